@@ -1,0 +1,220 @@
+// kestrano-admin: creates and looks after a shop's data files, which the
+// program itself never creates.
+#include "maintenance/demo_shop.h"
+#include "maintenance/shop_setup.h"
+#include "shell/context.h"
+#include "shell/settings.h"
+#include "store/database.h"
+#include "store/passwords.h"
+
+#include <CLI/CLI.hpp>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+using namespace kestrano;
+
+namespace {
+
+enum ExitCode { Ok = 0, CheckFailed = 1, ShopExists = 3, UnknownUser = 4, DataError = 5, BadInput = 6 };
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+void say(const QString& text) { std::cout << text.toStdString() << std::endl; }
+void complain(const QString& text) { std::cerr << "kestrano-admin: " << text.toStdString() << std::endl; }
+
+class StderrReporter : public ErrorReporter {
+public:
+    void showError(const QString& text) override { complain(text); }
+};
+
+// Reads a line without echo from a terminal, or plainly from a pipe.
+bool readSecret(const QString& prompt, QString* out) {
+    const bool tty = ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (tty) {
+        std::cerr << prompt.toStdString() << std::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool got = bool(std::getline(std::cin, line));
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << std::endl;
+    }
+    if (!got) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    *out = qs(line);
+    return true;
+}
+
+// A new password: asked twice on a terminal, once from a pipe; never empty.
+bool askNewPassword(const QString& whose, QString* out) {
+    QString first;
+    if (!readSecret(QStringLiteral("Password for %1: ").arg(whose), &first)) {
+        complain(QStringLiteral("no password given for %1.").arg(whose));
+        return false;
+    }
+    if (first.isEmpty()) {
+        complain(QStringLiteral("the password for %1 must not be empty.").arg(whose));
+        return false;
+    }
+    if (::isatty(STDIN_FILENO)) {
+        QString second;
+        if (!readSecret(QStringLiteral("Repeat the password for %1: ").arg(whose), &second) ||
+            second != first) {
+            complain(QStringLiteral("the two passwords differ."));
+            return false;
+        }
+    }
+    *out = first;
+    return true;
+}
+
+QString shopFolderOr(const std::string& given) {
+    return given.empty() ? resolveShopFolder() : QDir(qs(given)).absolutePath();
+}
+
+// The database password for existing files; empty (after a message) when none is set.
+QString databasePasswordOrComplain() {
+    const QString password = PrivateSettings().databasePassword();
+    if (password.isEmpty()) {
+        complain(QStringLiteral("no database password is set (KESTRANO_DB_PASSWORD or %1).")
+                     .arg(PrivateSettings().fileName()));
+    }
+    return password;
+}
+
+int runInit(const std::string& folderArg, int year, bool demo, bool askDbPassword) {
+    const QString folder = shopFolderOr(folderArg);
+    if (QFileInfo::exists(generalDataFilePath(folder))) {
+        complain(QStringLiteral("a shop already exists in %1.").arg(folder));
+        return ShopExists;
+    }
+    PrivateSettings privateSettings;
+    QString dbPassword = privateSettings.databasePassword();
+    bool storePassword = false;
+    if (askDbPassword) {
+        if (!askNewPassword(QStringLiteral("the data files"), &dbPassword)) return BadInput;
+        storePassword = true;
+    } else if (dbPassword.isEmpty()) {
+        dbPassword = randomPassword(16);
+        storePassword = true;
+    }
+
+    ShopSetup setup;
+    setup.folder = folder;
+    setup.openingYear = year > 0 ? year : financialYearOf(QDate::currentDate());
+    setup.databasePassword = dbPassword;
+    if (!askNewPassword(QStringLiteral("Admin"), &setup.adminPassword)) return BadInput;
+    QString staffPassword;
+    if (demo && !askNewPassword(QStringLiteral("Staff"), &staffPassword)) return BadInput;
+
+    // Stored first: files that exist must always be readable.
+    if (storePassword) privateSettings.setDatabasePassword(dbPassword);
+    try {
+        createShop(setup);
+        if (demo) {
+            auto general = Database::open(generalDataFilePath(folder), dbPassword);
+            addUser(*general, QStringLiteral("Staff"), staffPassword, false, 1);
+            auto yearDb = Database::open(yearDataFilePath(folder, setup.openingYear), dbPassword);
+            const int items =
+                fillDemoCatalogue(*yearDb, QDir(folder).filePath(QStringLiteral("Photos")));
+            writeDemoBackground(QDir(folder).filePath(QStringLiteral("Misc/MainPic.jpg")));
+            say(QStringLiteral("Sample catalogue: %1 items with pictures.").arg(items));
+        }
+    } catch (const DbError& e) {
+        complain(e.description());
+        return e.number() == DbError::FileExists ? ShopExists : DataError;
+    }
+    rememberShopFolder(folder);
+    say(QStringLiteral("Shop created in %1").arg(folder));
+    say(QStringLiteral("Financial year %1-%2, data file %3")
+            .arg(setup.openingYear)
+            .arg((setup.openingYear + 1) % 100, 2, 10, QLatin1Char('0'))
+            .arg(yearDataFilePath(folder, setup.openingYear)));
+    say(demo ? QStringLiteral("Users: Admin (administrator), Staff") : QStringLiteral("User: Admin (administrator)"));
+    if (qEnvironmentVariableIsEmpty("KESTRANO_DB_PASSWORD")) {
+        say(QStringLiteral("The database password is kept in %1").arg(privateSettings.fileName()));
+    }
+    return Ok;
+}
+
+int runCheck(const std::string& folderArg) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain();
+    if (password.isEmpty()) return DataError;
+    const ShopCheck check = checkShop(folder, password);
+    say(QStringLiteral("Shop: ") + folder);
+    for (const QString& line : check.lines) say(line);
+    return check.ok ? Ok : CheckFailed;
+}
+
+int runPasswd(const std::string& folderArg, const std::string& user) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain();
+    if (password.isEmpty()) return DataError;
+    try {
+        auto general = Database::open(generalDataFilePath(folder), password);
+        if (general->scalar(QStringLiteral("SELECT count(*) FROM \"User\" WHERE Name = ?"),
+                            {qs(user).trimmed()})
+                .toLongLong() == 0) {
+            complain(QStringLiteral("there is no user %1.").arg(qs(user)));
+            return UnknownUser;
+        }
+        QString newPassword;
+        if (!askNewPassword(qs(user), &newPassword)) return BadInput;
+        setUserPassword(*general, qs(user), newPassword, 0);
+    } catch (const DbError& e) {
+        complain(e.description());
+        return DataError;
+    }
+    say(QStringLiteral("Password of %1 changed.").arg(qs(user)));
+    return Ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kestrano-admin"));
+
+    CLI::App cli{"Creates and looks after the data files of a Kestrano shop."};
+    cli.require_subcommand(1);
+    std::string folder;
+    cli.add_option("--folder", folder, "Shop folder (default: KESTRANO_HOME, the last shop created, or ~/Kestrano)");
+
+    auto* init = cli.add_subcommand("init", "Create a new shop folder with its data files");
+    int year = 0;
+    bool demo = false;
+    bool askDbPassword = false;
+    init->add_option("--year", year, "Opening year of the financial year (default: the current one)")
+        ->check(CLI::Range(1900, 9998));
+    init->add_flag("--demo", demo, "Also fill a sample catalogue and add a second user, Staff");
+    init->add_flag("--ask-db-password", askDbPassword,
+                   "Type the database password instead of generating one");
+    init->add_option("folder", folder, "Shop folder");
+
+    auto* check = cli.add_subcommand("check", "Check a shop's data files");
+    auto* passwd = cli.add_subcommand("passwd", "Set a user's password");
+    std::string user;
+    passwd->add_option("user", user, "User name")->required();
+
+    CLI11_PARSE(cli, argc, argv);
+
+    if (*init) return runInit(folder, year, demo, askDbPassword);
+    if (*check) return runCheck(folder);
+    if (*passwd) return runPasswd(folder, user);
+    return Ok;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace kestrano {
+
+class Database;
+
+// Fills a new year data file with a sample catalogue of dresses and jewellery,
+// each with a generated picture in the photos folder. Gives the item count.
+int fillDemoCatalogue(Database& year, const QString& photosFolder);
+
+// A generated background picture for the main window.
+bool writeDemoBackground(const QString& path);
+
+}  // namespace kestrano

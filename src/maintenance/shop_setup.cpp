@@ -1,0 +1,172 @@
+#include "maintenance/shop_setup.h"
+
+#include "store/database.h"
+#include "store/passwords.h"
+#include "store/schema.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace kestrano {
+
+QStringList shopFolderNames() {
+    return {QStringLiteral("Data"),   QStringLiteral("Photos"),  QStringLiteral("IDs"),
+            QStringLiteral("Misc"),   QStringLiteral("Backup"),  QStringLiteral("Reports"),
+            QStringLiteral("samples")};
+}
+
+QString generalDataFilePath(const QString& shopFolder) {
+    return QDir(shopFolder).filePath(QStringLiteral("Data/General.mdb"));
+}
+
+QString yearDataFilePath(const QString& shopFolder, int openingYear) {
+    return QDir(shopFolder).filePath(QStringLiteral("Data/Kestrano%1.MDB").arg(openingYear));
+}
+
+namespace {
+
+QString yearCodeText(int openingYear) {
+    return QStringLiteral("%1-%2").arg(openingYear).arg((openingYear + 1) % 100, 2, 10,
+                                                           QLatin1Char('0'));
+}
+
+void createGeneralDataFile(const ShopSetup& setup) {
+    auto db = Database::create(generalDataFilePath(setup.folder), setup.databasePassword);
+    createGeneralSchema(*db);
+    Transaction tx(*db);
+    db->exec(QStringLiteral("INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (?, ?)"),
+             {yearCodeText(setup.openingYear), setup.openingYear});
+    db->exec(QStringLiteral("INSERT INTO YourProfile (ID, ProfileName) VALUES (1, ?)"),
+             {QStringLiteral("Shop")});
+    db->exec(QStringLiteral("INSERT INTO GeneralSettings (YourProfileID, IsAutoBackup, BackupType) "
+                            "VALUES (1, 1, 'Date')"));
+    addUser(*db, QStringLiteral("Admin"), setup.adminPassword, true, 0);
+    tx.commit();
+}
+
+}  // namespace
+
+void createYearDataFile(const QString& path, const QString& password, int openingYear) {
+    auto db = Database::create(path, password);
+    createYearSchema(*db);
+    db->exec(QStringLiteral("INSERT INTO YearCode (OpeningYear, ClosingYear) VALUES (?, ?)"),
+             {openingYear, openingYear + 1});
+}
+
+void createShop(const ShopSetup& setup) {
+    if (setup.openingYear < 1900 || setup.openingYear > 9998) {
+        throw DbError(5, QStringLiteral("The opening year must have four digits."));
+    }
+    if (setup.databasePassword.isEmpty() || setup.adminPassword.isEmpty()) {
+        throw DbError(5, QStringLiteral("The passwords must not be empty."));
+    }
+    QDir dir(setup.folder);
+    const bool existed = dir.exists();
+    if (existed && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        throw DbError(DbError::FileExists,
+                      QStringLiteral("The folder %1 is not empty: a shop is never created over "
+                                     "existing files.")
+                          .arg(dir.absolutePath()));
+    }
+    try {
+        for (const QString& name : shopFolderNames()) {
+            if (!QDir().mkpath(dir.filePath(name))) {
+                throw DbError(75, QStringLiteral("Cannot create the folder ") + dir.filePath(name));
+            }
+        }
+        createGeneralDataFile(setup);
+        createYearDataFile(yearDataFilePath(setup.folder, setup.openingYear),
+                           setup.databasePassword, setup.openingYear);
+    } catch (...) {
+        if (existed) {
+            for (const QString& name : shopFolderNames()) QDir(dir.filePath(name)).removeRecursively();
+        } else {
+            dir.removeRecursively();
+        }
+        throw;
+    }
+}
+
+qint64 addUser(Database& general, const QString& name, const QString& password, bool isAdmin,
+               qint64 createdBy) {
+    Transaction tx(general);
+    const qint64 id =
+        general.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM \"User\"")).toLongLong();
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    general.exec(QStringLiteral("INSERT INTO \"User\" (ID, YourProfileID, Name, Password, IsAdmin, "
+                                "CreatedUserID, CreatedDate, ModUserID, ModDate) "
+                                "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?)"),
+                 {id, name.trimmed(), hashPassword(password), isAdmin ? 1 : 0, createdBy, now,
+                  createdBy, now});
+    tx.commit();
+    return id;
+}
+
+bool setUserPassword(Database& general, const QString& name, const QString& password,
+                     qint64 changedBy) {
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return general.exec(QStringLiteral("UPDATE \"User\" SET Password = ?, ModUserID = ?, ModDate = ? "
+                                       "WHERE Name = ?"),
+                        {hashPassword(password), changedBy, now, name.trimmed()}) > 0;
+}
+
+ShopCheck checkShop(const QString& folder, const QString& password) {
+    ShopCheck result;
+    auto fail = [&](const QString& line) {
+        result.lines << line;
+        result.ok = false;
+    };
+    std::unique_ptr<Database> general;
+    try {
+        general = Database::open(generalDataFilePath(folder), password);
+    } catch (const DbError& e) {
+        fail(QStringLiteral("General data file: ") + e.description());
+        return result;
+    }
+    auto report = [&](const QString& label, Database& db, const std::vector<TableDef>& tables) {
+        const QString integrity = db.integrityCheck();
+        if (integrity == QStringLiteral("ok")) {
+            result.lines << label + QStringLiteral(": integrity ok");
+        } else {
+            fail(label + QStringLiteral(": integrity check failed: ") + integrity);
+        }
+        const QStringList missing = missingColumns(db, tables);
+        if (missing.isEmpty()) {
+            result.lines << label + QStringLiteral(": every table and column is present");
+        } else {
+            // Missing year columns are added at the next start; a missing table is not.
+            const bool tablesMissing =
+                missing.filter(QStringLiteral("(table)")).size() > 0 || &tables == &generalTables();
+            const QString line = label + QStringLiteral(": missing ") +
+                                 missing.join(QStringLiteral(", "));
+            if (tablesMissing) {
+                fail(line);
+            } else {
+                result.lines << line + QStringLiteral(" (added when the program starts)");
+            }
+        }
+    };
+    try {
+        report(QStringLiteral("General data file"), *general, generalTables());
+        const QVariant year = general->scalar(
+            QStringLiteral("SELECT OpeningYear FROM FinancialYear ORDER BY OpeningYear DESC LIMIT 1"));
+        if (!year.isValid()) {
+            fail(QStringLiteral("No financial year in the general data file."));
+            return result;
+        }
+        const int openingYear = year.toInt();
+        result.lines << QStringLiteral("Financial year: %1-%2")
+                            .arg(openingYear)
+                            .arg((openingYear + 1) % 100, 2, 10, QLatin1Char('0'));
+        const QString yearPath = yearDataFilePath(folder, openingYear);
+        auto yearDb = Database::open(yearPath, password);
+        report(QStringLiteral("Year data file ") + QFileInfo(yearPath).fileName(), *yearDb,
+               yearTables());
+    } catch (const DbError& e) {
+        fail(e.description());
+    }
+    return result;
+}
+
+}  // namespace kestrano

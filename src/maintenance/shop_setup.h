@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kestrano {
+
+class Database;
+
+// The folders of a shop, as the program names them.
+QStringList shopFolderNames();
+
+QString generalDataFilePath(const QString& shopFolder);
+QString yearDataFilePath(const QString& shopFolder, int openingYear);
+
+struct ShopSetup {
+    QString folder;
+    int openingYear = 0;
+    QString databasePassword;
+    QString adminPassword;
+};
+
+// Creates a new shop: its folders, the general data file (the financial year,
+// the administrator "Admin", the default general settings) and the year data
+// file. Refuses a folder that already holds anything. On failure whatever it
+// created is removed again and the error is thrown.
+void createShop(const ShopSetup& setup);
+
+// Creates a year data file with its YearCode row and every table.
+void createYearDataFile(const QString& path, const QString& password, int openingYear);
+
+// Adds a user with a hashed password; gives the new ID.
+qint64 addUser(Database& general, const QString& name, const QString& password, bool isAdmin,
+               qint64 createdBy);
+// Sets a user's password (the name compared without regard to case); false
+// when there is no such user.
+bool setUserPassword(Database& general, const QString& name, const QString& password,
+                     qint64 changedBy);
+
+// What `check` reports: one line per finding, and whether all was well.
+struct ShopCheck {
+    QStringList lines;
+    bool ok = true;
+};
+ShopCheck checkShop(const QString& folder, const QString& password);
+
+}  // namespace kestrano

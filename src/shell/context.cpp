@@ -1,0 +1,100 @@
+#include "shell/context.h"
+
+#include "shell/settings.h"
+#include "store/helpers.h"
+
+#include <QDate>
+#include <QDir>
+#include <QSysInfo>
+
+namespace kestrano {
+
+Context::Context(QString programFolder, QString databasePassword, ErrorReporter* errorReporter)
+    : ProgramFolder(std::move(programFolder)),
+      DatabasePassword(std::move(databasePassword)),
+      files(DatabasePassword),
+      reporter(errorReporter),
+      computerNameSource([] { return QSysInfo::machineHostName(); }) {}
+
+Database& Context::db(const QString& dataFile) {
+    const QString path = dataFile.trimmed().isEmpty() ? YearDataFile : dataFile;
+    if (path.isEmpty()) {
+        throw DbError(DbError::FileNotFound,
+                      QStringLiteral("No financial year: the year data file is not known."));
+    }
+    return files.open(path);
+}
+
+void Context::ErrorReport(const QString& module, const QString& procedure, const DbError& error,
+                          const QString& query) const {
+    if (reporter) {
+        reporter->showError(
+            ErrorReportText(module, procedure, error.description(), error.number(), query));
+    }
+}
+
+QString Context::folder(const QString& name) const {
+    return QDir(ProgramFolder).filePath(name);
+}
+
+bool Set_Basic_Values(Context& ctx) {
+    try {
+        ctx.GeneralDataFile = QDir(ctx.ProgramFolder).filePath(QStringLiteral("Data/General.mdb"));
+        const RecordSet rs = ctx.generalDb().query(
+            QStringLiteral("SELECT * FROM FinancialYear ORDER BY OpeningYear"));
+        if (rs.isEmpty()) return false;
+        const int last = rs.recordCount() - 1;
+        ctx.YearCode = FieldValueOrDefault(rs.field(last, QStringLiteral("YearCode"))).toString();
+        ctx.OpeningYear =
+            FieldValueOrDefault(rs.field(last, QStringLiteral("OpeningYear"))).toString();
+        ctx.YearDataFile = QDir(ctx.ProgramFolder)
+                               .filePath(QStringLiteral("Data/Kestrano") + ctx.OpeningYear +
+                                         QStringLiteral(".MDB"));
+        const int year = ctx.OpeningYear.toInt();
+        ctx.OpeningDate = QStringLiteral("01/04/") + ctx.OpeningYear;
+        ctx.ClosingDate = QStringLiteral("31/03/") + QString::number(year + 1);
+        ctx.YearLabel = QString::number(year) + QLatin1Char('-') +
+                        QString::number(year + 1).right(2);
+
+        auto settings = appSettings();
+        settings->beginGroup(QStringLiteral("Financial Year"));
+        settings->setValue(QStringLiteral("YearCode"), ctx.YearCode);
+        settings->setValue(QStringLiteral("OpeningDate"), ctx.OpeningDate);
+        settings->setValue(QStringLiteral("ClosingDate"), ctx.ClosingDate);
+        settings->endGroup();
+        return true;
+    } catch (const DbError& e) {
+        ctx.ErrorReport(QStringLiteral("basMain"), QStringLiteral("Set_Basic_Values"), e);
+        return false;
+    }
+}
+
+bool Check_FinancialYear(Context& ctx, QString* message) {
+    try {
+        const RecordSet rs = ctx.generalDb().query(QStringLiteral("SELECT * FROM FinancialYear"));
+        if (rs.isEmpty()) {
+            if (message) *message = QStringLiteral("Create a Financial Year.");
+            return false;
+        }
+        // The code the context took from the current year at start-up.
+        if (ctx.YearCode.isEmpty()) {
+            if (message) *message = QStringLiteral("Set a Financial Year .");
+            return false;
+        }
+        return true;
+    } catch (const DbError& e) {
+        ctx.ErrorReport(QStringLiteral("basMain"), QStringLiteral("Check_FinancialYear"), e);
+        return false;
+    }
+}
+
+QString GetComputerName(Context& ctx) {
+    if (ctx.ComputerName.isEmpty()) ctx.ComputerName = ctx.computerNameSource();
+    return ctx.ComputerName;
+}
+
+int financialYearOf(const QDate& date) {
+    return date.month() >= 4 ? date.year() : date.year() - 1;
+}
+
+}  // namespace kestrano

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "shell/error_report.h"
+#include "store/database.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace kestrano {
+
+// The process-wide values set at start-up, at main-window load and at log-in.
+// One per process, owned by the application and passed by reference.
+struct Context {
+    Context(QString programFolder, QString databasePassword, ErrorReporter* reporter);
+
+    QString ProgramFolder;
+    QString DatabasePassword;
+
+    // Year part (Set_Basic_Values).
+    QString GeneralDataFile;
+    QString YearDataFile;
+    QString OpeningYear;
+    QString YearCode;
+    QString OpeningDate;  // dd/MM/yyyy
+    QString ClosingDate;  // dd/MM/yyyy
+    QString YearLabel;
+
+    qint64 CurrentProfileID = 1;  // always 1; every year-data row carries it
+    qint64 CurrentUserID = 0;
+    QString CurrentUserName;
+    bool CurrentUserIsAdmin = false;
+    QString ComputerName;
+    bool ShowBackgroundPicture = false;
+    bool IsAutoBackup = true;
+    QString BackupType = QStringLiteral("Date");
+    QString PhotosFolder;
+    QString IDsFolder;
+    QString PendingAlertKind;
+
+    // The open data files, one connection each.
+    DataFiles files;
+    ErrorReporter* reporter;
+    // Asked once by GetComputerName; replaceable so tests can count the calls.
+    std::function<QString()> computerNameSource;
+
+    // The data file behind a helper's "data file" argument: empty means the year's.
+    Database& db(const QString& dataFile = {});
+    Database& generalDb() { return db(GeneralDataFile); }
+    Database& yearDb() { return db(YearDataFile); }
+
+    // Shows the error text for a trapped failure (see ErrorReportText).
+    void ErrorReport(const QString& module, const QString& procedure, const DbError& error,
+                     const QString& query = {}) const;
+
+    QString folder(const QString& name) const;  // a folder under the shop folder
+};
+
+// Resolves the current financial year (the greatest OpeningYear) from the
+// general data file and fills the year part of the context; writes the
+// "Financial Year" settings. False when there is no year or on a failure.
+bool Set_Basic_Values(Context& ctx);
+
+// True when a financial year exists and has a code; otherwise message holds
+// what the operator must be told (failures are reported and give false).
+bool Check_FinancialYear(Context& ctx, QString* message);
+
+// The computer's name, asked of the system once and kept.
+QString GetComputerName(Context& ctx);
+
+// The financial year (1 April to 31 March) that holds the given date.
+int financialYearOf(const QDate& date);
+
+}  // namespace kestrano

@@ -1,0 +1,407 @@
+#include "store/database.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace kestrano {
+
+DbError::DbError(int number, QString description, QString statement)
+    : m_number(number),
+      m_description(std::move(description)),
+      m_statement(std::move(statement)),
+      m_what((m_description + QStringLiteral(" (") + QString::number(m_number) +
+              QStringLiteral(")"))
+                 .toUtf8()) {}
+
+namespace {
+
+FieldType typeFromDeclared(const char* declared) {
+    if (!declared) return FieldType::Unknown;
+    const QByteArray t = QByteArray(declared).toUpper();
+    // SQLite's own affinity rules, in their order.
+    if (t.contains("INT")) return FieldType::Number;
+    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT")) return FieldType::Text;
+    if (t.contains("BLOB")) return FieldType::Blob;
+    if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB")) return FieldType::Real;
+    return FieldType::Number;
+}
+
+FieldType typeFromValue(int storageClass) {
+    switch (storageClass) {
+        case SQLITE_INTEGER: return FieldType::Number;
+        case SQLITE_FLOAT: return FieldType::Real;
+        case SQLITE_TEXT: return FieldType::Text;
+        case SQLITE_BLOB: return FieldType::Blob;
+        default: return FieldType::Unknown;
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int column) {
+    switch (sqlite3_column_type(st, column)) {
+        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, column)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, column));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, column)));
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(st, column));
+            return QVariant(QByteArray(data, sqlite3_column_bytes(st, column)));
+        }
+        default: return {};
+    }
+}
+
+int bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return sqlite3_bind_null(st, index);
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::ULongLong:
+        case QMetaType::ULong: return sqlite3_bind_int64(st, index, v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float: return sqlite3_bind_double(st, index, v.toDouble());
+        case QMetaType::QDate: {
+            const QByteArray text = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+            return sqlite3_bind_text(st, index, text.constData(), -1, SQLITE_TRANSIENT);
+        }
+        case QMetaType::QDateTime: {
+            const QByteArray text =
+                v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            return sqlite3_bind_text(st, index, text.constData(), -1, SQLITE_TRANSIENT);
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray data = v.toByteArray();
+            return sqlite3_bind_blob(st, index, data.constData(), int(data.size()),
+                                     SQLITE_TRANSIENT);
+        }
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            return sqlite3_bind_text(st, index, text.constData(), int(text.size()),
+                                     SQLITE_TRANSIENT);
+        }
+    }
+}
+
+struct StatementGuard {
+    sqlite3_stmt* st;
+    ~StatementGuard() { sqlite3_finalize(st); }
+};
+
+QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+void applyKeyAndSettings(sqlite3* db, const QString& path, const QString& password) {
+    // Data files are always encrypted: without a password there is nothing to open.
+    if (password.isEmpty()) {
+        throw DbError(DbError::BadPassword,
+                      QStringLiteral("Cannot open %1: no database password is set.").arg(path));
+    }
+    const QByteArray key = password.toUtf8();
+    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK) {
+        throw DbError(sqlite3_extended_errcode(db), errorText(db));
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_extended_result_codes(db, 1);
+    // A first read: a wrong password or a file that is no data file fails here.
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                                &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(db);
+        if ((code & 0xff) == SQLITE_NOTADB) {
+            throw DbError(DbError::BadPassword,
+                          QStringLiteral("Cannot open %1: wrong database password, or the file is "
+                                         "not a data file or is damaged.")
+                              .arg(path));
+        }
+        throw DbError(code, QStringLiteral("Cannot open %1: %2").arg(path, errorText(db)));
+    }
+    // A crash or power cut must leave the whole save or none of it, and a copy of
+    // the file taken between transactions must be a consistent file.
+    if (sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;", nullptr,
+                     nullptr, nullptr) != SQLITE_OK) {
+        throw DbError(sqlite3_extended_errcode(db), errorText(db));
+    }
+}
+
+sqlite3* openHandle(const QString& path, const QString& password, int flags) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = db ? errorText(db) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw DbError(rc, QStringLiteral("Cannot open %1: %2").arg(path, text));
+    }
+    try {
+        applyKeyAndSettings(db, path, password);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    return db;
+}
+
+}  // namespace
+
+int RecordSet::fieldIndex(const QString& name) const {
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+Field RecordSet::field(int row, int column) const {
+    return Field{m_names.at(column), m_types.at(column), m_rows.at(row).at(column)};
+}
+
+Field RecordSet::field(int row, const QString& name) const {
+    const int column = fieldIndex(name);
+    if (column < 0) {
+        throw DbError(3265, QStringLiteral("Item not found in this collection: ") + name);
+    }
+    return field(row, column);
+}
+
+std::unique_ptr<Database> Database::open(const QString& path, const QString& password) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        throw DbError(DbError::FileNotFound, QStringLiteral("File not found: ") + path);
+    }
+    sqlite3* db = openHandle(path, password, SQLITE_OPEN_READWRITE);
+    return std::unique_ptr<Database>(new Database(db, info.absoluteFilePath()));
+}
+
+std::unique_ptr<Database> Database::create(const QString& path, const QString& password) {
+    const QFileInfo info(path);
+    if (info.exists()) {
+        throw DbError(DbError::FileExists, QStringLiteral("File already exists: ") + path);
+    }
+    if (password.isEmpty()) {
+        throw DbError(DbError::BadPassword,
+                      QStringLiteral("Cannot create %1: no database password is set.").arg(path));
+    }
+    sqlite3* db = nullptr;
+    try {
+        db = openHandle(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    return std::unique_ptr<Database>(new Database(db, info.absoluteFilePath()));
+}
+
+Database::Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+
+Database::~Database() { sqlite3_close_v2(m_db); }
+
+void Database::fail(const QString& sql) const {
+    throw DbError(sqlite3_extended_errcode(m_db), errorText(m_db), sql);
+}
+
+sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& params) const {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+        fail(sql);
+    }
+    if (!st) throw DbError(SQLITE_MISUSE, QStringLiteral("Empty statement"), sql);
+    const int expected = sqlite3_bind_parameter_count(st);
+    if (expected != params.size()) {
+        sqlite3_finalize(st);
+        throw DbError(SQLITE_RANGE,
+                      QStringLiteral("Statement expects %1 values, %2 given")
+                          .arg(expected)
+                          .arg(params.size()),
+                      sql);
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        if (bindValue(st, i + 1, params.at(i)) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            fail(sql);
+        }
+    }
+    return st;
+}
+
+RecordSet Database::query(const QString& sql, const QVariantList& params) const {
+    RecordSet rs;
+    StatementGuard guard{prepare(sql, params)};
+    sqlite3_stmt* st = guard.st;
+    const int columns = sqlite3_column_count(st);
+    rs.m_names.reserve(columns);
+    rs.m_types.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        rs.m_names << QString::fromUtf8(sqlite3_column_name(st, c));
+        rs.m_types << typeFromDeclared(sqlite3_column_decltype(st, c));
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c) {
+            row[c] = columnValue(st, c);
+            // Expressions have no declared type; learn it from the first value seen.
+            if (rs.m_types[c] == FieldType::Unknown) {
+                rs.m_types[c] = typeFromValue(sqlite3_column_type(st, c));
+            }
+        }
+        rs.m_rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) fail(sql);
+    return rs;
+}
+
+void Database::forEachRow(const QString& sql, const QVariantList& params,
+                          const std::function<bool(const QVector<QVariant>&)>& onRow) const {
+    StatementGuard guard{prepare(sql, params)};
+    sqlite3_stmt* st = guard.st;
+    const int columns = sqlite3_column_count(st);
+    QVector<QVariant> row(columns);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) row[c] = columnValue(st, c);
+        if (!onRow(row)) return;
+    }
+    if (rc != SQLITE_DONE) fail(sql);
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) const {
+    StatementGuard guard{prepare(sql, params)};
+    const int rc = sqlite3_step(guard.st);
+    if (rc == SQLITE_ROW) return columnValue(guard.st, 0);
+    if (rc != SQLITE_DONE) fail(sql);
+    return {};
+}
+
+qint64 Database::exec(const QString& sql, const QVariantList& params) {
+    StatementGuard guard{prepare(sql, params)};
+    int rc;
+    while ((rc = sqlite3_step(guard.st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) fail(sql);
+    return sqlite3_changes(m_db);
+}
+
+void Database::execScript(const QString& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message);
+        sqlite3_free(message);
+        throw DbError(sqlite3_extended_errcode(m_db), text, sql);
+    }
+}
+
+QStringList Database::tables() const {
+    QStringList names;
+    forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                              "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"),
+               {}, [&](const QVector<QVariant>& row) {
+                   names << row.at(0).toString();
+                   return true;
+               });
+    return names;
+}
+
+QStringList Database::columns(const QString& table) const {
+    const QString sql =
+        QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) + QStringLiteral(" WHERE 1=2");
+    StatementGuard guard{prepare(sql, {})};
+    QStringList names;
+    const int count = sqlite3_column_count(guard.st);
+    for (int c = 0; c < count; ++c) names << QString::fromUtf8(sqlite3_column_name(guard.st, c));
+    return names;
+}
+
+bool Database::hasTable(const QString& table) const {
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                 "name = ? COLLATE NOCASE"),
+                  {table})
+               .toLongLong() > 0;
+}
+
+bool Database::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
+QString Database::integrityCheck() const {
+    QStringList lines;
+    forEachRow(QStringLiteral("PRAGMA integrity_check"), {}, [&](const QVector<QVariant>& row) {
+        lines << row.at(0).toString();
+        return true;
+    });
+    return lines.join(QLatin1Char('\n'));
+}
+
+Transaction::Transaction(Database& db) : m_db(db) {
+    m_name = QStringLiteral("kestrano_sp%1").arg(++m_db.m_savepointDepth);
+    try {
+        m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
+    } catch (...) {
+        --m_db.m_savepointDepth;
+        throw;
+    }
+}
+
+Transaction::~Transaction() {
+    if (!m_done) {
+        // Best effort: a destructor must not throw.
+        const QByteArray sql =
+            QByteArray("ROLLBACK TO ") + m_name.toUtf8() + QByteArray("; RELEASE ") + m_name.toUtf8();
+        sqlite3_exec(m_db.m_db, sql.constData(), nullptr, nullptr, nullptr);
+        --m_db.m_savepointDepth;
+    }
+}
+
+void Transaction::commit() {
+    m_db.exec(QStringLiteral("RELEASE ") + m_name);
+    m_done = true;
+    --m_db.m_savepointDepth;
+}
+
+QString DataFiles::key(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+Database& DataFiles::open(const QString& path) {
+    const QString k = key(path);
+    auto it = m_open.find(k);
+    if (it != m_open.end()) return *it->second;
+    auto db = Database::open(path, m_password);
+    Database& ref = *db;
+    m_open.emplace(k, std::move(db));
+    return ref;
+}
+
+bool DataFiles::isOpen(const QString& path) const { return m_open.count(key(path)) > 0; }
+
+void DataFiles::close(const QString& path) { m_open.erase(key(path)); }
+
+QString likeEscape(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            out += QLatin1Char('\\');
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString likeContains(const QString& text) {
+    return QLatin1Char('%') + likeEscape(text) + QLatin1Char('%');
+}
+
+QString likeStartsWith(const QString& text) { return likeEscape(text) + QLatin1Char('%'); }
+
+QString quoteIdentifier(const QString& name) {
+    QString doubled = name;
+    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+}  // namespace kestrano

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kestrano {
+
+// Every failure of the data layer travels as this one type.
+class DbError : public std::exception {
+public:
+    DbError(int number, QString description, QString statement = {});
+
+    int number() const { return m_number; }
+    const QString& description() const { return m_description; }
+    const QString& statement() const { return m_statement; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+    // Error numbers of our own that the engine does not give.
+    static constexpr int FileNotFound = 53;  // the number the shop's operators know for it
+    static constexpr int FileExists = 58;
+    static constexpr int BadPassword = 26;  // SQLITE_NOTADB
+
+private:
+    int m_number;
+    QString m_description;
+    QString m_statement;
+    QByteArray m_what;
+};
+
+// The stored kind of a column, as far as Null defaults need it.
+enum class FieldType { Number, Real, Text, Blob, Unknown };
+
+struct Field {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    QVariant value;  // invalid QVariant for Null
+
+    bool isNull() const { return !value.isValid(); }
+};
+
+// A read result held in memory: column names and types plus the rows.
+class RecordSet {
+public:
+    int fieldCount() const { return int(m_names.size()); }
+    const QString& fieldName(int column) const { return m_names.at(column); }
+    FieldType fieldType(int column) const { return m_types.at(column); }
+    int fieldIndex(const QString& name) const;  // -1 when missing; ignores case
+
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+
+    Field field(int row, int column) const;
+    Field field(int row, const QString& name) const;  // throws DbError on an unknown name
+    QVariant value(int row, int column) const { return m_rows.at(row).at(column); }
+    QVariant value(int row, const QString& name) const { return field(row, name).value; }
+    const QVector<QVariant>& row(int row) const { return m_rows.at(row); }
+
+private:
+    friend class Database;
+    QStringList m_names;
+    QVector<FieldType> m_types;
+    QVector<QVector<QVariant>> m_rows;
+};
+
+// One open, keyed data file. Statements take bound parameters; values never
+// become part of the statement text.
+class Database {
+public:
+    // Opens an existing data file with the database password. A missing file,
+    // a wrong password or a damaged file throws; nothing is created.
+    static std::unique_ptr<Database> open(const QString& path, const QString& password);
+    // Creates a new, empty data file; refuses when the file exists.
+    static std::unique_ptr<Database> create(const QString& path, const QString& password);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    RecordSet query(const QString& sql, const QVariantList& params = {}) const;
+    // Streams the rows without holding them all; the callback returns false to stop.
+    void forEachRow(const QString& sql, const QVariantList& params,
+                    const std::function<bool(const QVector<QVariant>&)>& onRow) const;
+    // First column of the first row; invalid QVariant when there is no row or it is Null.
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
+    // Runs a statement that returns no rows; gives the number of rows changed.
+    qint64 exec(const QString& sql, const QVariantList& params = {});
+    // Runs several statements without parameters (DDL scripts).
+    void execScript(const QString& sql);
+
+    // Ordinary tables (no internal ones), in the order the file lists them.
+    QStringList tables() const;
+    // Column names of a table; throws when the table does not exist.
+    QStringList columns(const QString& table) const;
+    bool hasTable(const QString& table) const;
+
+    bool inTransaction() const;
+    QString integrityCheck() const;  // "ok" when the file is sound
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    friend class Transaction;
+    Database(sqlite3* db, QString path);
+    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params) const;
+    [[noreturn]] void fail(const QString& sql) const;
+
+    sqlite3* m_db;
+    QString m_path;
+    int m_savepointDepth = 0;
+};
+
+// Scoped write transaction: rolled back unless commit() was called. Nests
+// through save points, so a helper may open one inside a caller's.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    QString m_name;
+    bool m_done = false;
+};
+
+// The process keeps one connection per data file, shared by every window and
+// helper, so each reader sees every write at once.
+class DataFiles {
+public:
+    explicit DataFiles(QString password = {}) : m_password(std::move(password)) {}
+    void setPassword(const QString& password) { m_password = password; }
+    const QString& password() const { return m_password; }
+
+    Database& open(const QString& path);
+    bool isOpen(const QString& path) const;
+    void close(const QString& path);  // before a file is replaced on disk
+    void closeAll() { m_open.clear(); }
+
+private:
+    static QString key(const QString& path);
+    QString m_password;
+    std::map<QString, std::unique_ptr<Database>> m_open;
+};
+
+// LIKE pattern pieces: whatever the operator typed is matched literally.
+// Use with " LIKE ? ESCAPE '\\'".
+QString likeEscape(const QString& text);
+QString likeContains(const QString& text);
+QString likeStartsWith(const QString& text);
+
+// Identifier quoting for names that come from our own code (tables, columns).
+QString quoteIdentifier(const QString& name);
+
+}  // namespace kestrano

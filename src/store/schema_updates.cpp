@@ -1,0 +1,134 @@
+#include "store/schema_updates.h"
+
+#include "shell/context.h"
+#include "store/schema.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kestrano {
+
+namespace {
+
+enum class Fill { Zero, False, OrderDate, BookingDate, ReturnDate };
+
+struct Step {
+    const char* table;
+    const char* column;
+    Fill fill;
+};
+
+// Columns that earlier year files lack, in the order they are added.
+constexpr Step kSteps[] = {
+    {"Dress_Order", "Total_Earnings", Fill::Zero},
+    {"Dress_OBR_Details", "Earnings", Fill::Zero},
+    {"Dress_Return", "Total_Balance_Collected", Fill::Zero},
+    {"Dress_OBR_Details", "Return_Balance_Collected", Fill::Zero},
+    {"Dress_OBR_Details", "Order_EntryDate", Fill::OrderDate},
+    {"Dress_OBR_Details", "Booking_EntryDate", Fill::BookingDate},
+    {"Dress_OBR_Details", "Return_EntryDate", Fill::ReturnDate},
+    {"Dress_OBR_Details", "IsCancelled", Fill::False},
+    {"Dress_Order", "IsPhoto", Fill::False},
+    {"Dress_Order", "Total_Rent_Discount", Fill::Zero},
+    {"Dress_OBR_Details", "Rent_Discount", Fill::Zero},
+};
+
+ColumnDef definitionOf(const QString& table, const QString& column) {
+    for (const TableDef& t : yearTables()) {
+        if (t.name != table) continue;
+        for (const ColumnDef& c : t.columns) {
+            if (c.name == column) return c;
+        }
+    }
+    Q_UNREACHABLE();
+}
+
+// The entry date of the row's parent; rows without a parent keep Null.
+QString copyParentDate(const QString& targetColumn, const QString& parentTable,
+                       const QString& keyColumn) {
+    return QStringLiteral("UPDATE Dress_OBR_Details SET ") + targetColumn +
+           QStringLiteral(" = (SELECT ") + parentTable + QStringLiteral(".EntryDate FROM ") +
+           parentTable + QStringLiteral(" WHERE ") + parentTable +
+           QStringLiteral(".ID = Dress_OBR_Details.") + keyColumn + QStringLiteral(") WHERE ") +
+           keyColumn + QStringLiteral(" IN (SELECT ID FROM ") + parentTable + QLatin1Char(')');
+}
+
+QString fillStatement(const Step& step) {
+    const QString table = QString::fromLatin1(step.table);
+    const QString column = QString::fromLatin1(step.column);
+    switch (step.fill) {
+        case Fill::Zero:
+        case Fill::False:
+            return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column +
+                   QStringLiteral(" = 0");
+        case Fill::OrderDate:
+            return copyParentDate(column, QStringLiteral("Dress_Order"), QStringLiteral("ParentID"));
+        case Fill::BookingDate:
+            return copyParentDate(column, QStringLiteral("Dress_Booking"),
+                                  QStringLiteral("BookingID"));
+        case Fill::ReturnDate:
+            return copyParentDate(column, QStringLiteral("Dress_Return"),
+                                  QStringLiteral("ReturnID"));
+    }
+    Q_UNREACHABLE();
+}
+
+}  // namespace
+
+QString copyAsideBeforeUpdate(Context& ctx, const QString& dataFile) {
+    const QDir backup(ctx.folder(QStringLiteral("Backup")));
+    if (!backup.exists() && !QDir().mkpath(backup.path())) {
+        throw DbError(75, QStringLiteral("Cannot create the folder ") + backup.path());
+    }
+    const QString target = backup.filePath(
+        QFileInfo(dataFile).completeBaseName() + QStringLiteral("_BeforeUpdate_") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+        QStringLiteral(".KBK"));
+    QFile::remove(target);
+    if (!QFile::copy(dataFile, target)) {
+        throw DbError(75, QStringLiteral("Cannot copy %1 to %2").arg(dataFile, target));
+    }
+    return target;
+}
+
+bool Update_Database_Changes(Context& ctx) {
+    QString statement;
+    try {
+        Database& db = ctx.yearDb();
+        std::vector<const Step*> pending;
+        for (const Step& step : kSteps) {
+            const QString table = QString::fromLatin1(step.table);
+            statement = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=2");
+            if (!db.columns(table).contains(QString::fromLatin1(step.column), Qt::CaseInsensitive)) {
+                pending.push_back(&step);
+            }
+        }
+        // Copied while no transaction is open, so the copy is a consistent file.
+        if (!pending.empty()) copyAsideBeforeUpdate(ctx, ctx.YearDataFile);
+
+        Transaction tx(db);
+        statement = QStringLiteral(
+            "UPDATE Master SET Status = 'Available' WHERE Type = 'Dress' AND (Status = '' OR "
+            "Status IS NULL)");
+        db.exec(statement);
+        for (const Step* step : pending) {
+            const QString table = QString::fromLatin1(step->table);
+            const ColumnDef def = definitionOf(table, QString::fromLatin1(step->column));
+            statement = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") +
+                        def.name + QLatin1Char(' ') + columnTypeClause(def);
+            db.exec(statement);
+            statement = fillStatement(*step);
+            db.exec(statement);
+        }
+        tx.commit();
+        return true;
+    } catch (const DbError& e) {
+        ctx.ErrorReport(QStringLiteral("basDatabaseUpdates"), QStringLiteral("Update_Database_Changes"),
+                        e, e.statement().isEmpty() ? statement : e.statement());
+        return false;
+    }
+}
+
+}  // namespace kestrano

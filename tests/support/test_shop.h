@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shell/context.h"
+#include "shell/error_report.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace kestrano::test {
+
+// Keeps tests away from the user's files: test-mode standard paths and the
+// settings files inside a temporary folder. Call from initTestCase().
+void isolateSettings();
+
+// A shop in a temporary folder, made by the same set-up the companion uses.
+class TestShop {
+public:
+    static constexpr int kYear = 2024;
+    static inline const QString kDbPassword = QStringLiteral("test-db-pw");
+    static inline const QString kAdminPassword = QStringLiteral("Adm1n's pass");
+
+    TestShop();  // creates the shop
+
+    const QString& folder() const { return m_folder; }
+    QString generalFile() const;
+    QString yearFile() const;
+
+    // A context on this shop, with the year resolved as at start-up.
+    Context& context();
+    RecordingErrorReporter& errors() { return m_errors; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+    RecordingErrorReporter m_errors;
+    std::unique_ptr<Context> m_ctx;
+};
+
+}  // namespace kestrano::test
