@@ -24,15 +24,28 @@ using namespace kestrano;
 
 namespace {
 
-enum ExitCode { Ok = 0, CheckFailed = 1, ShopExists = 3, UnknownUser = 4, DataError = 5, BadInput = 6 };
+enum ExitCode {
+    Ok = 0,
+    CheckFailed = 1,
+    ShopExists = 3,
+    UnknownUser = 4,
+    DataError = 5,
+    BadInput = 6
+};
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
-void say(const QString& text) { std::cout << text.toStdString() << std::endl; }
-void complain(const QString& text) { std::cerr << "kestrano-admin: " << text.toStdString() << std::endl; }
+void say(const QString& text) {
+    std::cout << text.toStdString() << std::endl;
+}
+void complain(const QString& text) {
+    std::cerr << "kestrano-admin: " << text.toStdString() << std::endl;
+}
 
 class StderrReporter : public ErrorReporter {
-public:
+  public:
     void showError(const QString& text) override { complain(text); }
 };
 
@@ -144,7 +157,8 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
             .arg(setup.openingYear)
             .arg((setup.openingYear + 1) % 100, 2, 10, QLatin1Char('0'))
             .arg(yearDataFilePath(folder, setup.openingYear)));
-    say(demo ? QStringLiteral("Users: Admin (administrator), Staff") : QStringLiteral("User: Admin (administrator)"));
+    say(demo ? QStringLiteral("Users: Admin (administrator), Staff")
+             : QStringLiteral("User: Admin (administrator)"));
     if (qEnvironmentVariableIsEmpty("KESTRANO_DB_PASSWORD")) {
         say(QStringLiteral("The database password is kept in %1").arg(privateSettings.fileName()));
     }
@@ -167,8 +181,9 @@ int runPasswd(const std::string& folderArg, const std::string& user) {
     if (password.isEmpty()) return DataError;
     try {
         auto general = Database::open(generalDataFilePath(folder), password);
-        if (general->scalar(QStringLiteral("SELECT count(*) FROM \"User\" WHERE Name = ?"),
-                            {qs(user).trimmed()})
+        if (general
+                ->scalar(QStringLiteral("SELECT count(*) FROM \"User\" WHERE Name = ?"),
+                         {qs(user).trimmed()})
                 .toLongLong() == 0) {
             complain(QStringLiteral("there is no user %1.").arg(qs(user)));
             return UnknownUser;
@@ -193,13 +208,15 @@ int main(int argc, char** argv) {
     CLI::App cli{"Creates and looks after the data files of a Kestrano shop."};
     cli.require_subcommand(1);
     std::string folder;
-    cli.add_option("--folder", folder, "Shop folder (default: KESTRANO_HOME, the last shop created, or ~/Kestrano)");
+    cli.add_option("--folder", folder,
+                   "Shop folder (default: KESTRANO_HOME, the last shop created, or ~/Kestrano)");
 
     auto* init = cli.add_subcommand("init", "Create a new shop folder with its data files");
     int year = 0;
     bool demo = false;
     bool askDbPassword = false;
-    init->add_option("--year", year, "Opening year of the financial year (default: the current one)")
+    init->add_option("--year", year,
+                     "Opening year of the financial year (default: the current one)")
         ->check(CLI::Range(1900, 9998));
     init->add_flag("--demo", demo, "Also fill a sample catalogue and add a second user, Staff");
     init->add_flag("--ask-db-password", askDbPassword,

@@ -10,7 +10,7 @@ using namespace kestrano;
 namespace {
 
 class MessageBoxReporter : public ErrorReporter {
-public:
+  public:
     void showError(const QString& text) override {
         QMessageBox::critical(nullptr, QStringLiteral("Kestrano"), text);
     }

@@ -130,7 +130,8 @@ int fillDemoCatalogue(Database& year, const QString& photosFolder) {
         ++count;
     };
     int code = 0;
-    for (const Sample& s : kDresses) add(s, QStringLiteral("Dress"), ++code, dressPicture(QColor(s.rgb)));
+    for (const Sample& s : kDresses)
+        add(s, QStringLiteral("Dress"), ++code, dressPicture(QColor(s.rgb)));
     code = 5000;
     for (const Sample& s : kJewellery) {
         add(s, QStringLiteral("Jewellery"), ++code, jewelleryPicture(QColor(s.rgb)));

@@ -11,8 +11,8 @@
 namespace kestrano {
 
 QStringList shopFolderNames() {
-    return {QStringLiteral("Data"),   QStringLiteral("Photos"),  QStringLiteral("IDs"),
-            QStringLiteral("Misc"),   QStringLiteral("Backup"),  QStringLiteral("Reports"),
+    return {QStringLiteral("Data"),   QStringLiteral("Photos"), QStringLiteral("IDs"),
+            QStringLiteral("Misc"),   QStringLiteral("Backup"), QStringLiteral("Reports"),
             QStringLiteral("samples")};
 }
 
@@ -27,8 +27,9 @@ QString yearDataFilePath(const QString& shopFolder, int openingYear) {
 namespace {
 
 QString yearCodeText(int openingYear) {
-    return QStringLiteral("%1-%2").arg(openingYear).arg((openingYear + 1) % 100, 2, 10,
-                                                           QLatin1Char('0'));
+    return QStringLiteral("%1-%2")
+        .arg(openingYear)
+        .arg((openingYear + 1) % 100, 2, 10, QLatin1Char('0'));
 }
 
 void createGeneralDataFile(const ShopSetup& setup) {
@@ -39,8 +40,9 @@ void createGeneralDataFile(const ShopSetup& setup) {
              {yearCodeText(setup.openingYear), setup.openingYear});
     db->exec(QStringLiteral("INSERT INTO YourProfile (ID, ProfileName) VALUES (1, ?)"),
              {QStringLiteral("Shop")});
-    db->exec(QStringLiteral("INSERT INTO GeneralSettings (YourProfileID, IsAutoBackup, BackupType) "
-                            "VALUES (1, 1, 'Date')"));
+    db->exec(
+        QStringLiteral("INSERT INTO GeneralSettings (YourProfileID, IsAutoBackup, BackupType) "
+                       "VALUES (1, 1, 'Date')"));
     addUser(*db, QStringLiteral("Admin"), setup.adminPassword, true, 0);
     tx.commit();
 }
@@ -80,7 +82,8 @@ void createShop(const ShopSetup& setup) {
                            setup.databasePassword, setup.openingYear);
     } catch (...) {
         if (existed) {
-            for (const QString& name : shopFolderNames()) QDir(dir.filePath(name)).removeRecursively();
+            for (const QString& name : shopFolderNames())
+                QDir(dir.filePath(name)).removeRecursively();
         } else {
             dir.removeRecursively();
         }
@@ -92,8 +95,10 @@ qint64 addUser(Database& general, const QString& name, const QString& password, 
                qint64 createdBy) {
     Transaction tx(general);
     const qint64 id =
-        general.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM \"User\"")).toLongLong();
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        general.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM \"User\""))
+            .toLongLong();
+    const QString now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     general.exec(QStringLiteral("INSERT INTO \"User\" (ID, YourProfileID, Name, Password, IsAdmin, "
                                 "CreatedUserID, CreatedDate, ModUserID, ModDate) "
                                 "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?)"),
@@ -105,10 +110,12 @@ qint64 addUser(Database& general, const QString& name, const QString& password, 
 
 bool setUserPassword(Database& general, const QString& name, const QString& password,
                      qint64 changedBy) {
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return general.exec(QStringLiteral("UPDATE \"User\" SET Password = ?, ModUserID = ?, ModDate = ? "
-                                       "WHERE Name = ?"),
-                        {hashPassword(password), changedBy, now, name.trimmed()}) > 0;
+    const QString now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return general.exec(
+               QStringLiteral("UPDATE \"User\" SET Password = ?, ModUserID = ?, ModDate = ? "
+                              "WHERE Name = ?"),
+               {hashPassword(password), changedBy, now, name.trimmed()}) > 0;
 }
 
 ShopCheck checkShop(const QString& folder, const QString& password) {
@@ -138,8 +145,8 @@ ShopCheck checkShop(const QString& folder, const QString& password) {
             // Missing year columns are added at the next start; a missing table is not.
             const bool tablesMissing =
                 missing.filter(QStringLiteral("(table)")).size() > 0 || &tables == &generalTables();
-            const QString line = label + QStringLiteral(": missing ") +
-                                 missing.join(QStringLiteral(", "));
+            const QString line =
+                label + QStringLiteral(": missing ") + missing.join(QStringLiteral(", "));
             if (tablesMissing) {
                 fail(line);
             } else {
@@ -149,8 +156,8 @@ ShopCheck checkShop(const QString& folder, const QString& password) {
     };
     try {
         report(QStringLiteral("General data file"), *general, generalTables());
-        const QVariant year = general->scalar(
-            QStringLiteral("SELECT OpeningYear FROM FinancialYear ORDER BY OpeningYear DESC LIMIT 1"));
+        const QVariant year = general->scalar(QStringLiteral(
+            "SELECT OpeningYear FROM FinancialYear ORDER BY OpeningYear DESC LIMIT 1"));
         if (!year.isValid()) {
             fail(QStringLiteral("No financial year in the general data file."));
             return result;

@@ -53,8 +53,8 @@ bool Set_Basic_Values(Context& ctx) {
         const int year = ctx.OpeningYear.toInt();
         ctx.OpeningDate = QStringLiteral("01/04/") + ctx.OpeningYear;
         ctx.ClosingDate = QStringLiteral("31/03/") + QString::number(year + 1);
-        ctx.YearLabel = QString::number(year) + QLatin1Char('-') +
-                        QString::number(year + 1).right(2);
+        ctx.YearLabel =
+            QString::number(year) + QLatin1Char('-') + QString::number(year + 1).right(2);
 
         auto settings = appSettings();
         settings->beginGroup(QStringLiteral("Financial Year"));

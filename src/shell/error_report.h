@@ -16,13 +16,13 @@ QString ErrorReportText(const QString& module, const QString& procedure, const Q
 // Where error reports go: a critical message box in the program, standard
 // error in the command line companion, a list in tests.
 class ErrorReporter {
-public:
+  public:
     virtual ~ErrorReporter() = default;
     virtual void showError(const QString& text) = 0;
 };
 
 class RecordingErrorReporter : public ErrorReporter {
-public:
+  public:
     void showError(const QString& text) override { shown << text; }
     QStringList shown;
 };

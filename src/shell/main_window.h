@@ -11,7 +11,7 @@ struct Context;
 // The multiple-document frame every window of the program opens in.
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(Context& ctx, QWidget* parent = nullptr);
 
     // Finishes the start-up: schema updates, computer name, general settings,
@@ -20,7 +20,7 @@ public:
 
     QMdiArea* mdiArea() const { return m_mdi; }
 
-private:
+  private:
     Context& m_ctx;
     QMdiArea* m_mdi;
 };

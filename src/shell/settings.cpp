@@ -25,7 +25,9 @@ PrivateSettings::PrivateSettings()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                              kOrganisation, QStringLiteral("private"))) {}
 
-QString PrivateSettings::fileName() const { return m_settings->fileName(); }
+QString PrivateSettings::fileName() const {
+    return m_settings->fileName();
+}
 
 QString PrivateSettings::databasePassword() const {
     const QByteArray fromEnv = qgetenv("KESTRANO_DB_PASSWORD");

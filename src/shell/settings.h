@@ -15,7 +15,7 @@ std::unique_ptr<QSettings> appSettings();
 // Settings kept outside the data: the database password and the log-in
 // pre-fill. Their file is readable by its owner only.
 class PrivateSettings {
-public:
+  public:
     PrivateSettings();
 
     QString fileName() const;
@@ -29,7 +29,7 @@ public:
     QString loginPrefillUserName() const;
     void setLoginPrefill(const QStringList& machines, const QString& userName);
 
-private:
+  private:
     void write(const QString& key, const QVariant& value);
     std::unique_ptr<QSettings> m_settings;
 };

@@ -12,9 +12,9 @@ DbError::DbError(int number, QString description, QString statement)
     : m_number(number),
       m_description(std::move(description)),
       m_statement(std::move(statement)),
-      m_what((m_description + QStringLiteral(" (") + QString::number(m_number) +
-              QStringLiteral(")"))
-                 .toUtf8()) {}
+      m_what(
+          (m_description + QStringLiteral(" (") + QString::number(m_number) + QStringLiteral(")"))
+              .toUtf8()) {}
 
 namespace {
 
@@ -31,18 +31,25 @@ FieldType typeFromDeclared(const char* declared) {
 
 FieldType typeFromValue(int storageClass) {
     switch (storageClass) {
-        case SQLITE_INTEGER: return FieldType::Number;
-        case SQLITE_FLOAT: return FieldType::Real;
-        case SQLITE_TEXT: return FieldType::Text;
-        case SQLITE_BLOB: return FieldType::Blob;
-        default: return FieldType::Unknown;
+        case SQLITE_INTEGER:
+            return FieldType::Number;
+        case SQLITE_FLOAT:
+            return FieldType::Real;
+        case SQLITE_TEXT:
+            return FieldType::Text;
+        case SQLITE_BLOB:
+            return FieldType::Blob;
+        default:
+            return FieldType::Unknown;
     }
 }
 
 QVariant columnValue(sqlite3_stmt* st, int column) {
     switch (sqlite3_column_type(st, column)) {
-        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, column)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, column));
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(st, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st, column));
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
             return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, column)));
@@ -51,7 +58,8 @@ QVariant columnValue(sqlite3_stmt* st, int column) {
             const auto* data = static_cast<const char*>(sqlite3_column_blob(st, column));
             return QVariant(QByteArray(data, sqlite3_column_bytes(st, column)));
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -66,9 +74,11 @@ int bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::ULongLong:
-        case QMetaType::ULong: return sqlite3_bind_int64(st, index, v.toLongLong());
+        case QMetaType::ULong:
+            return sqlite3_bind_int64(st, index, v.toLongLong());
         case QMetaType::Double:
-        case QMetaType::Float: return sqlite3_bind_double(st, index, v.toDouble());
+        case QMetaType::Float:
+            return sqlite3_bind_double(st, index, v.toDouble());
         case QMetaType::QDate: {
             const QByteArray text = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
             return sqlite3_bind_text(st, index, text.constData(), -1, SQLITE_TRANSIENT);
@@ -96,7 +106,9 @@ struct StatementGuard {
     ~StatementGuard() { sqlite3_finalize(st); }
 };
 
-QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString errorText(sqlite3* db) {
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
 
 void applyKeyAndSettings(sqlite3* db, const QString& path, const QString& password) {
     // Data files are always encrypted: without a password there is nothing to open.
@@ -112,8 +124,8 @@ void applyKeyAndSettings(sqlite3* db, const QString& path, const QString& passwo
     sqlite3_extended_result_codes(db, 1);
     // A first read: a wrong password or a file that is no data file fails here.
     char* message = nullptr;
-    const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                                &message);
+    const int rc =
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message);
     sqlite3_free(message);
     if (rc != SQLITE_OK) {
         const int code = sqlite3_extended_errcode(db);
@@ -201,7 +213,9 @@ std::unique_ptr<Database> Database::create(const QString& path, const QString& p
 
 Database::Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
 
-Database::~Database() { sqlite3_close_v2(m_db); }
+Database::~Database() {
+    sqlite3_close_v2(m_db);
+}
 
 void Database::fail(const QString& sql) const {
     throw DbError(sqlite3_extended_errcode(m_db), errorText(m_db), sql);
@@ -327,7 +341,9 @@ bool Database::hasTable(const QString& table) const {
                .toLongLong() > 0;
 }
 
-bool Database::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+bool Database::inTransaction() const {
+    return sqlite3_get_autocommit(m_db) == 0;
+}
 
 QString Database::integrityCheck() const {
     QStringList lines;
@@ -351,8 +367,8 @@ Transaction::Transaction(Database& db) : m_db(db) {
 Transaction::~Transaction() {
     if (!m_done) {
         // Best effort: a destructor must not throw.
-        const QByteArray sql =
-            QByteArray("ROLLBACK TO ") + m_name.toUtf8() + QByteArray("; RELEASE ") + m_name.toUtf8();
+        const QByteArray sql = QByteArray("ROLLBACK TO ") + m_name.toUtf8() +
+                               QByteArray("; RELEASE ") + m_name.toUtf8();
         sqlite3_exec(m_db.m_db, sql.constData(), nullptr, nullptr, nullptr);
         --m_db.m_savepointDepth;
     }
@@ -364,7 +380,9 @@ void Transaction::commit() {
     --m_db.m_savepointDepth;
 }
 
-QString DataFiles::key(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+QString DataFiles::key(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
 
 Database& DataFiles::open(const QString& path) {
     const QString k = key(path);
@@ -376,9 +394,13 @@ Database& DataFiles::open(const QString& path) {
     return ref;
 }
 
-bool DataFiles::isOpen(const QString& path) const { return m_open.count(key(path)) > 0; }
+bool DataFiles::isOpen(const QString& path) const {
+    return m_open.count(key(path)) > 0;
+}
 
-void DataFiles::close(const QString& path) { m_open.erase(key(path)); }
+void DataFiles::close(const QString& path) {
+    m_open.erase(key(path));
+}
 
 QString likeEscape(const QString& text) {
     QString out;
@@ -396,7 +418,9 @@ QString likeContains(const QString& text) {
     return QLatin1Char('%') + likeEscape(text) + QLatin1Char('%');
 }
 
-QString likeStartsWith(const QString& text) { return likeEscape(text) + QLatin1Char('%'); }
+QString likeStartsWith(const QString& text) {
+    return likeEscape(text) + QLatin1Char('%');
+}
 
 QString quoteIdentifier(const QString& name) {
     QString doubled = name;

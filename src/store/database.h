@@ -18,7 +18,7 @@ namespace kestrano {
 
 // Every failure of the data layer travels as this one type.
 class DbError : public std::exception {
-public:
+  public:
     DbError(int number, QString description, QString statement = {});
 
     int number() const { return m_number; }
@@ -31,7 +31,7 @@ public:
     static constexpr int FileExists = 58;
     static constexpr int BadPassword = 26;  // SQLITE_NOTADB
 
-private:
+  private:
     int m_number;
     QString m_description;
     QString m_statement;
@@ -51,7 +51,7 @@ struct Field {
 
 // A read result held in memory: column names and types plus the rows.
 class RecordSet {
-public:
+  public:
     int fieldCount() const { return int(m_names.size()); }
     const QString& fieldName(int column) const { return m_names.at(column); }
     FieldType fieldType(int column) const { return m_types.at(column); }
@@ -66,7 +66,7 @@ public:
     QVariant value(int row, const QString& name) const { return field(row, name).value; }
     const QVector<QVariant>& row(int row) const { return m_rows.at(row); }
 
-private:
+  private:
     friend class Database;
     QStringList m_names;
     QVector<FieldType> m_types;
@@ -76,7 +76,7 @@ private:
 // One open, keyed data file. Statements take bound parameters; values never
 // become part of the statement text.
 class Database {
-public:
+  public:
     // Opens an existing data file with the database password. A missing file,
     // a wrong password or a damaged file throws; nothing is created.
     static std::unique_ptr<Database> open(const QString& path, const QString& password);
@@ -111,7 +111,7 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
-private:
+  private:
     friend class Transaction;
     Database(sqlite3* db, QString path);
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params) const;
@@ -125,14 +125,14 @@ private:
 // Scoped write transaction: rolled back unless commit() was called. Nests
 // through save points, so a helper may open one inside a caller's.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
-private:
+  private:
     Database& m_db;
     QString m_name;
     bool m_done = false;
@@ -141,7 +141,7 @@ private:
 // The process keeps one connection per data file, shared by every window and
 // helper, so each reader sees every write at once.
 class DataFiles {
-public:
+  public:
     explicit DataFiles(QString password = {}) : m_password(std::move(password)) {}
     void setPassword(const QString& password) { m_password = password; }
     const QString& password() const { return m_password; }
@@ -151,7 +151,7 @@ public:
     void close(const QString& path);  // before a file is replaced on disk
     void closeAll() { m_open.clear(); }
 
-private:
+  private:
     static QString key(const QString& path);
     QString m_password;
     std::map<QString, std::unique_ptr<Database>> m_open;

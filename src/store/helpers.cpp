@@ -29,8 +29,8 @@ void appendFilters(QString& sql, QVariantList& values, const Context& ctx, const
 
 }  // namespace
 
-qint64 Get_New_ID(Context& ctx, const QString& field, const QString& table,
-                  const QString& dataFile, const Where& extra) {
+qint64 Get_New_ID(Context& ctx, const QString& field, const QString& table, const QString& dataFile,
+                  const Where& extra) {
     QString sql = QStringLiteral("SELECT MAX(") + field + QStringLiteral(")  AS fMaxID FROM ") +
                   table + QStringLiteral(" WHERE 1=1");
     if (!extra.isEmpty()) sql += QStringLiteral(" AND (") + extra.text + QLatin1Char(')');
@@ -130,14 +130,18 @@ bool Is_Field_Exists(Context& ctx, const QString& table, const QString& field,
     }
 }
 
-bool Is_File_Exists(const QString& path) { return QFileInfo(path).isFile(); }
+bool Is_File_Exists(const QString& path) {
+    return QFileInfo(path).isFile();
+}
 
 QVariant FieldValueOrDefault(const Field& field) {
     if (!field.isNull()) return field.value;
     switch (field.type) {
         case FieldType::Number:
-        case FieldType::Real: return QVariant(qlonglong(0));
-        default: return QVariant(QString());
+        case FieldType::Real:
+            return QVariant(qlonglong(0));
+        default:
+            return QVariant(QString());
     }
 }
 

@@ -12,7 +12,8 @@ struct Context;
 // A condition written by our code with "?" placeholders, and the values for them.
 struct Where {
     Where() = default;
-    Where(const char* condition) : text(QString::fromUtf8(condition)) {}  // NOLINT: a bare condition
+    Where(const char* condition)
+        : text(QString::fromUtf8(condition)) {}  // NOLINT: a bare condition
     Where(QString conditionText, QVariantList conditionValues = {})
         : text(std::move(conditionText)), values(std::move(conditionValues)) {}
 

@@ -32,9 +32,15 @@ QString columnTypeClause(const ColumnDef& column) {
         case K::Long:
         case K::Currency:
         case K::YesNo:
-        case K::Year: clause = QStringLiteral("INTEGER"); break;
-        case K::Text: clause = QStringLiteral("TEXT COLLATE NOCASE"); break;
-        case K::Date: clause = QStringLiteral("TEXT"); break;
+        case K::Year:
+            clause = QStringLiteral("INTEGER");
+            break;
+        case K::Text:
+            clause = QStringLiteral("TEXT COLLATE NOCASE");
+            break;
+        case K::Date:
+            clause = QStringLiteral("TEXT");
+            break;
     }
     if (!column.defaultValue.isEmpty()) clause += QStringLiteral(" DEFAULT ") + column.defaultValue;
     return clause;
@@ -52,50 +58,74 @@ const std::vector<TableDef>& generalTables() {
           col("ModDate", K::Date)},
          idx({"CREATE UNIQUE INDEX idxUser_Name ON \"User\" (Name)"})},
         {QStringLiteral("GeneralSettings"),
-         {col("YourProfileID", K::Long), col("IsAutoBackup", K::YesNo),
-          col("BackupType", K::Text)},
+         {col("YourProfileID", K::Long), col("IsAutoBackup", K::YesNo), col("BackupType", K::Text)},
          {}},
-        {QStringLiteral("YourProfile"),
-         {col("ID", K::Long), col("ProfileName", K::Text)},
-         {}},
+        {QStringLiteral("YourProfile"), {col("ID", K::Long), col("ProfileName", K::Text)}, {}},
     };
     return tables;
 }
 
 const std::vector<TableDef>& yearTables() {
     static const std::vector<TableDef> tables = {
-        {QStringLiteral("YearCode"), {col("OpeningYear", K::Year), col("ClosingYear", K::Year)}, {}},
+        {QStringLiteral("YearCode"),
+         {col("OpeningYear", K::Year), col("ClosingYear", K::Year)},
+         {}},
         {QStringLiteral("Master"),
          {col("YourProfileID", K::Long), col("ID", K::Long), col("Type", K::Text),
           col("Code", K::Long), col("Name", K::Text), col("Rent_Amount", K::Currency),
           col("Deposit_Amount", K::Currency), col("Color", K::Text), col("Size", K::Text),
           col("IsPhoto_1", K::YesNo), col("IsPhoto_2", K::YesNo), col("IsActive", K::YesNo),
-          col("Remarks", K::Text), col("Status", K::Text),
-          colDefault("BookingID", K::Long, "0"), colDefault("ReturnID", K::Long, "0"),
-          col("CreatedUserID", K::Long), col("ModUserID", K::Long), col("ModDate", K::Date)},
+          col("Remarks", K::Text), col("Status", K::Text), colDefault("BookingID", K::Long, "0"),
+          colDefault("ReturnID", K::Long, "0"), col("CreatedUserID", K::Long),
+          col("ModUserID", K::Long), col("ModDate", K::Date)},
          idx({"CREATE UNIQUE INDEX idxMaster_TypeCode ON Master (YourProfileID, Type, Code)"})},
         {QStringLiteral("Dress_Order"),
-         {col("YourProfileID", K::Long), col("ID", K::Long), col("RefNo", K::Text),
-          col("EntryDate", K::Date), col("CustomerName", K::Text), col("MobileNo_1", K::Text),
-          col("MobileNo_2", K::Text), col("Address", K::Text), col("Place", K::Text),
-          col("PayMode", K::Text), col("Total_Rent_Demand", K::Currency),
-          col("Total_Rent_Discount", K::Currency), col("Total_Rent_Received", K::Currency),
-          col("Total_Rent_Balance", K::Currency), col("IsPhoto", K::YesNo),
-          col("Remarks", K::Text), col("Total_Earnings", K::Currency),
-          col("CreatedUserID", K::Long), col("ModUserID", K::Long), col("ModDate", K::Date)},
+         {col("YourProfileID", K::Long),
+          col("ID", K::Long),
+          col("RefNo", K::Text),
+          col("EntryDate", K::Date),
+          col("CustomerName", K::Text),
+          col("MobileNo_1", K::Text),
+          col("MobileNo_2", K::Text),
+          col("Address", K::Text),
+          col("Place", K::Text),
+          col("PayMode", K::Text),
+          col("Total_Rent_Demand", K::Currency),
+          col("Total_Rent_Discount", K::Currency),
+          col("Total_Rent_Received", K::Currency),
+          col("Total_Rent_Balance", K::Currency),
+          col("IsPhoto", K::YesNo),
+          col("Remarks", K::Text),
+          col("Total_Earnings", K::Currency),
+          col("CreatedUserID", K::Long),
+          col("ModUserID", K::Long),
+          col("ModDate", K::Date)},
          idx({"CREATE INDEX idxDress_Order_EntryDate ON Dress_Order (EntryDate)"})},
         {QStringLiteral("Dress_OBR_Details"),
-         {col("YourProfileID", K::Long), col("ParentID", K::Long),
-          col("Order_EntryDate", K::Date), col("SlNo", K::Long), col("DressID", K::Long),
-          col("Measurments", K::Text), col("Booking_Date", K::Date), col("Return_Date", K::Date),
-          col("Rent_Demand", K::Currency), col("Rent_Discount", K::Currency),
-          col("Rent_Received", K::Currency), col("Rent_Balance", K::Currency),
-          col("IsCancelled", K::YesNo), col("IsBooked", K::YesNo),
-          colDefault("BookingID", K::Long, "0"), col("Booking_EntryDate", K::Date),
-          col("Booking_Deposit", K::Currency), col("IsReturned", K::YesNo),
-          colDefault("ReturnID", K::Long, "0"), col("Return_EntryDate", K::Date),
-          col("Return_Charges", K::Currency), col("Return_Refund", K::Currency),
-          col("Earnings", K::Currency), col("Return_Balance_Collected", K::Currency)},
+         {col("YourProfileID", K::Long),
+          col("ParentID", K::Long),
+          col("Order_EntryDate", K::Date),
+          col("SlNo", K::Long),
+          col("DressID", K::Long),
+          col("Measurments", K::Text),
+          col("Booking_Date", K::Date),
+          col("Return_Date", K::Date),
+          col("Rent_Demand", K::Currency),
+          col("Rent_Discount", K::Currency),
+          col("Rent_Received", K::Currency),
+          col("Rent_Balance", K::Currency),
+          col("IsCancelled", K::YesNo),
+          col("IsBooked", K::YesNo),
+          colDefault("BookingID", K::Long, "0"),
+          col("Booking_EntryDate", K::Date),
+          col("Booking_Deposit", K::Currency),
+          col("IsReturned", K::YesNo),
+          colDefault("ReturnID", K::Long, "0"),
+          col("Return_EntryDate", K::Date),
+          col("Return_Charges", K::Currency),
+          col("Return_Refund", K::Currency),
+          col("Earnings", K::Currency),
+          col("Return_Balance_Collected", K::Currency)},
          idx({"CREATE INDEX idxOBR_Parent ON Dress_OBR_Details (ParentID, SlNo)",
               "CREATE INDEX idxOBR_DressBooking ON Dress_OBR_Details (DressID, Booking_Date)",
               "CREATE INDEX idxOBR_DressReturn ON Dress_OBR_Details (DressID, Return_Date)",
@@ -153,8 +183,12 @@ void createSchema(Database& db, const std::vector<TableDef>& tables) {
 }
 }  // namespace
 
-void createGeneralSchema(Database& db) { createSchema(db, generalTables()); }
-void createYearSchema(Database& db) { createSchema(db, yearTables()); }
+void createGeneralSchema(Database& db) {
+    createSchema(db, generalTables());
+}
+void createYearSchema(Database& db) {
+    createSchema(db, yearTables());
+}
 
 QStringList missingColumns(const Database& db, const std::vector<TableDef>& tables) {
     QStringList missing;

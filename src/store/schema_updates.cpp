@@ -64,7 +64,8 @@ QString fillStatement(const Step& step) {
             return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column +
                    QStringLiteral(" = 0");
         case Fill::OrderDate:
-            return copyParentDate(column, QStringLiteral("Dress_Order"), QStringLiteral("ParentID"));
+            return copyParentDate(column, QStringLiteral("Dress_Order"),
+                                  QStringLiteral("ParentID"));
         case Fill::BookingDate:
             return copyParentDate(column, QStringLiteral("Dress_Booking"),
                                   QStringLiteral("BookingID"));
@@ -82,10 +83,10 @@ QString copyAsideBeforeUpdate(Context& ctx, const QString& dataFile) {
     if (!backup.exists() && !QDir().mkpath(backup.path())) {
         throw DbError(75, QStringLiteral("Cannot create the folder ") + backup.path());
     }
-    const QString target = backup.filePath(
-        QFileInfo(dataFile).completeBaseName() + QStringLiteral("_BeforeUpdate_") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-        QStringLiteral(".KBK"));
+    const QString target =
+        backup.filePath(QFileInfo(dataFile).completeBaseName() + QStringLiteral("_BeforeUpdate_") +
+                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                        QStringLiteral(".KBK"));
     QFile::remove(target);
     if (!QFile::copy(dataFile, target)) {
         throw DbError(75, QStringLiteral("Cannot copy %1 to %2").arg(dataFile, target));
@@ -101,7 +102,8 @@ bool Update_Database_Changes(Context& ctx) {
         for (const Step& step : kSteps) {
             const QString table = QString::fromLatin1(step.table);
             statement = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=2");
-            if (!db.columns(table).contains(QString::fromLatin1(step.column), Qt::CaseInsensitive)) {
+            if (!db.columns(table).contains(QString::fromLatin1(step.column),
+                                            Qt::CaseInsensitive)) {
                 pending.push_back(&step);
             }
         }
@@ -125,8 +127,9 @@ bool Update_Database_Changes(Context& ctx) {
         tx.commit();
         return true;
     } catch (const DbError& e) {
-        ctx.ErrorReport(QStringLiteral("basDatabaseUpdates"), QStringLiteral("Update_Database_Changes"),
-                        e, e.statement().isEmpty() ? statement : e.statement());
+        ctx.ErrorReport(QStringLiteral("basDatabaseUpdates"),
+                        QStringLiteral("Update_Database_Changes"), e,
+                        e.statement().isEmpty() ? statement : e.statement());
         return false;
     }
 }

@@ -1,4 +1,196 @@
+// Drives kestrano-admin as a shop's owner would, through its command line.
+#include "maintenance/shop_setup.h"
+#include "store/database.h"
+#include "store/passwords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(T)
+
+using namespace kestrano;
+
+namespace {
+
+struct Run {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestAdmin : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString shop() const { return m_home->filePath(QStringLiteral("shop")); }
+
+    Run admin(const QStringList& args, const QByteArray& input = {},
+              const QByteArray& dbPasswordOverride = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home->path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+        env.remove(QStringLiteral("KESTRANO_HOME"));
+        env.remove(QStringLiteral("KESTRANO_DB_PASSWORD"));
+        if (!dbPasswordOverride.isEmpty()) {
+            env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"),
+                       QString::fromUtf8(dbPasswordOverride));
+        }
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("KESTRANO_ADMIN"), args);
+        if (!p.waitForStarted()) return {-1, {}, QStringLiteral("did not start")};
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QString storedDbPassword() {
+        QSettings s(m_home->filePath(QStringLiteral("config/KESTRANO/private.ini")),
+                    QSettings::IniFormat);
+        return s.value(QStringLiteral("Database/Password")).toString();
+    }
+
+  private slots:
+    void init() { m_home = std::make_unique<QTemporaryDir>(); }
+
+    void initMakesADemoShopThatCheckAccepts() {
+        const Run made = admin({QStringLiteral("init"), QStringLiteral("--demo"),
+                                QStringLiteral("--year"), QStringLiteral("2023"), shop()},
+                               "Adm1n pass\nstaff pass\n");
+        QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+        QVERIFY(!made.out.contains(QStringLiteral("Adm1n pass")));
+
+        const Run checked = admin({QStringLiteral("check")});  // the shop is remembered
+        QVERIFY2(checked.exitCode == 0, qPrintable(checked.out + checked.err));
+        QVERIFY(checked.out.contains(QStringLiteral("Financial year: 2023-24")));
+        QVERIFY(checked.out.contains(QStringLiteral("Kestrano2023.MDB: integrity ok")));
+
+        for (const QString& folder : shopFolderNames())
+            QVERIFY2(QDir(shop()).exists(folder), qPrintable(folder));
+        const QString password = storedDbPassword();
+        QVERIFY(password.size() >= 10);
+        QVERIFY(!fileBytes(generalDataFilePath(shop())).contains("SQLite format 3"));
+
+        auto general = Database::open(generalDataFilePath(shop()), password);
+        const RecordSet users = general->query(
+            QStringLiteral("SELECT Name, Password, IsAdmin FROM \"User\" ORDER BY ID"));
+        QCOMPARE(users.recordCount(), 2);
+        QCOMPARE(users.value(0, 0).toString(), QStringLiteral("Admin"));
+        QCOMPARE(users.value(0, 2).toInt(), 1);
+        QVERIFY(verifyPassword(users.value(0, 1).toString(), QStringLiteral("Adm1n pass")));
+        QCOMPARE(users.value(1, 2).toInt(), 0);
+        QVERIFY(verifyPassword(users.value(1, 1).toString(), QStringLiteral("staff pass")));
+        QCOMPARE(general->scalar(QStringLiteral("SELECT YearCode FROM FinancialYear")).toString(),
+                 QStringLiteral("2023-24"));
+        QCOMPARE(general
+                     ->scalar(QStringLiteral("SELECT BackupType FROM GeneralSettings WHERE "
+                                             "YourProfileID = 1 AND IsAutoBackup = 1"))
+                     .toString(),
+                 QStringLiteral("Date"));
+
+        auto year = Database::open(yearDataFilePath(shop(), 2023), password);
+        QCOMPARE(
+            year->scalar(QStringLiteral("SELECT OpeningYear || '/' || ClosingYear FROM YearCode"))
+                .toString(),
+            QStringLiteral("2023/2024"));
+        const RecordSet items =
+            year->query(QStringLiteral("SELECT ID, Type, Code FROM Master WHERE IsPhoto_1 = 1"));
+        QVERIFY(items.recordCount() >= 20);
+        QCOMPARE(year->scalar(QStringLiteral("SELECT count(*) FROM Master")).toInt(),
+                 items.recordCount());
+        QVERIFY(
+            year
+                ->scalar(QStringLiteral(
+                    "SELECT count(*) FROM Master WHERE Type = 'Dress' AND Code BETWEEN 1 AND 5000"))
+                .toInt() > 0);
+        QVERIFY(year->scalar(QStringLiteral("SELECT count(*) FROM Master WHERE Type = 'Jewellery' "
+                                            "AND Code BETWEEN 5001 AND 9999"))
+                    .toInt() > 0);
+        for (int r = 0; r < items.recordCount(); ++r) {
+            const QString photo = QDir(shop()).filePath(
+                QStringLiteral("Photos/%1_1.jpg").arg(items.value(r, 0).toInt()));
+            QVERIFY2(fileBytes(photo).startsWith("\xff\xd8"), qPrintable(photo));  // a JPEG
+        }
+    }
+
+    void initRefusesAnExistingShopAndTouchesNothing() {
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "first\n").exitCode == 0);
+        const QByteArray before = fileBytes(generalDataFilePath(shop()));
+        const Run again = admin({QStringLiteral("init"), shop()}, "second\n");
+        QCOMPARE(again.exitCode, 3);
+        QVERIFY(again.err.contains(QStringLiteral("already exists")));
+        QCOMPARE(fileBytes(generalDataFilePath(shop())), before);
+
+        // A folder with anything else in it is refused too.
+        const QString other = m_home->filePath(QStringLiteral("busy"));
+        QDir().mkpath(other);
+        QFile(other + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
+        QCOMPARE(admin({QStringLiteral("init"), other}, "pw\n").exitCode, 3);
+        QVERIFY(!QDir(other).exists(QStringLiteral("Data")));
+    }
+
+    void initWithoutAPasswordCreatesNothing() {
+        const Run run = admin({QStringLiteral("init"), shop()}, "\n");
+        QCOMPARE(run.exitCode, 6);
+        QVERIFY(!QDir(shop()).exists());
+        QCOMPARE(admin({QStringLiteral("init"), shop()}, QByteArray()).exitCode, 6);
+        QVERIFY(!QDir(shop()).exists());
+    }
+
+    void checkFindsAWrongPasswordAMissingOrADamagedFile() {
+        QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
+                       shop()},
+                      "pw\n")
+                    .exitCode == 0);
+        const Run wrong = admin({QStringLiteral("check")}, {}, "not-the-password");
+        QVERIFY(wrong.exitCode != 0);
+        QVERIFY(wrong.out.contains(QStringLiteral("wrong database password")));
+
+        const QString yearFile = yearDataFilePath(shop(), 2024);
+        QVERIFY(QFile::exists(yearFile));
+        {
+            QFile f(yearFile);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(2048);
+            f.write(QByteArray(8192, '\x11'));
+        }
+        QVERIFY(admin({QStringLiteral("check")}).exitCode != 0);
+        QVERIFY(QFile::remove(yearFile));
+        const Run missing = admin({QStringLiteral("check")});
+        QVERIFY(missing.exitCode != 0);
+        QVERIFY(missing.out.contains(QStringLiteral("File not found")));
+        QVERIFY(!QFile::exists(yearFile));
+    }
+
+    void passwdSetsAUsersPassword() {
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "old pw\n").exitCode == 0);
+        QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("ADMIN")}, "new pw\n").exitCode,
+                 0);
+        auto general = Database::open(generalDataFilePath(shop()), storedDbPassword());
+        const QString hash =
+            general->scalar(QStringLiteral("SELECT Password FROM \"User\"")).toString();
+        QVERIFY(verifyPassword(hash, QStringLiteral("new pw")));
+        QVERIFY(!verifyPassword(hash, QStringLiteral("old pw")));
+
+        QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("nobody")}, "x\n").exitCode, 4);
+        QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("Admin")}, "\n").exitCode, 6);
+        QVERIFY(verifyPassword(
+            general->scalar(QStringLiteral("SELECT Password FROM \"User\"")).toString(),
+            QStringLiteral("new pw")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdmin)
 #include "tst_admin.moc"

@@ -1,4 +1,202 @@
+#include "shell/context.h"
+#include "shell/settings.h"
+
+#include "support/test_shop.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(T)
+
+using namespace kestrano;
+using test::TestShop;
+
+namespace {
+
+QString financialYearSetting(const QString& key) {
+    auto settings = appSettings();
+    return settings->value(QStringLiteral("Financial Year/") + key).toString();
+}
+
+void clearFinancialYearSettings() {
+    auto settings = appSettings();
+    settings->remove(QStringLiteral("Financial Year"));
+}
+
+}  // namespace
+
+class TestContext : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { test::isolateSettings(); }
+    void init() { clearFinancialYearSettings(); }
+
+    void theGreatestOpeningYearIsCurrent_data() {
+        QTest::addColumn<QList<int>>("insertOrder");
+        QTest::newRow("ascending") << QList<int>{2022, 2023};
+        QTest::newRow("descending") << QList<int>{2023, 2022};
+        QTest::newRow("mixed") << QList<int>{2021, 2023, 2022};
+    }
+    void theGreatestOpeningYearIsCurrent() {
+        QFETCH(QList<int>, insertOrder);
+        TestShop shop;  // holds 2024; replaced below
+        {
+            auto general = Database::open(shop.generalFile(), TestShop::kDbPassword);
+            general->exec(QStringLiteral("DELETE FROM FinancialYear"));
+            for (int year : insertOrder) {
+                general->exec(
+                    QStringLiteral(
+                        "INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (?, ?)"),
+                    {QStringLiteral("FY%1").arg(year), year});
+            }
+        }
+        RecordingErrorReporter errors;
+        Context ctx(shop.folder(), TestShop::kDbPassword, &errors);
+        QVERIFY(Set_Basic_Values(ctx));
+        QCOMPARE(ctx.OpeningYear, QStringLiteral("2023"));
+        QCOMPARE(ctx.YearCode, QStringLiteral("FY2023"));
+        QCOMPARE(QFileInfo(ctx.YearDataFile).fileName(), QStringLiteral("Kestrano2023.MDB"));
+        QCOMPARE(QFileInfo(ctx.YearDataFile).dir().dirName(), QStringLiteral("Data"));
+        QCOMPARE(ctx.GeneralDataFile, shop.generalFile());
+        QCOMPARE(ctx.OpeningDate, QStringLiteral("01/04/2023"));
+        QCOMPARE(ctx.ClosingDate, QStringLiteral("31/03/2024"));
+        QCOMPARE(ctx.YearLabel, QStringLiteral("2023-24"));
+        QCOMPARE(financialYearSetting(QStringLiteral("YearCode")), QStringLiteral("FY2023"));
+        QCOMPARE(financialYearSetting(QStringLiteral("OpeningDate")), QStringLiteral("01/04/2023"));
+        QCOMPARE(financialYearSetting(QStringLiteral("ClosingDate")), QStringLiteral("31/03/2024"));
+        QVERIFY(errors.shown.isEmpty());
+        QString message;
+        QVERIFY(Check_FinancialYear(ctx, &message));
+        QVERIFY(message.isEmpty());
+    }
+
+    void centuryTurnLabel() {
+        TestShop shop;
+        {
+            auto general = Database::open(shop.generalFile(), TestShop::kDbPassword);
+            general->exec(QStringLiteral(
+                "INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES ('x', 2099)"));
+        }
+        Context ctx(shop.folder(), TestShop::kDbPassword, nullptr);
+        QVERIFY(Set_Basic_Values(ctx));
+        QCOMPARE(ctx.YearLabel, QStringLiteral("2099-00"));
+        QCOMPARE(ctx.ClosingDate, QStringLiteral("31/03/2100"));
+    }
+
+    void noFinancialYear() {
+        TestShop shop;
+        Database::open(shop.generalFile(), TestShop::kDbPassword)
+            ->exec(QStringLiteral("DELETE FROM FinancialYear"));
+        RecordingErrorReporter errors;
+        Context ctx(shop.folder(), TestShop::kDbPassword, &errors);
+        QVERIFY(!Set_Basic_Values(ctx));
+        QVERIFY(ctx.YearDataFile.isEmpty());
+        QVERIFY(ctx.YearLabel.isEmpty());
+        QVERIFY(errors.shown.isEmpty());  // told nothing
+        QVERIFY(!appSettings()->contains(QStringLiteral("Financial Year/YearCode")));
+
+        QString message;
+        QVERIFY(!Check_FinancialYear(ctx, &message));
+        QCOMPARE(message, QStringLiteral("Create a Financial Year."));
+        // Every later access to the year file fails with a report, never a crash.
+        QVERIFY_THROWS_EXCEPTION(DbError, ctx.yearDb());
+    }
+
+    void lastYearWithoutCode() {
+        TestShop shop;
+        Database::open(shop.generalFile(), TestShop::kDbPassword)
+            ->exec(QStringLiteral(
+                "INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (NULL, 2025)"));
+        Context ctx(shop.folder(), TestShop::kDbPassword, nullptr);
+        QVERIFY(Set_Basic_Values(ctx));
+        QCOMPARE(ctx.OpeningYear, QStringLiteral("2025"));
+        QString message;
+        QVERIFY(!Check_FinancialYear(ctx, &message));
+        QCOMPARE(message, QStringLiteral("Set a Financial Year ."));
+    }
+
+    void missingOrLockedGeneralFileIsReported_data() {
+        QTest::addColumn<bool>("removeFile");
+        QTest::newRow("missing file") << true;
+        QTest::newRow("wrong password") << false;
+    }
+    void missingOrLockedGeneralFileIsReported() {
+        QFETCH(bool, removeFile);
+        TestShop shop;
+        if (removeFile) QVERIFY(QFile::remove(shop.generalFile()));
+        RecordingErrorReporter errors;
+        Context ctx(shop.folder(), removeFile ? TestShop::kDbPassword : QStringLiteral("nope"),
+                    &errors);
+        QVERIFY(!Set_Basic_Values(ctx));
+        QCOMPARE(errors.shown.size(), 1);
+        QVERIFY(errors.shown.first().startsWith(
+            QStringLiteral("basMain: Error in Set_Basic_Values().\r\nDescription: ")));
+        QVERIFY(!errors.shown.first().contains(QStringLiteral("Query:")));
+        QCOMPARE(QFile::exists(shop.generalFile()), !removeFile);  // nothing created
+
+        QString message;
+        QVERIFY(!Check_FinancialYear(ctx, &message));
+        QVERIFY(message.isEmpty());
+        QCOMPARE(errors.shown.size(), 2);
+        QVERIFY(errors.shown.last().startsWith(
+            QStringLiteral("basMain: Error in Check_FinancialYear().")));
+    }
+
+    void computerNameIsAskedOnce() {
+        int asked = 0;
+        Context ctx(QString(), QString(), nullptr);
+        ctx.computerNameSource = [&] {
+            ++asked;
+            return QStringLiteral("COUNTER-PC");
+        };
+        QCOMPARE(GetComputerName(ctx), QStringLiteral("COUNTER-PC"));
+        QCOMPARE(GetComputerName(ctx), QStringLiteral("COUNTER-PC"));
+        QCOMPARE(asked, 1);
+    }
+
+    void financialYearOfADate_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("year");
+        QTest::newRow("31 March") << QDate(2025, 3, 31) << 2024;
+        QTest::newRow("1 April") << QDate(2025, 4, 1) << 2025;
+        QTest::newRow("December") << QDate(2026, 12, 16) << 2026;
+    }
+    void financialYearOfADate() {
+        QFETCH(QDate, date);
+        QFETCH(int, year);
+        QCOMPARE(financialYearOf(date), year);
+    }
+
+    void privateSettingsAreOwnerOnly() {
+        PrivateSettings settings;
+        settings.setDatabasePassword(QStringLiteral("pw-123"));
+        settings.setLoginPrefill({QStringLiteral("COUNTER-PC")}, QStringLiteral("Admin"));
+        const QFile::Permissions perms = QFile::permissions(settings.fileName());
+        QVERIFY(perms.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+        PrivateSettings again;
+        QCOMPARE(again.databasePassword(), QStringLiteral("pw-123"));
+        QCOMPARE(again.loginPrefillUserName(), QStringLiteral("Admin"));
+        QCOMPARE(again.loginPrefillMachines(), QStringList{QStringLiteral("COUNTER-PC")});
+        qputenv("KESTRANO_DB_PASSWORD", "from-env");
+        QCOMPARE(again.databasePassword(), QStringLiteral("from-env"));
+        qunsetenv("KESTRANO_DB_PASSWORD");
+        // The program's other settings file never holds it.
+        QFile other(appSettings()->fileName());
+        QVERIFY(!other.open(QIODevice::ReadOnly) || !other.readAll().contains("pw-123"));
+    }
+
+    void shopFolderResolution() {
+        qputenv("KESTRANO_HOME", "/srv/shop-a");
+        QCOMPARE(resolveShopFolder(), QStringLiteral("/srv/shop-a"));
+        qunsetenv("KESTRANO_HOME");
+        rememberShopFolder(QStringLiteral("/srv/shop-b"));
+        QCOMPARE(resolveShopFolder(), QStringLiteral("/srv/shop-b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContext)
 #include "tst_context.moc"

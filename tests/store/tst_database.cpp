@@ -34,12 +34,13 @@ class TestDatabase : public QObject {
 
     std::unique_ptr<Database> newFile(const QString& name) {
         auto db = Database::create(path(name), kPassword);
-        db->exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT COLLATE NOCASE, "
-                                "Flag INTEGER DEFAULT 0)"));
+        db->exec(
+            QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT COLLATE NOCASE, "
+                           "Flag INTEGER DEFAULT 0)"));
         return db;
     }
 
-private slots:
+  private slots:
     void initTestCase() { test::isolateSettings(); }
 
     void missingFileIsAnErrorAndCreatesNothing() {
@@ -86,7 +87,8 @@ private slots:
 
     void createRefusesAnExistingFile() {
         newFile(QStringLiteral("exists.db"));
-        QVERIFY_THROWS_EXCEPTION(DbError, Database::create(path(QStringLiteral("exists.db")), kPassword));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 Database::create(path(QStringLiteral("exists.db")), kPassword));
     }
 
     // The file on disk holds neither SQLite's header nor any stored text.
@@ -129,7 +131,8 @@ private slots:
     void textComparisonsIgnoreCase() {
         auto db = newFile(QStringLiteral("case.db"));
         for (const char* name : {"banarasi", "Anarkali", "ANKLET", "bangle"}) {
-            db->exec(QStringLiteral("INSERT INTO T (Name) VALUES (?)"), {QString::fromLatin1(name)});
+            db->exec(QStringLiteral("INSERT INTO T (Name) VALUES (?)"),
+                     {QString::fromLatin1(name)});
         }
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM T WHERE Name = ?"),
                             {QStringLiteral("BANARASI")})
@@ -158,24 +161,26 @@ private slots:
         QTest::newRow("underscore") << QStringLiteral("a_b") << QStringList{QStringLiteral("a_b")};
         QTest::newRow("star") << QStringLiteral("*") << QStringList{QStringLiteral("star*")};
         QTest::newRow("backslash") << QStringLiteral("c\\d") << QStringList{QStringLiteral("c\\d")};
-        QTest::newRow("plain, any case") << QStringLiteral("SALE")
-                                         << QStringList{QStringLiteral("Sale 50% off"),
-                                                        QStringLiteral("Sale 500 off")};
+        QTest::newRow("plain, any case")
+            << QStringLiteral("SALE")
+            << QStringList{QStringLiteral("Sale 50% off"), QStringLiteral("Sale 500 off")};
     }
     void likeSearchTakesTypedCharactersLiterally() {
         QFETCH(QString, typed);
         QFETCH(QStringList, expected);
         auto db = newFile(perRow("like-"));
-        for (const char* name : {"Sale 50% off", "Sale 500 off", "a_b", "axb", "star*", "stars",
-                                 "c\\d", "cxd"}) {
-            db->exec(QStringLiteral("INSERT INTO T (Name) VALUES (?)"), {QString::fromLatin1(name)});
+        for (const char* name :
+             {"Sale 50% off", "Sale 500 off", "a_b", "axb", "star*", "stars", "c\\d", "cxd"}) {
+            db->exec(QStringLiteral("INSERT INTO T (Name) VALUES (?)"),
+                     {QString::fromLatin1(name)});
         }
         QStringList found;
-        db->forEachRow(QStringLiteral("SELECT Name FROM T WHERE Name LIKE ? ESCAPE '\\' ORDER BY ID"),
-                       {likeContains(typed)}, [&](const QVector<QVariant>& row) {
-                           found << row.at(0).toString();
-                           return true;
-                       });
+        db->forEachRow(
+            QStringLiteral("SELECT Name FROM T WHERE Name LIKE ? ESCAPE '\\' ORDER BY ID"),
+            {likeContains(typed)}, [&](const QVector<QVariant>& row) {
+                found << row.at(0).toString();
+                return true;
+            });
         QCOMPARE(found, expected);
     }
 
@@ -199,7 +204,8 @@ private slots:
         }  // the outer rollback takes the committed inner part with it
         QVERIFY(!db->inTransaction());
         QCOMPARE(db->query(QStringLiteral("SELECT Name FROM T")).recordCount(), 1);
-        QCOMPARE(db->scalar(QStringLiteral("SELECT Name FROM T")).toString(), QStringLiteral("kept"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Name FROM T")).toString(),
+                 QStringLiteral("kept"));
 
         // A failing statement inside leaves nothing behind once the scope is left.
         try {
@@ -218,7 +224,8 @@ private slots:
     void recordSetCarriesNullnessAndTypes() {
         auto db = newFile(QStringLiteral("types.db"));
         db->exec(QStringLiteral("INSERT INTO T (ID, Name) VALUES (7, NULL)"));
-        const RecordSet rs = db->query(QStringLiteral("SELECT ID, Name, Flag, MAX(ID) AS m FROM T"));
+        const RecordSet rs =
+            db->query(QStringLiteral("SELECT ID, Name, Flag, MAX(ID) AS m FROM T"));
         QCOMPARE(rs.fieldCount(), 4);
         QCOMPARE(rs.field(0, QStringLiteral("name")).type, FieldType::Text);
         QVERIFY(rs.field(0, QStringLiteral("Name")).isNull());
@@ -226,7 +233,8 @@ private slots:
         QCOMPARE(rs.field(0, QStringLiteral("ID")).type, FieldType::Number);
         QCOMPARE(rs.field(0, QStringLiteral("m")).value.toInt(), 7);
         QVERIFY_THROWS_EXCEPTION(DbError, rs.field(0, QStringLiteral("NoSuchColumn")));
-        QVERIFY_THROWS_EXCEPTION(DbError, db->query(QStringLiteral("SELECT ? FROM T")));  // value missing
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db->query(QStringLiteral("SELECT ? FROM T")));  // value missing
     }
 
     void oneSharedConnectionPerFile() {
@@ -247,11 +255,12 @@ private slots:
         QVERIFY(missingColumns(*general, generalTables()).isEmpty());
         QVERIFY(missingColumns(*year, yearTables()).isEmpty());
         // Names exactly as the program uses them, misspellings included.
-        QVERIFY(year->columns(QStringLiteral("Dress_OBR_Details")).contains(QStringLiteral("Measurments")));
-        for (const QString& t : {QStringLiteral("YearCode"), QStringLiteral("Master"),
-                                 QStringLiteral("Dress_Order"), QStringLiteral("Dress_OBR_Details"),
-                                 QStringLiteral("Dress_Booking"), QStringLiteral("Dress_Return"),
-                                 QStringLiteral("Report_Common")}) {
+        QVERIFY(year->columns(QStringLiteral("Dress_OBR_Details"))
+                    .contains(QStringLiteral("Measurments")));
+        for (const QString& t :
+             {QStringLiteral("YearCode"), QStringLiteral("Master"), QStringLiteral("Dress_Order"),
+              QStringLiteral("Dress_OBR_Details"), QStringLiteral("Dress_Booking"),
+              QStringLiteral("Dress_Return"), QStringLiteral("Report_Common")}) {
             QVERIFY2(year->tables().contains(t), qPrintable(t));
         }
         for (const QString& t : {QStringLiteral("FinancialYear"), QStringLiteral("User"),
@@ -259,9 +268,11 @@ private slots:
             QVERIFY2(general->tables().contains(t), qPrintable(t));
         }
         // Flags of a new row read as false, never Null.
-        year->exec(QStringLiteral("INSERT INTO Dress_OBR_Details (ParentID, DressID) VALUES (1, 1)"));
-        const RecordSet rs = year->query(QStringLiteral(
-            "SELECT IsCancelled, IsBooked, IsReturned, BookingID, ReturnID FROM Dress_OBR_Details"));
+        year->exec(
+            QStringLiteral("INSERT INTO Dress_OBR_Details (ParentID, DressID) VALUES (1, 1)"));
+        const RecordSet rs =
+            year->query(QStringLiteral("SELECT IsCancelled, IsBooked, IsReturned, BookingID, "
+                                       "ReturnID FROM Dress_OBR_Details"));
         for (int c = 0; c < rs.fieldCount(); ++c) QCOMPARE(rs.value(0, c).toInt(), 0);
         QCOMPARE(year->integrityCheck(), QStringLiteral("ok"));
     }

@@ -1,4 +1,207 @@
+#include "store/schema.h"
+#include "store/schema_updates.h"
+
+#include "support/test_shop.h"
+
+#include <QDir>
+#include <QFile>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(T)
+
+using namespace kestrano;
+using test::TestShop;
+
+namespace {
+
+// Columns that year files of earlier versions did not have.
+const QStringList kLaterColumns = {
+    QStringLiteral("Dress_Order.Total_Earnings"),
+    QStringLiteral("Dress_OBR_Details.Earnings"),
+    QStringLiteral("Dress_Return.Total_Balance_Collected"),
+    QStringLiteral("Dress_OBR_Details.Return_Balance_Collected"),
+    QStringLiteral("Dress_OBR_Details.Order_EntryDate"),
+    QStringLiteral("Dress_OBR_Details.Booking_EntryDate"),
+    QStringLiteral("Dress_OBR_Details.Return_EntryDate"),
+    QStringLiteral("Dress_OBR_Details.IsCancelled"),
+    QStringLiteral("Dress_Order.IsPhoto"),
+    QStringLiteral("Dress_Order.Total_Rent_Discount"),
+    QStringLiteral("Dress_OBR_Details.Rent_Discount"),
+};
+
+// Replaces the shop's year file by one of the older layout, with a few rows.
+void writeOlderYearFile(const QString& path) {
+    QFile::remove(path);
+    auto db = Database::create(path, TestShop::kDbPassword);
+    for (TableDef table : yearTables()) {
+        std::erase_if(table.columns, [&](const ColumnDef& c) {
+            return kLaterColumns.contains(table.name + QLatin1Char('.') + c.name);
+        });
+        db->exec(createTableStatement(table));
+    }
+    db->execScript(QStringLiteral(
+        "INSERT INTO YearCode VALUES (2024, 2025);"
+        "INSERT INTO Master (YourProfileID, ID, Type, Code, Status) VALUES"
+        " (1, 1, 'Dress', 1, ''), (1, 2, 'Dress', 2, NULL), (1, 3, 'Jewellery', 5001, ''),"
+        " (1, 4, 'Dress', 3, 'Booked'), (1, 5, 'dress', 4, NULL);"
+        "INSERT INTO Dress_Order (YourProfileID, ID, EntryDate, CustomerName) VALUES"
+        " (1, 1, '2024-05-01', 'Asha'), (1, 2, '2024-06-02', 'Bina');"
+        "INSERT INTO Dress_Booking (YourProfileID, ID, EntryDate, OrderID) VALUES (1, 1, "
+        "'2024-05-10', 1);"
+        "INSERT INTO Dress_Return (YourProfileID, ID, EntryDate, OrderID) VALUES (1, 1, "
+        "'2024-05-12', 1);"
+        "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, SlNo, DressID, BookingID, "
+        "ReturnID) VALUES"
+        " (1, 1, 1, 1, 1, 1), (1, 1, 2, 2, 0, 0), (1, 2, 1, 4, 9, 0), (1, 7, 1, 3, 0, 0);"));
+}
+
+// Every row of every table, as text, to compare two states of a file.
+QString dump(const Database& db) {
+    QString out;
+    for (const QString& table : db.tables()) {
+        out += table + QLatin1Char('\n');
+        const RecordSet rs = db.query(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table));
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < rs.fieldCount(); ++c) {
+                const QVariant v = rs.value(r, c);
+                cells << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
+            }
+            out += cells.join(u'|') + QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+QStringList backups(const TestShop& shop) {
+    return QDir(shop.folder() + QStringLiteral("/Backup")).entryList(QDir::Files);
+}
+
+}  // namespace
+
+class TestSchemaUpdates : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { test::isolateSettings(); }
+
+    void olderFileIsBroughtUpToDateOnceAndCopiedAsideFirst() {
+        TestShop shop;
+        writeOlderYearFile(shop.yearFile());
+        Context& ctx = shop.context();
+
+        QVERIFY(Update_Database_Changes(ctx));
+        QVERIFY2(shop.errors().shown.isEmpty(), qPrintable(shop.errors().shown.join(u'\n')));
+        Database& db = ctx.yearDb();
+        QCOMPARE(missingColumns(db, yearTables()), QStringList());
+
+        const RecordSet rows = db.query(QStringLiteral(
+            "SELECT ParentID, DressID, Order_EntryDate, Booking_EntryDate, Return_EntryDate, "
+            "Earnings, Return_Balance_Collected, Rent_Discount, IsCancelled "
+            "FROM Dress_OBR_Details ORDER BY ParentID, SlNo"));
+        QCOMPARE(rows.recordCount(), 4);
+        auto cell = [&](int r, const char* col) { return rows.value(r, QString::fromLatin1(col)); };
+        QCOMPARE(cell(0, "Order_EntryDate").toString(), QStringLiteral("2024-05-01"));
+        QCOMPARE(cell(0, "Booking_EntryDate").toString(), QStringLiteral("2024-05-10"));
+        QCOMPARE(cell(0, "Return_EntryDate").toString(), QStringLiteral("2024-05-12"));
+        QVERIFY(!cell(1, "Booking_EntryDate").isValid());  // not handed over
+        QCOMPARE(cell(2, "Order_EntryDate").toString(), QStringLiteral("2024-06-02"));
+        QVERIFY(!cell(2, "Booking_EntryDate").isValid());  // its booking row was deleted
+        QVERIFY(!cell(3, "Order_EntryDate").isValid());    // no such order
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            for (const char* col :
+                 {"Earnings", "Return_Balance_Collected", "Rent_Discount", "IsCancelled"}) {
+                QCOMPARE(cell(r, col), QVariant(qlonglong(0)));
+            }
+        }
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT count(*) FROM Dress_Order WHERE Total_Earnings = 0 "
+                                     "AND IsPhoto = 0 AND Total_Rent_Discount = 0"))
+                .toInt(),
+            2);
+
+        QStringList statuses;
+        db.forEachRow(
+            QStringLiteral("SELECT Status FROM Master ORDER BY ID"), {},
+            [&](const QVector<QVariant>& row) {
+                statuses << (row.at(0).isValid() ? row.at(0).toString() : QStringLiteral("<null>"));
+                return true;
+            });
+        QCOMPARE(statuses,
+                 (QStringList{QStringLiteral("Available"), QStringLiteral("Available"), QString(),
+                              QStringLiteral("Booked"), QStringLiteral("Available")}));
+
+        // The copy taken before the change is the older file, readable with the password.
+        const QStringList copies = backups(shop);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies.first().startsWith(QStringLiteral("Kestrano2024_BeforeUpdate_")));
+        QVERIFY(copies.first().endsWith(QStringLiteral(".KBK")));
+        auto old = Database::open(shop.folder() + QStringLiteral("/Backup/") + copies.first(),
+                                  TestShop::kDbPassword);
+        QCOMPARE(missingColumns(*old, yearTables()).size(), kLaterColumns.size());
+
+        // A second start changes nothing and copies nothing.
+        const QString before = dump(db);
+        QVERIFY(Update_Database_Changes(ctx));
+        QCOMPARE(dump(db), before);
+        QCOMPARE(backups(shop).size(), 1);
+    }
+
+    void currentFileOnlyRepairsDressStates() {
+        TestShop shop;
+        Context& ctx = shop.context();
+        ctx.yearDb().exec(
+            QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code, Status) VALUES (1, "
+                           "1, 'Dress', 1, NULL), "
+                           "(1, 2, 'Jewellery', 5001, NULL)"));
+        QVERIFY(Update_Database_Changes(ctx));
+        QCOMPARE(ctx.yearDb()
+                     .scalar(QStringLiteral("SELECT Status FROM Master WHERE ID = 1"))
+                     .toString(),
+                 QStringLiteral("Available"));
+        QVERIFY(!ctx.yearDb()
+                     .scalar(QStringLiteral("SELECT Status FROM Master WHERE ID = 2"))
+                     .isValid());
+        QVERIFY(backups(shop).isEmpty());
+        QVERIFY(shop.errors().shown.isEmpty());
+    }
+
+    // A step that fails half-way undoes every step before it.
+    void aFailingStepChangesNothing() {
+        TestShop shop;
+        writeOlderYearFile(shop.yearFile());
+        {
+            auto db = Database::open(shop.yearFile(), TestShop::kDbPassword);
+            db->exec(
+                QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Dress_OBR_Details "
+                               "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
+        }
+        Context& ctx = shop.context();
+        const QString before = dump(ctx.yearDb());
+
+        QVERIFY(!Update_Database_Changes(ctx));
+        QCOMPARE(shop.errors().shown.size(), 1);
+        const QString& report = shop.errors().shown.first();
+        QVERIFY2(report.startsWith(
+                     QStringLiteral("basDatabaseUpdates: Error in "
+                                    "Update_Database_Changes().\r\nDescription: refused by test(")),
+                 qPrintable(report));
+        QVERIFY(
+            report.contains(QStringLiteral(")Query: UPDATE Dress_OBR_Details SET Earnings = 0")));
+        QCOMPARE(dump(ctx.yearDb()), before);
+        QCOMPARE(missingColumns(ctx.yearDb(), yearTables()).size(), kLaterColumns.size());
+        QVERIFY(!ctx.yearDb().inTransaction());
+    }
+
+    void missingYearFileIsReportedAndNotCreated() {
+        TestShop shop;
+        QVERIFY(QFile::remove(shop.yearFile()));
+        Context& ctx = shop.context();
+        QVERIFY(!Update_Database_Changes(ctx));
+        QCOMPARE(shop.errors().shown.size(), 1);
+        QVERIFY(shop.errors().shown.first().startsWith(
+            QStringLiteral("basDatabaseUpdates: Error in Update_Database_Changes().")));
+        QVERIFY(!QFile::exists(shop.yearFile()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchemaUpdates)
 #include "tst_schema_updates.moc"

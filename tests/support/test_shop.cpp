@@ -26,8 +26,12 @@ TestShop::TestShop() : m_folder(QDir(m_dir.path()).filePath(QStringLiteral("shop
     createShop(setup);
 }
 
-QString TestShop::generalFile() const { return generalDataFilePath(m_folder); }
-QString TestShop::yearFile() const { return yearDataFilePath(m_folder, kYear); }
+QString TestShop::generalFile() const {
+    return generalDataFilePath(m_folder);
+}
+QString TestShop::yearFile() const {
+    return yearDataFilePath(m_folder, kYear);
+}
 
 Context& TestShop::context() {
     if (!m_ctx) {

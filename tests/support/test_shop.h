@@ -16,7 +16,7 @@ void isolateSettings();
 
 // A shop in a temporary folder, made by the same set-up the companion uses.
 class TestShop {
-public:
+  public:
     static constexpr int kYear = 2024;
     static inline const QString kDbPassword = QStringLiteral("test-db-pw");
     static inline const QString kAdminPassword = QStringLiteral("Adm1n's pass");
@@ -31,7 +31,7 @@ public:
     Context& context();
     RecordingErrorReporter& errors() { return m_errors; }
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_folder;
     RecordingErrorReporter m_errors;
