@@ -1,40 +1,32 @@
 #include "shell/context.h"
 #include "shell/main_window.h"
+#include "shell/qt_dialogs.h"
 #include "shell/settings.h"
+#include "shell/single_instance.h"
+#include "shell/startup.h"
+#include "shell/windows.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 using namespace kestrano;
-
-namespace {
-
-class MessageBoxReporter : public ErrorReporter {
-  public:
-    void showError(const QString& text) override {
-        QMessageBox::critical(nullptr, QStringLiteral("Kestrano"), text);
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrano"));
+    QtDialogs dialogs;
 
-    const QString password = PrivateSettings().databasePassword();
-    if (password.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Kestrano"),
-                              QStringLiteral("No database password is set. Create the shop with "
-                                             "kestrano-admin init, or set KESTRANO_DB_PASSWORD."));
+    // A second instance is refused; the first is not disturbed.
+    const SingleInstance instance(SingleInstance::defaultLockPath());
+    if (!instance.isFirst()) {
+        dialogs.fail(SingleInstance::alreadyRunningMessage());
         return 1;
     }
-    MessageBoxReporter reporter;
-    Context ctx(resolveShopFolder(), password, &reporter);
+
+    const QString password = PrivateSettings().databasePassword();
+    Context ctx(resolveShopFolder(), password, &dialogs);
     Set_Basic_Values(ctx);
 
-    MainWindow window(ctx);
-    window.load();
-    window.showMaximized();
+    Startup startup(ctx, dialogs, [&](MainWindow& main) { registerWindows(main, ctx, dialogs); });
+    startup.start();
     return app.exec();
 }

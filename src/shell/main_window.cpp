@@ -1,26 +1,306 @@
 #include "shell/main_window.h"
 
 #include "maintenance/general_settings.h"
+#include "shell/about_window.h"
+#include "shell/child_window.h"
+#include "shell/commands.h"
 #include "shell/context.h"
+#include "shell/dialogs.h"
+#include "shell/window_positions.h"
 #include "store/schema_updates.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace kestrano {
 
-MainWindow::MainWindow(Context& ctx, QWidget* parent)
-    : QMainWindow(parent), m_ctx(ctx), m_mdi(new QMdiArea(this)) {
+namespace {
+
+// The frame's client area, painting the background picture stretched when set.
+class FrameArea : public QMdiArea {
+  public:
+    using QMdiArea::QMdiArea;
+    void setPicture(const QPixmap& picture) {
+        m_picture = picture;
+        viewport()->update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (m_picture.isNull()) {
+            QMdiArea::paintEvent(event);
+            return;
+        }
+        QPainter p(viewport());
+        p.drawPixmap(viewport()->rect(), m_picture);
+    }
+
+  private:
+    QPixmap m_picture;
+};
+
+const QString kNoPermission = QStringLiteral("You don't have permission.");
+
+}  // namespace
+
+MainWindow::MainWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), m_ctx(ctx), m_dialogs(dialogs), m_mdi(new FrameArea(this)) {
+    setObjectName(QStringLiteral("frmMain"));
     setCentralWidget(m_mdi);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
+    buildToolbar();
+    buildStatusBar();
+}
+
+void MainWindow::buildToolbar() {
+    auto* bar = addToolBar(QStringLiteral("tbrMain"));
+    bar->setObjectName(QStringLiteral("tbrMain"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button {
+        const char* caption;
+        QStyle::StandardPixmap icon;
+        QStringList menu;  // an empty entry is a separator
+    };
+    const QList<Button> buttons = {
+        {"Dress", QStyle::SP_FileDialogDetailedView, {}},
+        {"Jewellery", QStyle::SP_FileDialogInfoView, {}},
+        {"Order", QStyle::SP_FileDialogNewFolder, {}},
+        {"Booking", QStyle::SP_ArrowForward, {}},
+        {"Return", QStyle::SP_ArrowBack, {}},
+        {"Alerts", QStyle::SP_MessageBoxWarning, {}},
+        {"Reports",
+         QStyle::SP_FileDialogContentsView,
+         {QStringLiteral("Item History & Bookings"), QStringLiteral("All Items Info"), QString(),
+          QStringLiteral("Orders Accounts"), QStringLiteral("General Accounts")}},
+        {"Others",
+         QStyle::SP_DirIcon,
+         {QStringLiteral("Arrange Windows"), QStringLiteral("General Settings"),
+          QStringLiteral("User"), QString(), QStringLiteral("Backup")}},
+        {"About Software", QStyle::SP_MessageBoxInformation, {}},
+        {"Exit", QStyle::SP_DialogCloseButton, {}},
+    };
+    for (const Button& b : buttons) {
+        const QString caption = QString::fromLatin1(b.caption);
+        auto* button = new QToolButton(bar);
+        button->setText(caption);
+        button->setObjectName(caption);
+        button->setIcon(style()->standardIcon(b.icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        if (b.menu.isEmpty()) {
+            connect(button, &QToolButton::clicked, this, [this, caption] {
+                const QString command = commandForButton(caption);
+                if (!command.isEmpty()) RunCommand(command);
+            });
+        } else {
+            // The button itself issues nothing; only its menu items do.
+            auto* menu = new QMenu(button);
+            for (const QString& item : b.menu) {
+                if (item.isEmpty()) {
+                    menu->addSeparator();
+                    continue;
+                }
+                menu->addAction(item, this, [this, item] {
+                    const QString command = commandForMenuItem(item);
+                    if (!command.isEmpty()) RunCommand(command);
+                });
+            }
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::InstantPopup);
+        }
+        bar->addWidget(button);
+        m_buttons.insert(caption, button);
+    }
+}
+
+void MainWindow::buildStatusBar() {
+    m_userPanel = new QLabel(QStringLiteral("User"), this);
+    m_userPanel->setObjectName(QStringLiteral("userPanel"));
+    m_modulePanel = new QLabel(QStringLiteral("Module"), this);
+    m_modulePanel->setObjectName(QStringLiteral("modulePanel"));
+    statusBar()->addWidget(m_userPanel);
+    statusBar()->addWidget(m_modulePanel, 1);
 }
 
 void MainWindow::load() {
     Update_Database_Changes(m_ctx);
     m_ctx.CurrentProfileID = 1;
     GetComputerName(m_ctx);
+    setWindowTitle(QStringLiteral("KESTRANO") + QStringLiteral(": ") + m_ctx.YearLabel);
+    statusBar()->setFont(QFont(QStringLiteral("Sylfaen"), 12));
+    m_modulePanel->clear();
+    const QString picture = m_ctx.folder(QStringLiteral("Misc/MainPic.jpg"));
+    m_background = QPixmap();
+    if (m_ctx.ShowBackgroundPicture && QFile::exists(picture)) m_background.load(picture);
+    static_cast<FrameArea*>(m_mdi)->setPicture(m_background);
     Set_General_Settings(m_ctx);
-    setWindowTitle(QStringLiteral("KESTRANO: ") + m_ctx.YearLabel);
-    statusBar()->showMessage(m_ctx.ProgramFolder);
+}
+
+void MainWindow::setWindowFactory(const QString& command, WindowFactory factory) {
+    m_factories.insert(command, std::move(factory));
+}
+
+void MainWindow::setBackupActions(std::function<void()> backup, std::function<void()> restore,
+                                  std::function<void()> autoBackup) {
+    m_backup = std::move(backup);
+    m_restore = std::move(restore);
+    m_autoBackup = std::move(autoBackup);
+}
+
+QToolButton* MainWindow::toolButton(const QString& caption) const {
+    return m_buttons.value(caption);
+}
+
+void MainWindow::setUserPanel(const QString& text) {
+    m_userPanel->setText(text);
+}
+
+QString MainWindow::userPanelText() const {
+    return m_userPanel->text();
+}
+
+QList<ChildWindow*> MainWindow::childWindows() const {
+    QList<ChildWindow*> out;
+    const auto subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow* sub : subs) {
+        if (auto* child = qobject_cast<ChildWindow*>(sub->widget())) out << child;
+    }
+    return out;
+}
+
+ChildWindow* MainWindow::FindOpenWindow(const QString& caption) const {
+    const QString wanted = caption.toUpper();
+    for (ChildWindow* child : childWindows()) {
+        if (child->windowTitle().toUpper() == wanted) return child;
+    }
+    return nullptr;
+}
+
+bool MainWindow::AreOtherWindowsClosed() {
+    const QList<ChildWindow*> open = childWindows();
+    if (open.isEmpty()) return true;
+    m_dialogs.fail(QStringLiteral("Please Close ") + open.first()->windowTitle() +
+                   QLatin1Char('.'));
+    return false;
+}
+
+bool MainWindow::refuseWithoutPermission() {
+    if (m_ctx.CurrentUserIsAdmin) return false;
+    m_dialogs.fail(kNoPermission);
+    return true;
+}
+
+void MainWindow::showChild(const QString& command, const QString& caption) {
+    ChildWindow* child = FindOpenWindow(caption);
+    if (!child) {
+        const WindowFactory factory = m_factories.value(command);
+        if (!factory) return;
+        child = factory(command);
+        if (!child) return;
+        QMdiSubWindow* sub = m_mdi->addSubWindow(child);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowIcon(child->windowIcon());
+        sub->adjustSize();
+        QPoint at = LoadWindowPosition(child->windowTitle());
+        if (child->keepsInsideMainWindow()) {
+            at = KeepInsideMainWindow(QRect(at, sub->size()), m_mdi->viewport()->size());
+        }
+        sub->move(at);
+    }
+    m_lastOpened = child;
+    QMdiSubWindow* sub = child->subWindow();
+    sub->show();
+    sub->raise();
+    m_mdi->setActiveSubWindow(sub);
+}
+
+void MainWindow::RunCommand(const QString& command) {
+    if (command == QStringLiteral("About Software")) {
+        AboutWindow about(this);
+        about.exec();
+    } else if (command == QStringLiteral("Dress") || command == QStringLiteral("Jewellery") ||
+               command == QStringLiteral("Dress Order") ||
+               command == QStringLiteral("Dress Booking") ||
+               command == QStringLiteral("Dress Return") || command == QStringLiteral("Alerts") ||
+               command.startsWith(QStringLiteral("Report: "))) {
+        showChild(command, command);
+    } else if (command == QStringLiteral("User") || command == QStringLiteral("General Settings")) {
+        if (!refuseWithoutPermission()) showChild(command, command);
+    } else if (command == QStringLiteral("Arrange Windows")) {
+        m_mdi->cascadeSubWindows();
+    } else if (command == QStringLiteral("Backup")) {
+        QString message;
+        if (!AreOtherWindowsClosed()) return;
+        if (!Check_FinancialYear(m_ctx, &message)) {
+            if (!message.isEmpty()) m_dialogs.fail(message);
+            return;
+        }
+        if (m_backup) m_backup();
+    } else if (command == QStringLiteral("Restore")) {
+        if (refuseWithoutPermission() || !AreOtherWindowsClosed()) return;
+        QString message;
+        if (!Check_FinancialYear(m_ctx, &message)) {
+            if (!message.isEmpty()) m_dialogs.fail(message);
+            return;
+        }
+        if (m_restore) m_restore();
+    } else if (command == QStringLiteral("Exit")) {
+        if (!AreOtherWindowsClosed()) return;
+        if (m_dialogs.ask(QStringLiteral("Do you want to Exit from ") + QStringLiteral("KESTRANO") +
+                          QLatin1Char('?'))) {
+            closeFromCode();
+        }
+    }
+}
+
+void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
+    if (!sub || m_guarding) return;
+    auto* active = qobject_cast<ChildWindow*>(sub->widget());
+    if (!active) return;
+    for (ChildWindow* other : childWindows()) {
+        if (other == active || other->windowName() == active->windowName()) continue;
+        if (!other->isEditing()) continue;
+        m_guarding = true;
+        const bool toFront = active->guardStyle() == ChildWindow::GuardStyle::BringOtherToFront;
+        m_dialogs.fail(QStringLiteral("Please Save or Cancel Changes in ") + other->windowTitle() +
+                       (toFront ? QStringLiteral(".") : QString()));
+        m_mdi->setActiveSubWindow(other->subWindow());
+        if (toFront) {
+            other->subWindow()->raise();
+        } else {
+            other->setFocus();
+        }
+        m_guarding = false;
+        return;
+    }
+}
+
+void MainWindow::closeFromCode() {
+    m_closingFromCode = true;
+    close();
+    m_closingFromCode = false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!m_closingFromCode && !childWindows().isEmpty()) {
+        m_dialogs.fail(QStringLiteral("Please Close ") + childWindows().first()->windowTitle() +
+                       QLatin1Char('.'));
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_ctx.IsAutoBackup && m_ctx.CurrentUserID > 0 && m_autoBackup) m_autoBackup();
 }
 
 }  // namespace kestrano

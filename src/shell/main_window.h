@@ -1,28 +1,85 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPixmap>
 
+#include <functional>
+
+class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QToolButton;
 
 namespace kestrano {
 
 struct Context;
+class ChildWindow;
+class Dialogs;
 
-// The multiple-document frame every window of the program opens in.
+// The multiple-document frame: toolbar, status bar, the command dispatcher and
+// the rules that hold between its child windows.
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit MainWindow(Context& ctx, QWidget* parent = nullptr);
+    // Creates the child window of a command; the window sets its own caption.
+    using WindowFactory = std::function<ChildWindow*(const QString& command)>;
 
-    // Finishes the start-up: schema updates, computer name, general settings,
-    // caption. Runs once, before the window is shown.
+    MainWindow(Context& ctx, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // Finishes the start-up: schema updates, profile, computer name, caption,
+    // status bar, background picture, general settings.
     void load();
 
+    // A window for a command; commands without one do nothing.
+    void setWindowFactory(const QString& command, WindowFactory factory);
+    // The actions of Backup, Restore and the automatic backup at exit.
+    void setBackupActions(std::function<void()> backup, std::function<void()> restore,
+                          std::function<void()> autoBackup);
+
+    void RunCommand(const QString& command);
+    // The open child window whose caption equals the text, ignoring case.
+    ChildWindow* FindOpenWindow(const QString& caption) const;
+    // False, after telling the operator, while any child window is open.
+    bool AreOtherWindowsClosed();
+
+    // The user panel of the status bar.
+    void setUserPanel(const QString& text);
+    QString userPanelText() const;
+    bool showsBackgroundPicture() const { return !m_background.isNull(); }
+
     QMdiArea* mdiArea() const { return m_mdi; }
+    QList<ChildWindow*> childWindows() const;
+    ChildWindow* lastOpened() const { return m_lastOpened; }
+    QToolButton* toolButton(const QString& caption) const;
+
+    // Closes from program code: no open-window check, no question.
+    void closeFromCode();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
+    void buildToolbar();
+    void buildStatusBar();
+    void showChild(const QString& command, const QString& caption);
+    void onSubWindowActivated(QMdiSubWindow* sub);
+    bool refuseWithoutPermission();
+
     Context& m_ctx;
+    Dialogs& m_dialogs;
     QMdiArea* m_mdi;
+    QLabel* m_userPanel = nullptr;
+    QLabel* m_modulePanel = nullptr;
+    QHash<QString, WindowFactory> m_factories;
+    QHash<QString, QToolButton*> m_buttons;
+    std::function<void()> m_backup;
+    std::function<void()> m_restore;
+    std::function<void()> m_autoBackup;
+    ChildWindow* m_lastOpened = nullptr;
+    QPixmap m_background;
+    bool m_closingFromCode = false;
+    bool m_guarding = false;
 };
 
 }  // namespace kestrano

@@ -1,0 +1,34 @@
+#include "shell/child_window.h"
+
+#include "shell/keyboard.h"
+#include "shell/window_positions.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+
+namespace kestrano {
+
+ChildWindow::ChildWindow(Context& ctx, Dialogs& dialogs, const QString& windowName, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_dialogs(dialogs) {
+    setObjectName(windowName);
+}
+
+QMdiSubWindow* ChildWindow::subWindow() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+void ChildWindow::installEntryKeys() {
+    if (!m_keys) m_keys = new EntryKeys(this);
+    m_keys->install(this);
+}
+
+void ChildWindow::closeEvent(QCloseEvent* event) {
+    if (!canClose()) {
+        event->ignore();
+        return;
+    }
+    if (QMdiSubWindow* sub = subWindow()) SaveWindowPosition(windowTitle(), sub->pos());
+    event->accept();
+}
+
+}  // namespace kestrano

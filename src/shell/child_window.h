@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class QMdiSubWindow;
+
+namespace kestrano {
+
+struct Context;
+class Dialogs;
+class EntryKeys;
+
+// Every working window inside the main window: it remembers its position per
+// caption and keeps the operator out while another window holds an unsaved
+// entry.
+class ChildWindow : public QWidget {
+    Q_OBJECT
+  public:
+    // How the operator is sent back to a window with an unsaved entry.
+    enum class GuardStyle {
+        FocusOther,         // "... in <caption>", the focus moves there
+        BringOtherToFront,  // "... in <caption>.", that window comes to the front
+    };
+
+    ChildWindow(Context& ctx, Dialogs& dialogs, const QString& windowName,
+                QWidget* parent = nullptr);
+
+    // The window's name, the same for every instance of one window design.
+    QString windowName() const { return objectName(); }
+    // True while an entry is being edited (its Save button shows "&Save").
+    virtual bool isEditing() const { return false; }
+    virtual GuardStyle guardStyle() const { return GuardStyle::FocusOther; }
+    // Whether a remembered position is moved back inside the main window.
+    virtual bool keepsInsideMainWindow() const { return true; }
+
+    QMdiSubWindow* subWindow() const;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Refuses the close (after telling the operator) while an entry is edited.
+    virtual bool canClose() { return true; }
+    // Enter as Tab and select-on-entry for every input below this window.
+    void installEntryKeys();
+
+    Context& m_ctx;
+    Dialogs& m_dialogs;
+
+  private:
+    EntryKeys* m_keys = nullptr;
+};
+
+}  // namespace kestrano

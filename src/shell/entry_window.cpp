@@ -1,0 +1,135 @@
+#include "shell/entry_window.h"
+
+#include "shell/dialogs.h"
+
+#include <QMdiSubWindow>
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace kestrano {
+
+namespace {
+const QString kNew = QStringLiteral("&New");
+const QString kSave = QStringLiteral("&Save");
+const QString kEdit = QStringLiteral("&Edit");
+const QString kCancel = QStringLiteral("&Cancel");
+}  // namespace
+
+EntryWindow::EntryWindow(Context& ctx, Dialogs& dialogs, const QString& windowName, QWidget* parent)
+    : ChildWindow(ctx, dialogs, windowName, parent),
+      m_newSave(new QPushButton(kNew, this)),
+      m_editCancel(new QPushButton(kEdit, this)),
+      m_delete(new QPushButton(QStringLiteral("&Delete"), this)),
+      m_close(new QPushButton(QStringLiteral("&Close"), this)),
+      m_buttons(new QHBoxLayout) {
+    m_newSave->setObjectName(QStringLiteral("cmdNewSave"));
+    m_editCancel->setObjectName(QStringLiteral("cmdEditCancel"));
+    m_delete->setObjectName(QStringLiteral("cmdDelete"));
+    m_close->setObjectName(QStringLiteral("cmdClose"));
+    for (QPushButton* b : {m_newSave, m_editCancel, m_delete, m_close}) {
+        b->setAutoDefault(false);
+        m_buttons->addWidget(b);
+    }
+    connect(m_newSave, &QPushButton::clicked, this, &EntryWindow::onNewSave);
+    connect(m_editCancel, &QPushButton::clicked, this, &EntryWindow::onEditCancel);
+    connect(m_delete, &QPushButton::clicked, this, &EntryWindow::onDelete);
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (QWidget* sub = subWindow()) {
+            sub->close();
+        } else {
+            close();
+        }
+    });
+    // Close is the window's cancel button.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (m_close->isEnabled()) m_close->click();
+    });
+}
+
+bool EntryWindow::isEditing() const {
+    return m_newSave->text() == kSave;
+}
+
+void EntryWindow::SetViewingState() {
+    setListEnabled(true);
+    setDetailsEnabled(false);
+    m_newSave->setText(kNew);
+    m_newSave->setEnabled(true);
+    m_editCancel->setText(kEdit);
+    m_editCancel->setEnabled(false);
+    m_delete->setEnabled(false);
+    m_close->setEnabled(true);
+}
+
+void EntryWindow::SetEditingState() {
+    setListEnabled(false);
+    setDetailsEnabled(true);
+    m_newSave->setText(kSave);
+    m_newSave->setEnabled(true);
+    m_editCancel->setText(kCancel);
+    m_editCancel->setEnabled(true);
+    m_delete->setEnabled(false);
+    m_close->setEnabled(false);
+}
+
+void EntryWindow::entryShown(bool canEdit, bool canDelete) {
+    m_editCancel->setEnabled(canEdit);
+    m_delete->setEnabled(canDelete);
+}
+
+void EntryWindow::onNewSave() {
+    if (!isEditing()) {
+        ClearEntry();
+        SetEditingState();
+        m_isNewEntry = true;
+        focusFirstField();
+        return;
+    }
+    if (const CheckResult failure = ValidateEntry()) {
+        m_dialogs.fail(failure->message);
+        focusCheckFailure(*failure);
+        return;
+    }
+    if (!m_dialogs.ask(saveQuestion())) return;
+    if (!saveEntry()) return;
+    ClearEntry();
+    SetViewingState();
+    m_isNewEntry = false;
+    focusList();
+}
+
+void EntryWindow::onEditCancel() {
+    if (!isEditing()) {
+        SetEditingState();
+        m_isNewEntry = false;
+        focusFirstField();
+        return;
+    }
+    ClearEntry();
+    SetViewingState();
+    m_isNewEntry = false;
+    focusList();
+}
+
+void EntryWindow::onDelete() {
+    if (!deleteAllowed()) return;
+    if (!m_dialogs.ask(deleteQuestion(), true)) return;
+    if (!m_dialogs.ask(QStringLiteral("Are you sure?"), true)) return;
+    if (!deleteEntry()) return;
+    ClearEntry();
+    SetViewingState();
+    focusList();
+}
+
+bool EntryWindow::canClose() {
+    if (!isEditing()) return true;
+    m_dialogs.fail(unloadGuardMessage());
+    afterUnloadRefused();
+    return false;
+}
+
+}  // namespace kestrano

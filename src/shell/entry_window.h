@@ -1,0 +1,74 @@
+#pragma once
+
+#include "shell/check_result.h"
+#include "shell/child_window.h"
+
+class QPushButton;
+class QHBoxLayout;
+
+namespace kestrano {
+
+// The pattern every entry window follows: a list beside a details area, the
+// New/Save, Edit/Cancel, Delete and Close buttons whose captions follow the
+// window's state, the save and delete questions, and the unload guard.
+class EntryWindow : public ChildWindow {
+    Q_OBJECT
+  public:
+    EntryWindow(Context& ctx, Dialogs& dialogs, const QString& windowName,
+                QWidget* parent = nullptr);
+
+    bool isEditing() const override;
+    bool IsNewEntry() const { return m_isNewEntry; }
+
+    QPushButton* cmdNewSave() const { return m_newSave; }
+    QPushButton* cmdEditCancel() const { return m_editCancel; }
+    QPushButton* cmdDelete() const { return m_delete; }
+    QPushButton* cmdClose() const { return m_close; }
+
+    void SetViewingState();
+    void SetEditingState();
+
+  protected:
+    // The row of the four buttons, for the window's layout.
+    QHBoxLayout* buttonRow() const { return m_buttons; }
+
+    // Called once an entry's fields are shown: Edit and Delete become usable.
+    void entryShown(bool canEdit, bool canDelete);
+
+    // What each window fills in.
+    virtual void ClearEntry() = 0;
+    virtual void setListEnabled(bool enabled) = 0;
+    virtual void setDetailsEnabled(bool enabled) = 0;
+    virtual CheckResult ValidateEntry() = 0;
+    virtual QString saveQuestion() const = 0;
+    // Writes the entry and refreshes the list; false (after a report) keeps the
+    // window in its editing state with what was typed.
+    virtual bool saveEntry() = 0;
+    virtual QString deleteQuestion() const = 0;
+    // Checks before the delete questions; shows its own message when it refuses.
+    virtual bool deleteAllowed() { return true; }
+    virtual bool deleteEntry() = 0;
+    virtual void focusFirstField() = 0;
+    virtual void focusList() = 0;
+    virtual void focusCheckFailure(const CheckFailure& failure) = 0;
+    virtual QString unloadGuardMessage() const = 0;
+    // Called after the unload guard's message, e.g. to focus a button.
+    virtual void afterUnloadRefused() {}
+
+    bool canClose() override;
+
+  protected slots:
+    void onNewSave();
+    void onEditCancel();
+    void onDelete();
+
+  private:
+    QPushButton* m_newSave;
+    QPushButton* m_editCancel;
+    QPushButton* m_delete;
+    QPushButton* m_close;
+    QHBoxLayout* m_buttons;
+    bool m_isNewEntry = false;
+};
+
+}  // namespace kestrano

@@ -1,0 +1,78 @@
+#include "shell/keyboard.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace kestrano {
+
+namespace {
+
+bool isInput(QObject* o) {
+    return qobject_cast<QLineEdit*>(o) || qobject_cast<QComboBox*>(o) ||
+           qobject_cast<QCheckBox*>(o) || qobject_cast<QAbstractSpinBox*>(o);
+}
+
+// An enabled default button of the window takes Enter, as a dialog's does.
+bool defaultButtonTakesEnter(QWidget* w) {
+    const auto buttons = w->window()->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons) {
+        if (b->isDefault() && b->isEnabled() && b->isVisible()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void EntryKeys::install(QWidget* root) {
+    const auto children = root->findChildren<QWidget*>();
+    for (QWidget* w : children) {
+        // A combo's own line edit is reached through the combo.
+        if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;
+        if (isInput(w)) w->installEventFilter(this);
+    }
+}
+
+void EntryKeys::moveOn(QWidget* w) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(w, &tab);
+}
+
+bool EntryKeys::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return false;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view()->isVisible()) {
+            return false;  // Enter picks from the open list
+        }
+        if (qobject_cast<QDialog*>(w->window()) && defaultButtonTakesEnter(w)) return false;
+        moveOn(w);
+        return true;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit) {
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+                QTimer::singleShot(0, spin, [spin] { spin->selectAll(); });
+            } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) {
+                edit = combo->lineEdit();
+            }
+        }
+        // After the click that gave the focus has placed the cursor.
+        if (edit) QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+    }
+    return false;
+}
+
+}  // namespace kestrano

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+namespace kestrano {
+
+// Holds a lock for as long as the program runs, so that a second start can
+// tell. A lock left by a crashed process is taken over.
+class SingleInstance {
+  public:
+    explicit SingleInstance(const QString& lockPath);
+    bool isFirst() const { return m_first; }
+    static QString defaultLockPath();
+    static QString alreadyRunningMessage();
+
+  private:
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_first = false;
+};
+
+}  // namespace kestrano

@@ -1,0 +1,60 @@
+#include "shell/startup.h"
+
+#include "shell/context.h"
+#include "shell/dialogs.h"
+#include "shell/login.h"
+#include "shell/login_window.h"
+#include "shell/main_window.h"
+#include "shell/settings.h"
+#include "shell/splash_window.h"
+
+namespace kestrano {
+
+Startup::Startup(Context& ctx, Dialogs& dialogs, std::function<void(MainWindow&)> configure)
+    : m_ctx(ctx), m_dialogs(dialogs), m_configure(std::move(configure)) {}
+
+Startup::~Startup() = default;
+
+void Startup::start() {
+    m_splash = std::make_unique<SplashWindow>();
+    connect(m_splash.get(), &SplashWindow::continued, this, &Startup::onSplashContinued);
+    m_splash->show();
+    m_splash->activateWindow();
+    m_splash->setFocus();
+}
+
+void Startup::onSplashContinued(bool showBackgroundPicture) {
+    m_ctx.ShowBackgroundPicture = showBackgroundPicture;
+    m_main = std::make_unique<MainWindow>(m_ctx, m_dialogs);
+    if (m_configure) m_configure(*m_main);
+    m_main->load();
+    m_main->showMaximized();
+
+    const PrivateSettings prefill;
+    m_login = new LoginWindow(m_ctx, m_dialogs,
+                              loginPrefillName(m_ctx.ComputerName, prefill.loginPrefillMachines(),
+                                               prefill.loginPrefillUserName()),
+                              m_main.get());
+    m_login->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_login, &QDialog::finished, this, &Startup::onLoginFinished);
+    m_login->open();
+}
+
+void Startup::onLoginFinished(int result) {
+    m_login = nullptr;
+    if (result != QDialog::Accepted) {
+        // No user logged in: the frame closes without a backup.
+        m_main->closeFromCode();
+        emit finished(false);
+        return;
+    }
+    m_main->setUserPanel(QStringLiteral("User: ") + m_ctx.CurrentUserName);
+    const QString due = dueTodayMessage ? dueTodayMessage() : QString();
+    if (!due.isEmpty()) {
+        m_dialogs.inform(due);
+        m_main->RunCommand(QStringLiteral("Alerts"));
+    }
+    emit finished(true);
+}
+
+}  // namespace kestrano
