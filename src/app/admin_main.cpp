@@ -1,9 +1,11 @@
 // kestrano-admin: creates and looks after a shop's data files, which the
 // program itself never creates.
+#include "maintenance/backup.h"
 #include "maintenance/demo_shop.h"
 #include "maintenance/shop_setup.h"
 #include "shell/context.h"
 #include "shell/settings.h"
+#include "shell/single_instance.h"
 #include "store/database.h"
 #include "store/passwords.h"
 
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <iostream>
@@ -30,7 +33,10 @@ enum ExitCode {
     ShopExists = 3,
     UnknownUser = 4,
     DataError = 5,
-    BadInput = 6
+    BadInput = 6,
+    TargetExists = 7,
+    NotABackup = 8,
+    ProgramRunning = 9
 };
 
 QString qs(const std::string& s) {
@@ -199,6 +205,83 @@ int runPasswd(const std::string& folderArg, const std::string& user) {
     return Ok;
 }
 
+int runBackup(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain();
+    if (password.isEmpty()) return DataError;
+    StderrReporter reporter;
+    Context ctx(folder, password, &reporter);
+    if (!Set_Basic_Values(ctx)) {
+        complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
+        return DataError;
+    }
+    QString target;
+    if (fileArg.empty()) {
+        const QString backupFolder = ctx.folder(QStringLiteral("Backup"));
+        QDir().mkpath(backupFolder);
+        target = QDir(backupFolder).filePath(weekdayName(QDate::currentDate()));
+    } else {
+        target = QFileInfo(qs(fileArg)).absoluteFilePath();
+    }
+    target = withBackupExtension(target);
+    if (QFileInfo::exists(target) && !overwrite) {
+        complain(QStringLiteral("%1 already exists; --overwrite replaces it.").arg(target));
+        return TargetExists;
+    }
+    try {
+        backupYearDataFile(ctx, target);
+    } catch (const DbError& e) {
+        complain(QStringLiteral("backup failed: ") + e.description());
+        return DataError;
+    }
+    say(QStringLiteral("Backup of %1 written to %2 and checked.").arg(ctx.YearDataFile, target));
+    return Ok;
+}
+
+int runRestore(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain();
+    if (password.isEmpty()) return DataError;
+    // The program would go on writing to the file it has open; held until we are done,
+    // the lock also keeps it from starting meanwhile.
+    const SingleInstance running(SingleInstance::defaultLockPath());
+    if (!running.isFirst()) {
+        complain(QStringLiteral("Kestrano is running: close it before restoring a backup."));
+        return ProgramRunning;
+    }
+    StderrReporter reporter;
+    Context ctx(folder, password, &reporter);
+    if (!QFileInfo(ctx.folder(QStringLiteral("Data"))).isDir()) {
+        complain(QStringLiteral("there is no shop in %1.").arg(folder));
+        return DataError;
+    }
+    const QString source = QFileInfo(qs(fileArg)).absoluteFilePath();
+    BackupYear year;
+    try {
+        year = inspectBackup(source, password);
+    } catch (const DbError& e) {
+        complain(QStringLiteral("nothing was restored: ") + e.description());
+        return NotABackup;
+    }
+    say(QStringLiteral("The backup belongs to the financial year %1.").arg(year.label()));
+    const QString target = restoreTargetPath(ctx, year);
+    if (QFileInfo::exists(target) && !overwrite) {
+        complain(QStringLiteral("%1 already exists; --overwrite replaces it (the file it replaces "
+                                "is kept in Backup/).")
+                     .arg(target));
+        return TargetExists;
+    }
+    try {
+        const QString kept = restoreBackupFile(ctx, source, year, QDateTime::currentDateTime());
+        say(QStringLiteral("Restored %1.").arg(target));
+        if (!kept.isEmpty()) say(QStringLiteral("The file it replaced is kept as %1").arg(kept));
+    } catch (const DbError& e) {
+        complain(QStringLiteral("restore failed: ") + e.description());
+        return DataError;
+    }
+    return Ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,10 +311,25 @@ int main(int argc, char** argv) {
     std::string user;
     passwd->add_option("user", user, "User name")->required();
 
+    std::string file;
+    bool overwrite = false;
+    auto* backup = cli.add_subcommand(
+        "backup",
+        "Copy the current year data file, checked, to FILE (default: Backup/<weekday>.KBK)");
+    backup->add_option("file", file, "Backup file; the extension KBK is added when none is given");
+    backup->add_flag("--overwrite", overwrite, "Replace FILE when it exists");
+    auto* restore = cli.add_subcommand(
+        "restore", "Put a backup in the place of the data file of its own financial year");
+    restore->add_option("file", file, "Backup file")->required();
+    restore->add_flag("--overwrite", overwrite,
+                      "Replace the year data file when it exists (it is kept in Backup/ first)");
+
     CLI11_PARSE(cli, argc, argv);
 
     if (*init) return runInit(folder, year, demo, askDbPassword);
     if (*check) return runCheck(folder);
     if (*passwd) return runPasswd(folder, user);
+    if (*backup) return runBackup(folder, file, overwrite);
+    if (*restore) return runRestore(folder, file, overwrite);
     return Ok;
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -23,6 +24,13 @@ struct Run {
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList itemNames(Database& year) {
+    QStringList names;
+    const RecordSet rs = year.query(QStringLiteral("SELECT Name FROM Master ORDER BY ID"));
+    for (int r = 0; r < rs.recordCount(); ++r) names << rs.value(r, 0).toString();
+    return names;
 }
 
 }  // namespace
@@ -189,6 +197,120 @@ class TestAdmin : public QObject {
         QVERIFY(verifyPassword(
             general->scalar(QStringLiteral("SELECT Password FROM \"User\"")).toString(),
             QStringLiteral("new pw")));
+    }
+
+    void backupAndRestoreRoundTrip() {
+        QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
+                       shop()},
+                      "pw\n")
+                    .exitCode == 0);
+        const QString yearFile = yearDataFilePath(shop(), 2024);
+        QStringList saved;
+        {
+            auto year = Database::open(yearFile, storedDbPassword());
+            for (int i = 1; i <= 5; ++i) {
+                year->exec(QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code, "
+                                          "Name) VALUES (1, ?, 'Dress', ?, ?)"),
+                           {i, i, QStringLiteral("Gown %1").arg(i)});
+            }
+            saved = itemNames(*year);
+        }
+
+        const QString copy = m_home->filePath(QStringLiteral("first"));
+        const Run made = admin({QStringLiteral("backup"), copy});
+        QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+        QCOMPARE(fileBytes(copy + QStringLiteral(".KBK")), fileBytes(yearFile));
+        const Run again = admin({QStringLiteral("backup"), copy});
+        QCOMPARE(again.exitCode, 7);
+        QVERIFY(again.err.contains(QStringLiteral("already exists")));
+        QCOMPARE(admin({QStringLiteral("backup"), copy, QStringLiteral("--overwrite")}).exitCode,
+                 0);
+
+        // Without a name: today's weekday, in English, in Backup/.
+        QCOMPARE(admin({QStringLiteral("backup")}).exitCode, 0);
+        const QStringList named = QDir(shop() + QStringLiteral("/Backup")).entryList(QDir::Files);
+        QCOMPARE(named.size(), 1);
+        const QStringList days{QStringLiteral("Monday"),    QStringLiteral("Tuesday"),
+                               QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
+                               QStringLiteral("Friday"),    QStringLiteral("Saturday"),
+                               QStringLiteral("Sunday")};
+        QVERIFY2(days.contains(named.first().chopped(4)) &&
+                     named.first().endsWith(QStringLiteral(".KBK")),
+                 qPrintable(named.first()));
+
+        {
+            auto year = Database::open(yearFile, storedDbPassword());
+            year->exec(QStringLiteral("DELETE FROM Master WHERE ID > 2"));
+        }
+        const QByteArray changed = fileBytes(yearFile);
+        const Run refused = admin({QStringLiteral("restore"), copy + QStringLiteral(".KBK")});
+        QCOMPARE(refused.exitCode, 7);
+        QVERIFY(refused.out.contains(QStringLiteral("financial year 2024-2025")));
+        QCOMPARE(fileBytes(yearFile), changed);
+
+        const Run restored = admin({QStringLiteral("restore"), copy + QStringLiteral(".KBK"),
+                                    QStringLiteral("--overwrite")});
+        QVERIFY2(restored.exitCode == 0, qPrintable(restored.err));
+        auto year = Database::open(yearFile, storedDbPassword());
+        QCOMPARE(itemNames(*year), saved);
+        const QStringList kept =
+            QDir(shop() + QStringLiteral("/Backup"))
+                .entryList({QStringLiteral("Kestrano2024_BeforeRestore_*.KBK")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileBytes(shop() + QStringLiteral("/Backup/") + kept.first()), changed);
+    }
+
+    void restoreRefusesAnInvalidFileAndTouchesNothing() {
+        QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
+                       shop()},
+                      "pw\n")
+                    .exitCode == 0);
+        const QString password = storedDbPassword();
+        const QString wrongPassword = m_home->filePath(QStringLiteral("other.KBK"));
+        createYearDataFile(wrongPassword, QStringLiteral("another password"), 2024);
+        const QString notAYear = m_home->filePath(QStringLiteral("odd.KBK"));
+        createYearDataFile(notAYear, password, 2024);
+        Database::open(notAYear, password)
+            ->exec(QStringLiteral("UPDATE YearCode SET OpeningYear = '../../x'"));
+        const QString damaged = m_home->filePath(QStringLiteral("damaged.KBK"));
+        QVERIFY(QFile::copy(yearDataFilePath(shop(), 2024), damaged));
+        {
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(f.size() - 3000);
+            f.write(QByteArray(2000, '\x11'));
+        }
+
+        const QString dataFolder = shop() + QStringLiteral("/Data");
+        const QStringList before = QDir(dataFolder).entryList(QDir::Files);
+        const QByteArray live = fileBytes(yearDataFilePath(shop(), 2024));
+        for (const QString& file :
+             {wrongPassword, notAYear, damaged, m_home->filePath(QStringLiteral("missing.KBK"))}) {
+            const Run run = admin({QStringLiteral("restore"), file, QStringLiteral("--overwrite")});
+            QVERIFY2(run.exitCode == 8, qPrintable(file + QLatin1Char(' ') + run.err));
+            QVERIFY2(run.err.contains(QStringLiteral("nothing was restored")), qPrintable(run.err));
+            QCOMPARE(fileBytes(yearDataFilePath(shop(), 2024)), live);
+            QCOMPARE(QDir(dataFolder).entryList(QDir::Files), before);
+        }
+        QVERIFY(QDir(shop() + QStringLiteral("/Backup")).isEmpty());
+    }
+
+    void restoreWaitsForTheProgramToClose() {
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\n").exitCode == 0);
+        const QString backup = m_home->filePath(QStringLiteral("b.KBK"));
+        QCOMPARE(admin({QStringLiteral("backup"), backup}).exitCode, 0);
+
+        // The running program holds this lock.
+        QDir().mkpath(m_home->filePath(QStringLiteral("config/KESTRANO")));
+        QLockFile running(m_home->filePath(QStringLiteral("config/KESTRANO/kestrano.lock")));
+        QVERIFY(running.tryLock(0));
+        const Run run = admin({QStringLiteral("restore"), backup, QStringLiteral("--overwrite")});
+        QCOMPARE(run.exitCode, 9);
+        QVERIFY(run.err.contains(QStringLiteral("running")));
+        QVERIFY(QDir(shop() + QStringLiteral("/Backup")).isEmpty());
+        // A backup is safe while it runs.
+        QCOMPARE(admin({QStringLiteral("backup"), backup, QStringLiteral("--overwrite")}).exitCode,
+                 0);
     }
 };
 

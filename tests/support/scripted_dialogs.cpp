@@ -24,13 +24,12 @@ void ScriptedDialogs::inform(const QString& text, const QString& caption) {
     if (onShow) onShow(shown.last());
 }
 
-std::variant<bool, QString> ScriptedDialogs::next(const ShownDialog& d) {
+ScriptedDialogs::Answer ScriptedDialogs::next(const ShownDialog& d) {
     if (onShow) onShow(d);
     if (m_answers.isEmpty()) {
         QTest::qFail(qPrintable(QStringLiteral("unexpected dialog: ") + d.text), __FILE__,
                      __LINE__);
-        return d.kind == ShownDialog::Question ? std::variant<bool, QString>(false)
-                                               : std::variant<bool, QString>(QString());
+        return Answer{d.kind != ShownDialog::Question, false, {}};
     }
     return m_answers.dequeue();
 }
@@ -39,13 +38,13 @@ bool ScriptedDialogs::ask(const QString& text, bool noByDefault, const QString& 
     ShownDialog d = make(ShownDialog::Question, text, caption);
     d.noByDefault = noByDefault;
     shown.append(d);
-    const auto answer = next(shown.last());
-    if (!std::holds_alternative<bool>(answer)) {
+    const Answer answer = next(shown.last());
+    if (answer.isFile) {
         QTest::qFail(qPrintable(QStringLiteral("a file was queued for the question: ") + text),
                      __FILE__, __LINE__);
         return false;
     }
-    return std::get<bool>(answer);
+    return answer.yes;
 }
 
 QString ScriptedDialogs::openFile(const QString& title, const QString& folder,
@@ -54,8 +53,7 @@ QString ScriptedDialogs::openFile(const QString& title, const QString& folder,
     d.folder = folder;
     d.filter = filter;
     shown.append(d);
-    const auto answer = next(shown.last());
-    return std::holds_alternative<QString>(answer) ? std::get<QString>(answer) : QString();
+    return next(shown.last()).file;
 }
 
 QString ScriptedDialogs::saveFile(const QString& title, const QString& folder,
@@ -65,8 +63,7 @@ QString ScriptedDialogs::saveFile(const QString& title, const QString& folder,
     d.filter = filter;
     d.proposedName = proposedName;
     shown.append(d);
-    const auto answer = next(shown.last());
-    return std::holds_alternative<QString>(answer) ? std::get<QString>(answer) : QString();
+    return next(shown.last()).file;
 }
 
 QStringList ScriptedDialogs::texts() const {

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <functional>
-#include <variant>
 
 namespace kestrano::test {
 
@@ -37,15 +36,15 @@ class ScriptedDialogs : public Dialogs {
                      const QString& filter) override;
 
     ScriptedDialogs& yes() {
-        m_answers.enqueue(true);
+        m_answers.enqueue(Answer{false, true, {}});
         return *this;
     }
     ScriptedDialogs& no() {
-        m_answers.enqueue(false);
+        m_answers.enqueue(Answer{false, false, {}});
         return *this;
     }
     ScriptedDialogs& file(const QString& path) {
-        m_answers.enqueue(path);
+        m_answers.enqueue(Answer{true, false, path});
         return *this;
     }
     ScriptedDialogs& cancelFile() { return file(QString()); }
@@ -66,8 +65,13 @@ class ScriptedDialogs : public Dialogs {
     std::function<void(const ShownDialog&)> onShow;
 
   private:
-    std::variant<bool, QString> next(const ShownDialog& d);
-    QQueue<std::variant<bool, QString>> m_answers;
+    struct Answer {
+        bool isFile = false;
+        bool yes = false;
+        QString file;
+    };
+    Answer next(const ShownDialog& d);
+    QQueue<Answer> m_answers;
 };
 
 }  // namespace kestrano::test

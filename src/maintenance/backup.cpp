@@ -1,0 +1,477 @@
+#include "maintenance/backup.h"
+
+#include "shell/context.h"
+#include "shell/dialogs.h"
+#include "store/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kestrano {
+
+namespace {
+
+constexpr int kFileAccessError = 75;
+const QChar kCr = QLatin1Char('\r');
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString transientCopyPath(const Context& ctx) {
+    return ctx.folder(QStringLiteral("Data/Temp.MDB"));
+}
+
+QString journalOf(const QString& path) {
+    return path + QStringLiteral("-journal");
+}
+
+bool isBusy(const DbError& e) {
+    const int primary = e.number() & 0xff;
+    return primary == 5 /* SQLITE_BUSY */ || primary == 6 /* SQLITE_LOCKED */;
+}
+
+void copyBytes(QFile& in, const QString& target) {
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw DbError(kFileAccessError,
+                      QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
+    }
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            const QString why = out.errorString();
+            out.close();
+            QFile::remove(target);
+            throw DbError(kFileAccessError, QStringLiteral("Cannot write %1: %2").arg(target, why));
+        }
+    }
+    const bool readFailed = in.error() != QFileDevice::NoError;
+    // On the disk before it is renamed into place, or a power cut could leave
+    // an empty file under the target's name.
+    const bool flushed = out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    if (readFailed || !flushed || out.error() != QFileDevice::NoError) {
+        QFile::remove(target);
+        throw DbError(
+            kFileAccessError,
+            QStringLiteral("Cannot copy %1 to %2: %3")
+                .arg(in.fileName(), target, readFailed ? in.errorString() : out.errorString()));
+    }
+}
+
+void plainCopy(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        throw DbError(in.exists() ? kFileAccessError : DbError::FileNotFound,
+                      QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+    }
+    copyBytes(in, target);
+}
+
+// A live data file may only be copied between saves: the program's own
+// connection must be outside a transaction, and a read lock keeps other
+// programs from writing while the bytes are copied.
+void copyLiveDataFile(Context& ctx, const QString& dataFile, const QString& target) {
+    Database& db = ctx.db(dataFile);
+    if (db.inTransaction()) {
+        throw DbError(backup_error::InUse,
+                      QStringLiteral("%1 is in the middle of a save.").arg(dataFile));
+    }
+    QFile in(dataFile);
+    if (!in.open(QIODevice::ReadOnly)) {
+        throw DbError(kFileAccessError,
+                      QStringLiteral("Cannot read %1: %2").arg(dataFile, in.errorString()));
+    }
+    Transaction readLock(db);
+    try {
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const DbError& e) {
+        if (isBusy(e)) {
+            throw DbError(backup_error::Locked,
+                          QStringLiteral("%1 is locked by another program.").arg(dataFile));
+        }
+        throw;
+    }
+    copyBytes(in, target);
+    // The lock is let go before the file is closed: closing any handle of the
+    // file would drop the process's locks on it.
+    readLock.commit();
+    in.close();
+}
+
+// Opens a copy as the program would and checks every page.
+void verifyCopy(const QString& path, const QString& password) {
+    QString result;
+    try {
+        result = Database::open(path, password)->integrityCheck();
+    } catch (const DbError& e) {
+        throw DbError(
+            backup_error::BadCopy,
+            QStringLiteral("The copy %1 cannot be read back: %2").arg(path, e.description()));
+    }
+    if (result != QStringLiteral("ok")) {
+        throw DbError(backup_error::BadCopy,
+                      QStringLiteral("The copy %1 failed the integrity check: %2")
+                          .arg(path, result.section(QLatin1Char('\n'), 0, 0)));
+    }
+}
+
+// Replaces target by source in one step; both lie in the same folder.
+void renameOver(const QString& source, const QString& target) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(source).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
+    if (ec) {
+        throw DbError(kFileAccessError,
+                      QStringLiteral("Cannot move %1 to %2: %3")
+                          .arg(source, target, QString::fromStdString(ec.message())));
+    }
+    // Makes the new name itself durable.
+    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+QString partialPathFor(const QString& target) {
+    return target + QStringLiteral(".partial");
+}
+
+// Writes target through a partial file beside it, which is checked before it
+// takes the target's place. A journal left beside the old target belongs to
+// the old file and must not be applied to the new one.
+template <typename WriteCopy>
+void placeVerifiedCopy(const QString& target, const QString& password, WriteCopy writeCopy) {
+    const QString partial = partialPathFor(target);
+    QFile::remove(partial);
+    try {
+        writeCopy(partial);
+        verifyCopy(partial, password);
+        QFile::remove(journalOf(target));
+        renameOver(partial, target);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+}
+
+BackupResult resultOf(int number) {
+    switch (number) {
+        case backup_error::InUse:
+            return BackupResult::InUse;
+        case backup_error::Locked:
+            return BackupResult::Locked;
+        case backup_error::NotABackup:
+            return BackupResult::Refused;
+        default:
+            return BackupResult::Failed;
+    }
+}
+
+// The messages of the known errors, and of any other for the named operation.
+BackupResult reportFailure(Dialogs& dialogs, const DbError& e, const QString& operation,
+                           const QString& errorWords, const QString& inUseFile) {
+    const QString caption = Dialogs::kTitle + QStringLiteral(" : ") + operation;
+    switch (e.number()) {
+        case backup_error::InUse:
+            dialogs.fail(inUseFile + QStringLiteral(" is in use !") + kCr +
+                             QStringLiteral("Close all windows and try again"),
+                         caption);
+            break;
+        case backup_error::Locked:
+            dialogs.fail(QStringLiteral("Data file is opened, So ") + kCrLf +
+                         QStringLiteral("Please Close all ") + QStringLiteral("KESTRANO") +
+                         QStringLiteral(" forms."));
+            break;
+        default:
+            dialogs.fail(errorWords + kCr + QStringLiteral("Error ") + QString::number(e.number()) +
+                             QStringLiteral(" : ") + e.description(),
+                         caption);
+            break;
+    }
+    return resultOf(e.number());
+}
+
+BackupResult reportBackupFailure(Context& ctx, Dialogs& dialogs, const DbError& e) {
+    return reportFailure(dialogs, e, QStringLiteral("Backup"), QStringLiteral("Error while backup"),
+                         ctx.YearDataFile);
+}
+
+// A backup written over a file of the Data folder would take the place of a
+// data file under the program's open connection.
+void refuseDataFolderTarget(const Context& ctx, const QString& target) {
+    auto real = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    if (real(QFileInfo(target).absolutePath()) == real(ctx.folder(QStringLiteral("Data")))) {
+        throw DbError(kFileAccessError,
+                      QStringLiteral("A backup is never written into the Data folder: ") + target);
+    }
+}
+
+const QRegularExpression& fourDigits() {
+    static const QRegularExpression re(QStringLiteral("^[0-9]{4}$"));
+    return re;
+}
+
+[[noreturn]] void refuse(const QString& reason) {
+    throw DbError(backup_error::NotABackup, reason);
+}
+
+}  // namespace
+
+QString weekdayName(const QDate& date) {
+    return QLocale::c().dayName(date.dayOfWeek(), QLocale::LongFormat);
+}
+
+QString autoBackupFileName(const QString& backupType, const QDateTime& now) {
+    if (backupType == QStringLiteral("Day")) return weekdayName(now.date());
+    if (backupType == QStringLiteral("Day with Time")) {
+        return weekdayName(now.date()) + QLatin1Char('_') +
+               QLocale::c().toString(now.time(), QStringLiteral("hhmmAP"));
+    }
+    return now.date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString withBackupExtension(const QString& path) {
+    if (!QFileInfo(path).suffix().isEmpty()) return path;
+    return path + QLatin1Char('.') + kBackupExtension;
+}
+
+void backupYearDataFile(Context& ctx, const QString& target) {
+    refuseDataFolderTarget(ctx, target);
+    const QString yearFile = ctx.YearDataFile;
+    placeVerifiedCopy(target, ctx.files.password(),
+                      [&](const QString& partial) { copyLiveDataFile(ctx, yearFile, partial); });
+}
+
+BackupYear inspectBackup(const QString& path, const QString& password) {
+    if (!QFileInfo(path).isFile()) refuse(QStringLiteral("The file %1 does not exist.").arg(path));
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::open(path, password);
+    } catch (const DbError& e) {
+        refuse(e.description());
+    }
+    BackupYear year;
+    try {
+        const QString integrity = db->integrityCheck();
+        if (integrity != QStringLiteral("ok")) {
+            refuse(QStringLiteral("%1 is damaged: %2")
+                       .arg(path, integrity.section(QLatin1Char('\n'), 0, 0)));
+        }
+        if (!db->hasTable(QStringLiteral("YearCode"))) {
+            refuse(
+                QStringLiteral("%1 is not a year data file: it has no YearCode table.").arg(path));
+        }
+        const RecordSet rs = db->query(
+            QStringLiteral("SELECT OpeningYear, ClosingYear FROM YearCode ORDER BY rowid LIMIT 1"));
+        if (rs.isEmpty()) {
+            refuse(QStringLiteral("%1 does not name its financial year: its YearCode table is "
+                                  "empty.")
+                       .arg(path));
+        }
+        year.openingYear = rs.value(0, 0).toString();
+        year.closingYear = rs.value(0, 1).toString();
+    } catch (const DbError& e) {
+        if (e.number() == backup_error::NotABackup) throw;
+        refuse(QStringLiteral("%1 is damaged: %2").arg(path, e.description()));
+    }
+    // The year becomes part of a file name: nothing but four digits will do.
+    if (!fourDigits().match(year.openingYear).hasMatch() ||
+        !fourDigits().match(year.closingYear).hasMatch()) {
+        refuse(QStringLiteral("The financial year in %1 is not a pair of four-digit years: "
+                              "\"%2\" to \"%3\".")
+                   .arg(path, year.openingYear, year.closingYear));
+    }
+    return year;
+}
+
+QString restoreTargetPath(const Context& ctx, const BackupYear& year) {
+    return ctx.folder(QStringLiteral("Data/Kestrano") + year.openingYear + QStringLiteral(".MDB"));
+}
+
+QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupYear& year,
+                          const QDateTime& now) {
+    const QString target = restoreTargetPath(ctx, year);
+    for (const QString& path : {target, backupPath}) {
+        if (ctx.files.isOpen(path) && ctx.files.open(path).inTransaction()) {
+            throw DbError(backup_error::InUse,
+                          QStringLiteral("%1 is in the middle of a save.").arg(path));
+        }
+    }
+    ctx.files.close(target);
+
+    const QString journal = journalOf(target);
+    const QString staging = ctx.folder(QStringLiteral("Data/Kestrano") + year.openingYear +
+                                       QStringLiteral(".restoring"));
+    QString kept;
+    bool liveFileTouched = false;
+    try {
+        if (QFileInfo::exists(target)) {
+            // Kept as it lies on disk, with a journal it may have left, before
+            // anything opens it: opening would already roll that journal back.
+            const QString backupFolder = ctx.folder(QStringLiteral("Backup"));
+            if (!QDir().mkpath(backupFolder)) {
+                throw DbError(kFileAccessError,
+                              QStringLiteral("Cannot create the folder ") + backupFolder);
+            }
+            kept = QDir(backupFolder)
+                       .filePath(QFileInfo(target).completeBaseName() +
+                                 QStringLiteral("_BeforeRestore_") +
+                                 now.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                                 QLatin1Char('.') + kBackupExtension);
+            QFile::remove(kept);
+            QFile::remove(journalOf(kept));
+            plainCopy(target, kept);
+            if (QFileInfo::exists(journal)) plainCopy(journal, journalOf(kept));
+
+            // Another program in the middle of a save on the file would lose it.
+            try {
+                auto probe = Database::open(target, ctx.files.password());
+                probe->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+                probe->exec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError& e) {
+                if (isBusy(e)) {
+                    throw DbError(backup_error::Locked,
+                                  QStringLiteral("%1 is locked by another program.").arg(target));
+                }
+                // A file that does not open is what a restore is for.
+            }
+        }
+
+        QFile::remove(staging);
+        plainCopy(backupPath, staging);
+        verifyCopy(staging, ctx.files.password());
+        // A journal left by the old file must never be applied to the new one.
+        liveFileTouched = true;
+        if (QFileInfo::exists(journal) && !QFile::remove(journal)) {
+            throw DbError(kFileAccessError, QStringLiteral("Cannot remove ") + journal);
+        }
+        renameOver(staging, target);
+    } catch (...) {
+        QFile::remove(staging);
+        // Once the live file was touched, the kept copy is what remains of it.
+        if (!kept.isEmpty() && !liveFileTouched) {
+            QFile::remove(kept);
+            QFile::remove(journalOf(kept));
+        }
+        throw;
+    }
+    return kept;
+}
+
+BackupResult manualBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
+    const QString transient = transientCopyPath(ctx);
+    try {
+        QFile::remove(transient);
+        copyLiveDataFile(ctx, ctx.YearDataFile, transient);
+
+        QString chosen = dialogs.saveFile(
+            QStringLiteral("Save backup as"), ctx.folder(QStringLiteral("Backup")),
+            weekdayName(now.date()),
+            QStringLiteral("Backup Files (*.") + kBackupExtension + QLatin1Char(')'));
+        if (chosen.isEmpty()) {
+            QFile::remove(transient);
+            return BackupResult::Cancelled;
+        }
+        chosen = withBackupExtension(
+            QDir(ctx.folder(QStringLiteral("Backup"))).absoluteFilePath(chosen));
+        refuseDataFolderTarget(ctx, chosen);
+        if (QFileInfo::exists(chosen) &&
+            !dialogs.ask(QStringLiteral("Data file already exists! overwrite?"))) {
+            return BackupResult::Cancelled;
+        }
+        placeVerifiedCopy(chosen, ctx.files.password(),
+                          [&](const QString& partial) { plainCopy(transient, partial); });
+        QFile::remove(transient);
+    } catch (const DbError& e) {
+        QFile::remove(transient);
+        return reportBackupFailure(ctx, dialogs, e);
+    }
+    dialogs.inform(QStringLiteral("Data Backup Completed Successfully."));
+    return BackupResult::Done;
+}
+
+BackupResult autoBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
+    // Without a financial year there is no year data file to keep.
+    if (ctx.YearDataFile.isEmpty()) return BackupResult::Cancelled;
+    const QString folder = ctx.folder(QStringLiteral("Backup"));
+    const QString target = QDir(folder).filePath(autoBackupFileName(ctx.BackupType, now) +
+                                                 QLatin1Char('.') + kBackupExtension);
+    try {
+        if (!QFileInfo(folder).isDir()) {
+            dialogs.inform(QStringLiteral("Backup path not found, saving to path ") +
+                           QDir::toNativeSeparators(folder));
+            if (!QDir().mkpath(folder)) {
+                throw DbError(kFileAccessError, QStringLiteral("Cannot create the folder ") +
+                                                    QDir::toNativeSeparators(folder));
+            }
+        }
+        backupYearDataFile(ctx, target);
+    } catch (const DbError& e) {
+        return reportBackupFailure(ctx, dialogs, e);
+    }
+    dialogs.inform(QStringLiteral("Auto Data Backup Completed Successfully.") + kCrLf +
+                   QStringLiteral("Path: ") + QDir::toNativeSeparators(target));
+    return BackupResult::Done;
+}
+
+BackupResult restoreBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
+    const QString caption = Dialogs::kTitle + QStringLiteral(" : Restore");
+    if (!dialogs.ask(QStringLiteral("Use this option only if current data file is "
+                                    "corrupted/missing") +
+                         kCr +
+                         QStringLiteral("Restore will overwrite current data file with older "
+                                        "version !") +
+                         kCr + kCr + QStringLiteral("                Do you wish to continue ?"),
+                     false, caption)) {
+        return BackupResult::Cancelled;
+    }
+    const QString chosen =
+        dialogs.openFile(QStringLiteral("Restore From"), ctx.ProgramFolder,
+                         QStringLiteral("Restore Files (*.") + kBackupExtension + QLatin1Char(')'));
+    if (chosen.isEmpty()) return BackupResult::Cancelled;
+    if (!dialogs.ask(QStringLiteral("Proceed with Restore operation ?"), false, caption)) {
+        return BackupResult::Cancelled;
+    }
+
+    QString target;
+    try {
+        const BackupYear year = inspectBackup(chosen, ctx.files.password());
+        dialogs.inform(QStringLiteral("The specified data file is related to ") + kCrLf +
+                       QStringLiteral("Financial Year ") + year.label() + QLatin1Char('.'));
+        target = restoreTargetPath(ctx, year);
+        if (QFileInfo::exists(target) &&
+            !dialogs.ask(QStringLiteral("Data file already exists! overwrite?"))) {
+            return BackupResult::Cancelled;
+        }
+        restoreBackupFile(ctx, chosen, year, now);
+    } catch (const DbError& e) {
+        if (e.number() == backup_error::NotABackup) {
+            dialogs.fail(
+                QStringLiteral("The chosen file cannot be restored; nothing was changed.") + kCr +
+                    e.description(),
+                caption);
+            return BackupResult::Refused;
+        }
+        return reportFailure(dialogs, e, QStringLiteral("Restore"),
+                             QStringLiteral("Error while Restore"),
+                             target.isEmpty() ? ctx.YearDataFile : target);
+    }
+    dialogs.inform(QStringLiteral("Restore Over."));
+    return BackupResult::Done;
+}
+
+}  // namespace kestrano

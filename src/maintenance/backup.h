@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace kestrano {
+
+struct Context;
+class Dialogs;
+
+inline const QString kBackupExtension = QStringLiteral("KBK");
+
+// Error numbers of backup and restore, as the operator's messages know them.
+namespace backup_error {
+// A connection of this program is in the middle of a save on the file.
+constexpr int InUse = 3196;
+// Another program holds a lock on the file.
+constexpr int Locked = 3356;
+// The file chosen for restore is no backup that may be restored.
+constexpr int NotABackup = 3049;
+// A copy failed the check made before it is reported as done.
+constexpr int BadCopy = 3343;
+}  // namespace backup_error
+
+// How a backup or a restore ended. Every message has been shown already.
+enum class BackupResult { Done, Cancelled, InUse, Locked, Refused, Failed };
+
+// The name of the day, in English whatever the machine's language ("Monday").
+QString weekdayName(const QDate& date);
+
+// The automatic backup's file name, without extension: "Date" gives yyyyMMdd,
+// "Day" the weekday, "Day with Time" the weekday, "_" and the time as hhmm with
+// AM or PM (Monday_0930PM). Any other type is named as "Date".
+QString autoBackupFileName(const QString& backupType, const QDateTime& now);
+
+// A backup file's path: the extension "KBK" is added to a name typed without one.
+QString withBackupExtension(const QString& path);
+
+// The financial year a backup file belongs to, from its YearCode row.
+struct BackupYear {
+    QString openingYear;  // four digits
+    QString closingYear;  // four digits
+
+    QString label() const { return openingYear + QLatin1Char('-') + closingYear; }
+};
+
+// The operations below throw DbError; they are what the windows' commands and
+// kestrano-admin share.
+
+// Writes a backup of the current year data file to target, replacing it. The
+// copy is taken while no save is under way (InUse when this program is in the
+// middle of one, Locked when another program holds the file longer than the
+// wait) and is opened with the password and checked before it takes the
+// target's place; a copy that fails the check is removed (BadCopy).
+void backupYearDataFile(Context& ctx, const QString& target);
+
+// Checks a file chosen for restore without changing it: it opens with the
+// password, passes the integrity check and has a YearCode row whose years are
+// four digits. Throws NotABackup with the reason otherwise.
+BackupYear inspectBackup(const QString& path, const QString& password);
+
+// The year data file a backup of that year restores.
+QString restoreTargetPath(const Context& ctx, const BackupYear& year);
+
+// Puts an inspected backup in the place of its year's data file. The file it
+// replaces is first copied into Backup/ (its path is given back; empty when
+// there was none), then the new file is copied beside it in Data/ and renamed
+// over it, so a failure half-way leaves the old file in place. The program's
+// connection to the file is closed; the next use reopens the restored file.
+QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupYear& year,
+                          const QDateTime& now);
+
+// The commands, with every question and message through the dialogs.
+
+// "Backup": copies the year data file through Data/Temp.MDB to the file the
+// operator chooses in Backup/ (proposed: today's weekday).
+BackupResult manualBackup(Context& ctx, Dialogs& dialogs,
+                          const QDateTime& now = QDateTime::currentDateTime());
+
+// The backup at exit, named by ctx.BackupType, in Backup/ (created when missing).
+BackupResult autoBackup(Context& ctx, Dialogs& dialogs,
+                        const QDateTime& now = QDateTime::currentDateTime());
+
+// "Restore": after two questions and the choice of a file, replaces the data
+// file of the backup's own financial year.
+BackupResult restoreBackup(Context& ctx, Dialogs& dialogs,
+                           const QDateTime& now = QDateTime::currentDateTime());
+
+}  // namespace kestrano

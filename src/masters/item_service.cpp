@@ -1,0 +1,259 @@
+#include "masters/item_service.h"
+
+#include "shell/context.h"
+#include "shell/dialogs.h"
+#include "store/database.h"
+#include "store/helpers.h"
+
+#include <QDir>
+
+#include <cmath>
+
+namespace kestrano {
+
+namespace {
+
+const QString kTable = QStringLiteral("Master");
+constexpr int kNoCurrentRecord = 3021;
+
+QVariant codeValue(double number) {
+    double whole = 0;
+    if (std::modf(number, &whole) == 0.0) return qint64(whole);
+    return number;
+}
+
+bool isEnter(QChar c) {
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+}  // namespace
+
+ItemService::ItemService(Context& ctx, QString formName)
+    : m_ctx(ctx),
+      m_formName(std::move(formName)),
+      m_itemType(m_formName.toUpper() == QStringLiteral("JEWELLERY") ? QStringLiteral("Jewellery")
+                                                                     : QStringLiteral("Dress")) {}
+
+bool ItemService::isJewellery() const {
+    return m_itemType == QStringLiteral("Jewellery");
+}
+
+bool ItemService::canEdit(const Context& ctx) {
+    return ctx.CurrentUserIsAdmin;
+}
+
+QVector<ItemListRow> ItemService::Fill_List(const QString& searchText) const {
+    QString sql = QStringLiteral("SELECT ID, Code, Name FROM Master WHERE Type = ?");
+    QVariantList values{m_itemType};
+    const double number = leadingNumber(searchText);
+    if (number > 0) {
+        // The text is matched as typed: no character of it is a wildcard.
+        sql += QStringLiteral(" AND (Code = ? OR Name LIKE ? ESCAPE '\\')");
+        values << codeValue(number) << likeStartsWith(searchText);
+    }
+    sql += QStringLiteral(" ORDER BY Code, Name");
+    QVector<ItemListRow> rows;
+    try {
+        m_ctx.yearDb().forEachRow(sql, values, [&](const QVector<QVariant>& row) {
+            rows.append(
+                ItemListRow{row.at(0).toLongLong(), row.at(1).toLongLong(), row.at(2).toString()});
+            return true;
+        });
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(m_formName, QStringLiteral("Fill_List"), e, sql);
+        rows.clear();
+    }
+    return rows;
+}
+
+std::optional<ItemEntry> ItemService::FillFields(qint64 id) const {
+    const QString sql = QStringLiteral("SELECT * FROM Master WHERE ID = ? AND Type = ?");
+    try {
+        const RecordSet rs = m_ctx.yearDb().query(sql, {id, m_itemType});
+        if (rs.isEmpty()) return std::nullopt;
+        auto text = [&](const char* name) {
+            return FieldValueOrDefault(rs.field(0, QLatin1String(name))).toString();
+        };
+        auto number = [&](const char* name) {
+            return FieldValueOrDefault(rs.field(0, QLatin1String(name))).toLongLong();
+        };
+        ItemEntry e;
+        e.id = number("ID");
+        e.code = number("Code");
+        e.name = text("Name");
+        e.rentAmount = number("Rent_Amount");
+        e.depositAmount = number("Deposit_Amount");
+        e.color = text("Color");
+        e.size = text("Size");
+        e.status = text("Status");
+        e.isActive = number("IsActive") != 0;
+        e.remarks = text("Remarks");
+        e.photo1.loadStored(number("IsPhoto_1") != 0, itemPhotoPath(m_ctx, e.id, 1));
+        e.photo2.loadStored(number("IsPhoto_2") != 0, itemPhotoPath(m_ctx, e.id, 2));
+        return e;
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(m_formName, QStringLiteral("FillFields"), e, sql);
+        return std::nullopt;
+    }
+}
+
+ItemEntry ItemService::newEntry() const {
+    ItemEntry e;
+    e.isActive = true;
+    return e;
+}
+
+CheckResult ItemService::ValidateEntry(ItemEntry& entry) const {
+    entry.name = entry.name.trimmed();
+    entry.color = entry.color.trimmed();
+    entry.size = entry.size.trimmed();
+    entry.remarks = TrimTrailingBreaks(entry.remarks);
+
+    auto failure = [](const QString& message) {
+        return CheckResult(CheckFailure{message, kCodeField});
+    };
+    if (entry.code <= 0) {
+        return failure(QStringLiteral("Invalid ") + m_formName + QStringLiteral(" Code."));
+    }
+    if (isJewellery()) {
+        if (entry.code < kFirstJewelleryCode) {
+            return failure(QStringLiteral("Jewellery Code should Starts from ") +
+                           QString::number(kFirstJewelleryCode) + QLatin1Char('.'));
+        }
+    } else if (entry.code >= kFirstJewelleryCode) {
+        return failure(QStringLiteral("Dress Code should be Within ") +
+                       QString::number(kFirstJewelleryCode) + QLatin1Char('.'));
+    }
+    const qint64 used = Get_RecordsCount(m_ctx, QStringLiteral("ID"), kTable,
+                                         Where(QStringLiteral("Type = ? AND Code = ? AND ID <> ?"),
+                                               {m_itemType, entry.code, entry.id}));
+    if (used != 0) return failure(m_formName + QStringLiteral(" Code already used."));
+    return std::nullopt;
+}
+
+QString ItemService::saveQuestion() const {
+    return QStringLiteral("Save ") + m_formName + QStringLiteral(" Details?");
+}
+
+bool ItemService::SaveFields(ItemEntry& entry, bool isNew) {
+    if (!isNew && !canEdit(m_ctx)) return false;
+    QString sql;
+    qint64 id = entry.id;
+    try {
+        Database& db = m_ctx.yearDb();
+        const QDate date = today();
+        if (isNew) {
+            id = Get_New_ID(m_ctx, QStringLiteral("ID"), kTable);
+            if (id <= 0) return false;  // the helper has reported it
+            sql = QStringLiteral(
+                "INSERT INTO Master (YourProfileID, ID, Type, Code, Name, Rent_Amount, "
+                "Deposit_Amount, Color, Size, IsPhoto_1, IsPhoto_2, IsActive, Remarks, "
+                "CreatedUserID, ModUserID, ModDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?)");
+            db.exec(sql, {m_ctx.CurrentProfileID, id, m_itemType, entry.code, entry.name,
+                          entry.rentAmount, entry.depositAmount, entry.color, entry.size,
+                          entry.photo1.flagToSave() ? 1 : 0, entry.photo2.flagToSave() ? 1 : 0,
+                          entry.isActive ? 1 : 0, entry.remarks, m_ctx.CurrentUserID,
+                          m_ctx.CurrentUserID, date});
+        } else {
+            sql = QStringLiteral(
+                "UPDATE Master SET Code = ?, Name = ?, Rent_Amount = ?, Deposit_Amount = ?, "
+                "Color = ?, Size = ?, IsPhoto_1 = ?, IsPhoto_2 = ?, IsActive = ?, Remarks = ?, "
+                "ModUserID = ?, ModDate = ? WHERE ID = ? AND Type = ?");
+            const qint64 changed =
+                db.exec(sql, {entry.code, entry.name, entry.rentAmount, entry.depositAmount,
+                              entry.color, entry.size, entry.photo1.flagToSave() ? 1 : 0,
+                              entry.photo2.flagToSave() ? 1 : 0, entry.isActive ? 1 : 0,
+                              entry.remarks, m_ctx.CurrentUserID, date, id, m_itemType});
+            // Saving onto a row that is gone must not pass for a save.
+            if (changed == 0) throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+        }
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(m_formName, QStringLiteral("SaveFields"), e, sql);
+        return false;
+    }
+    entry.id = id;
+    // The row stays saved whatever happens to the pictures; those failures
+    // are reported on their own.
+    Save_Image_Photo(m_ctx, id, 1, entry.photo1);
+    Save_Image_Photo(m_ctx, id, 2, entry.photo2);
+    return true;
+}
+
+RecordUse ItemService::checkUsage(qint64 id) const {
+    return Is_Record_Used(m_ctx, m_formName, QString::number(id), {}, KeyType::Long);
+}
+
+QString ItemService::deleteQuestion() const {
+    return QStringLiteral("Delete ") + m_formName + QStringLiteral(" Details?");
+}
+
+bool ItemService::deleteItem(qint64 id) {
+    if (!canEdit(m_ctx)) return false;
+    const QString sql = QStringLiteral("DELETE FROM Master WHERE ID = ? AND Type = ?");
+    try {
+        Database& db = m_ctx.yearDb();
+        Transaction tx(db);
+        // Only the row of this type: another type's photos are not ours to remove.
+        if (db.exec(sql, {id, m_itemType}) == 0) {
+            throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+        }
+        PhotoFilesRemoval photos(stagingFolder(m_ctx), itemPhotoFiles(m_ctx, id));
+        tx.commit();
+        photos.commit();
+        return true;
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(m_formName, QStringLiteral("cmdDelete_Click"), e, sql);
+        return false;
+    }
+}
+
+bool ItemService::confirmAndDelete(Dialogs& dialogs, qint64 id) {
+    if (!canEdit(m_ctx)) return false;
+    const RecordUse use = checkUsage(id);
+    if (use.used) {
+        if (!use.message.isEmpty()) dialogs.fail(use.message);
+        return false;
+    }
+    if (!dialogs.ask(deleteQuestion(), true)) return false;
+    if (!dialogs.ask(kAreYouSure, true)) return false;
+    return deleteItem(id);
+}
+
+QString ItemService::windowIconPath() const {
+    if (!isJewellery()) return {};
+    const QString path =
+        QDir(m_ctx.folder(QStringLiteral("Misc"))).filePath(QStringLiteral("Jewellery.ico"));
+    return Is_File_Exists(path) ? path : QString();
+}
+
+double leadingNumber(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'))) ++i;
+    QString number;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        number += text.at(i++);
+    }
+    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    while (i < n && isDigit(text.at(i))) number += text.at(i++);
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        number += text.at(i++);
+        while (i < n && isDigit(text.at(i))) number += text.at(i++);
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+bool RemarksKeys::typed(QChar key) {
+    if (isEnter(key) && isEnter(m_last)) {
+        // Coming back to the box starts afresh.
+        m_last = QChar();
+        return true;
+    }
+    m_last = key;
+    return false;
+}
+
+}  // namespace kestrano

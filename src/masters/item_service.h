@@ -1,0 +1,123 @@
+#pragma once
+
+#include "masters/photo_store.h"
+#include "shell/check_result.h"
+#include "store/usage_checks.h"
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+namespace kestrano {
+
+struct Context;
+class Dialogs;
+
+// One row of the item list.
+struct ItemListRow {
+    qint64 id = 0;
+    qint64 code = 0;
+    QString name;
+};
+
+// The details of one item as the window holds them.
+struct ItemEntry {
+    qint64 id = 0;    // 0 for a new item
+    qint64 code = 0;  // 0 when the box is empty
+    QString name;
+    qint64 rentAmount = 0;
+    qint64 depositAmount = 0;
+    QString color;
+    QString size;
+    QString status;  // shown only; bookings and returns keep it
+    bool isActive = false;
+    QString remarks;
+    PhotoSlot photo1;
+    PhotoSlot photo2;
+};
+
+// What the item window does with the catalogue, for one item type. The mode
+// ("Dress" or "Jewellery") is the window's caption and the word of its
+// messages; reports go out under it.
+class ItemService {
+  public:
+    static constexpr qint64 kFirstJewelleryCode = 5001;
+    static inline const QString kCodeField = QStringLiteral("txtCode");
+    static inline const QString kAreYouSure = QStringLiteral("Are you sure?");
+
+    ItemService(Context& ctx, QString formName);
+
+    const QString& formName() const { return m_formName; }
+    // Master.Type: "Jewellery" for the Jewellery mode in any letter case, else "Dress".
+    const QString& itemType() const { return m_itemType; }
+    bool isJewellery() const;
+
+    // Saved items are changed and deleted by administrators alone; anyone may add.
+    static bool canEdit(const Context& ctx);
+
+    // The items of the type, by code and name, of every profile. A search text
+    // that starts with a number above 0 keeps the item with that code and the
+    // items whose name starts with the text; any other text keeps them all.
+    QVector<ItemListRow> Fill_List(const QString& searchText) const;
+
+    // The item of this type with the ID, its stored photos loaded into the
+    // slots; nothing when there is none or after a reported failure.
+    std::optional<ItemEntry> FillFields(qint64 id) const;
+
+    // A new, empty entry: Active is ticked.
+    ItemEntry newEntry() const;
+
+    // The checks of Save, in order. Trims the name, colour and size and the
+    // remarks' trailing breaks in the entry, as the window shows them.
+    CheckResult ValidateEntry(ItemEntry& entry) const;
+    QString saveQuestion() const;  // "Save Dress Details?"
+
+    // Writes a checked entry: a new item takes the next ID (set in the entry),
+    // a saved one is changed in place; then the photos are stored. False after
+    // a reported failure, in which case nothing was written and the entry is
+    // as it was. A photo failure is reported but keeps the written row.
+    bool SaveFields(ItemEntry& entry, bool isNew);
+
+    // Whether anything refers to the item; the message names the table.
+    RecordUse checkUsage(qint64 id) const;
+    QString deleteQuestion() const;  // "Delete Dress Details?"
+    // Deletes the item of this type and its photo files, all or nothing.
+    // False after a reported failure, or when the operator may not delete.
+    bool deleteItem(qint64 id);
+    // The Delete command: the usage check (its message shown), the two
+    // questions with No as the default, then the delete. True when deleted.
+    bool confirmAndDelete(Dialogs& dialogs, qint64 id);
+
+    // The Jewellery window's own icon, when the file is there; else empty.
+    QString windowIconPath() const;
+
+    // Today's date for ModDate; replaceable in tests.
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+
+  private:
+    Context& m_ctx;
+    QString m_formName;
+    QString m_itemType;
+};
+
+// The leading number of a search text, as the list's code filter reads it:
+// blanks, a sign, digits and a decimal fraction; 0 when there is none.
+double leadingNumber(const QString& text);
+
+// Enter twice in a row in the remarks box moves on to Save; a single Enter is
+// a line break.
+class RemarksKeys {
+  public:
+    // Each character typed into the box; true when the focus should move to Save.
+    bool typed(QChar key);
+    void reset() { m_last = QChar(); }
+
+  private:
+    QChar m_last;
+};
+
+}  // namespace kestrano
