@@ -1,3 +1,4 @@
+#include "alerts/due_today.h"
 #include "shell/context.h"
 #include "shell/main_window.h"
 #include "shell/qt_dialogs.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     Set_Basic_Values(ctx);
 
     Startup startup(ctx, dialogs, [&](MainWindow& main) { registerWindows(main, ctx, dialogs); });
+    startup.dueTodayMessage = [&ctx] { return DueTodayMessage(ctx); };
     startup.start();
     return app.exec();
 }

@@ -86,6 +86,7 @@ void EntryWindow::onNewSave() {
         ClearEntry();
         SetEditingState();
         m_isNewEntry = true;
+        startNewEntry();
         focusFirstField();
         return;
     }
@@ -106,6 +107,7 @@ void EntryWindow::onEditCancel() {
     if (!isEditing()) {
         SetEditingState();
         m_isNewEntry = false;
+        startEditEntry();
         focusFirstField();
         return;
     }
@@ -115,11 +117,15 @@ void EntryWindow::onEditCancel() {
     focusList();
 }
 
+bool EntryWindow::confirmAndDelete() {
+    if (!deleteAllowed()) return false;
+    if (!m_dialogs.ask(deleteQuestion(), true)) return false;
+    if (!m_dialogs.ask(QStringLiteral("Are you sure?"), true)) return false;
+    return deleteEntry();
+}
+
 void EntryWindow::onDelete() {
-    if (!deleteAllowed()) return;
-    if (!m_dialogs.ask(deleteQuestion(), true)) return;
-    if (!m_dialogs.ask(QStringLiteral("Are you sure?"), true)) return;
-    if (!deleteEntry()) return;
+    if (!confirmAndDelete()) return;
     ClearEntry();
     SetViewingState();
     focusList();

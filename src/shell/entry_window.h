@@ -45,9 +45,16 @@ class EntryWindow : public ChildWindow {
     // window in its editing state with what was typed.
     virtual bool saveEntry() = 0;
     virtual QString deleteQuestion() const = 0;
+    // The whole Delete command: by default the checks, the two questions (No
+    // by default) and the delete. True when the entry was deleted.
+    virtual bool confirmAndDelete();
     // Checks before the delete questions; shows its own message when it refuses.
     virtual bool deleteAllowed() { return true; }
-    virtual bool deleteEntry() = 0;
+    virtual bool deleteEntry() { return false; }
+    // After New has cleared the entry and entered the editing state.
+    virtual void startNewEntry() {}
+    // After Edit has entered the editing state, before the focus is placed.
+    virtual void startEditEntry() {}
     virtual void focusFirstField() = 0;
     virtual void focusList() = 0;
     virtual void focusCheckFailure(const CheckFailure& failure) = 0;

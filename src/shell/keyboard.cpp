@@ -16,6 +16,8 @@ namespace kestrano {
 
 namespace {
 
+const char* const kKeepEnter = "kestranoKeepEnter";
+
 bool isInput(QObject* o) {
     return qobject_cast<QLineEdit*>(o) || qobject_cast<QComboBox*>(o) ||
            qobject_cast<QCheckBox*>(o) || qobject_cast<QAbstractSpinBox*>(o);
@@ -41,6 +43,10 @@ void EntryKeys::install(QWidget* root) {
     }
 }
 
+void EntryKeys::keepEnter(QWidget* w) {
+    w->setProperty(kKeepEnter, true);
+}
+
 void EntryKeys::moveOn(QWidget* w) {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(w, &tab);
@@ -53,6 +59,7 @@ bool EntryKeys::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        if (w->property(kKeepEnter).toBool()) return false;
         if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view()->isVisible()) {
             return false;  // Enter picks from the open list
         }

@@ -18,6 +18,9 @@ class EntryKeys : public QObject {
     void install(QWidget* root);
     // Moves the focus on from w, as Tab would.
     static void moveOn(QWidget* w);
+    // An input whose Enter does something else (a search box runs its search):
+    // it keeps select-on-entry but Enter is left to it.
+    static void keepEnter(QWidget* w);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,13 +1,28 @@
 #include "shell/windows.h"
 
+#include "maintenance/backup.h"
+#include "maintenance/general_settings_window.h"
+#include "masters/item_window.h"
+#include "masters/user_window.h"
 #include "shell/main_window.h"
 
 namespace kestrano {
 
 void registerWindows(MainWindow& main, Context& ctx, Dialogs& dialogs) {
-    Q_UNUSED(main);
-    Q_UNUSED(ctx);
-    Q_UNUSED(dialogs);
+    main.setBackupActions([&ctx, &dialogs] { manualBackup(ctx, dialogs); },
+                          [&ctx, &dialogs] { restoreBackup(ctx, dialogs); },
+                          [&ctx, &dialogs] { autoBackup(ctx, dialogs); });
+    for (const QString& type : {QStringLiteral("Dress"), QStringLiteral("Jewellery")}) {
+        main.setWindowFactory(type, [&ctx, &dialogs](const QString& command) {
+            return new ItemWindow(ctx, dialogs, command);
+        });
+    }
+    main.setWindowFactory(QStringLiteral("User"), [&ctx, &dialogs](const QString&) {
+        return new UserWindow(ctx, dialogs);
+    });
+    main.setWindowFactory(QStringLiteral("General Settings"), [&ctx, &dialogs](const QString&) {
+        return new GeneralSettingsWindow(ctx, dialogs);
+    });
 }
 
 }  // namespace kestrano

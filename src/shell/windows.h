@@ -6,7 +6,8 @@ struct Context;
 class Dialogs;
 class MainWindow;
 
-// Tells the main window which window each command opens.
+// Tells the main window which window each command opens, and what Backup,
+// Restore and the backup at exit do.
 void registerWindows(MainWindow& main, Context& ctx, Dialogs& dialogs);
 
 }  // namespace kestrano

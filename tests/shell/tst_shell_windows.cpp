@@ -1,5 +1,6 @@
 // The frame, the start-up, the log-in and the entry-window conventions,
 // driven as an operator would on the offscreen platform.
+#include "alerts/due_today.h"
 #include "shell/entry_window.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
@@ -210,6 +211,32 @@ class TestShellWindows : public QObject {
         QVERIFY(ctx().CurrentUserIsAdmin);
         QVERIFY(m_dialogs.shown.isEmpty());  // nothing due: no message
         main->closeFromCode();
+    }
+
+    // Items due today are announced once the user is in.
+    void dueTodayMessageAfterTheLogIn() {
+        ctx().yearDb().exec(
+            QStringLiteral("INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, DressID, "
+                           "Booking_Date, Return_Date, IsBooked) "
+                           "VALUES (1, 1, 1, ?, ?, 0), (1, 1, 2, ?, ?, 1)"),
+            {QDate::currentDate().addDays(-1), QDate::currentDate().addDays(2),
+             QDate::currentDate().addDays(-3), QDate::currentDate()});
+        ctx().reporter = &m_dialogs;
+        Startup startup(ctx(), m_dialogs);
+        startup.dueTodayMessage = [this] { return DueTodayMessage(ctx()); };
+        startup.start();
+        QTest::keyClick(startup.splash(), Qt::Key_Return);
+        QVERIFY(m_dialogs.shown.isEmpty());  // nothing before the log-in
+        LoginWindow* login = startup.loginWindow();
+        QTest::keyClicks(login->txtName(), QStringLiteral("admin"));
+        QTest::keyClicks(login->txtPassword(), TestShop::kAdminPassword);
+        QTest::mouseClick(login->cmdLogin(), Qt::LeftButton);
+        QCOMPARE(
+            m_dialogs.texts(),
+            QStringList{QStringLiteral("ALERTS LIST\r* Todays Booking (1)\r* Todays Return (1)")});
+        QCOMPARE(m_dialogs.shown.first().kind, ShownDialog::Information);
+        QCOMPARE(ctx().PendingAlertKind, QStringLiteral("Dress Booking"));
+        startup.mainWindow()->closeFromCode();
     }
 
     void splashWithoutPictureOnDoubleClick() {

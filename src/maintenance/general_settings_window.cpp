@@ -1,0 +1,131 @@
+#include "maintenance/general_settings_window.h"
+
+#include "maintenance/general_settings.h"
+#include "shell/context.h"
+#include "shell/dialogs.h"
+#include "shell/inputs.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace kestrano {
+
+namespace {
+const QString kEdit = QStringLiteral("&Edit");
+const QString kSave = QStringLiteral("&Save");
+const QString kClose = QStringLiteral("&Close");
+const QString kCancel = QStringLiteral("&Cancel");
+const QStringList kTypes = {QStringLiteral("Date"), QStringLiteral("Day"),
+                            QStringLiteral("Day with Time")};
+}  // namespace
+
+GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
+    : ChildWindow(ctx, dialogs, QStringLiteral("frmGeneralSettings"), parent),
+      m_details(new QGroupBox(this)),
+      m_auto(new QCheckBox(QStringLiteral("Auto Backup"), m_details)),
+      m_type(new ListCombo(m_details)),
+      m_editSave(new QPushButton(kEdit, this)),
+      m_closeCancel(new QPushButton(kClose, this)) {
+    setWindowTitle(QStringLiteral("General Settings"));
+    m_details->setObjectName(QStringLiteral("fraDetails"));
+    m_auto->setObjectName(QStringLiteral("chkIsAutoBackup"));
+    m_auto->setLayoutDirection(Qt::RightToLeft);  // its label on the left
+    m_type->setObjectName(QStringLiteral("cboBackupType"));
+    m_type->addItems(kTypes);
+    m_editSave->setObjectName(QStringLiteral("cmdEditSave"));
+    m_closeCancel->setObjectName(QStringLiteral("cmdCloseCancel"));
+
+    auto* grid = new QGridLayout(m_details);
+    grid->addWidget(m_auto, 0, 0, 1, 2, Qt::AlignLeft);
+    auto* typeLabel = new QLabel(QStringLiteral("Backup Type:"), m_details);
+    typeLabel->setObjectName(QStringLiteral("Label6"));
+    grid->addWidget(typeLabel, 1, 0);
+    grid->addWidget(m_type, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_editSave);
+    buttons->addWidget(m_closeCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_details);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_editSave, &QPushButton::clicked, this, &GeneralSettingsWindow::onEditSave);
+    connect(m_closeCancel, &QPushButton::clicked, this, &GeneralSettingsWindow::onCloseCancel);
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, m_closeCancel, &QPushButton::click);
+    installEntryKeys();
+
+    showStoredValues();
+    setEditing(false);
+}
+
+bool GeneralSettingsWindow::isEditing() const {
+    return m_editSave->text() == kSave;
+}
+
+void GeneralSettingsWindow::showStoredValues() {
+    m_auto->setChecked(m_ctx.IsAutoBackup);
+    // A stored type the list does not know shows as "Date" and stays in force.
+    const int index = kTypes.indexOf(m_ctx.BackupType);
+    m_type->setSelectedIndex(index >= 0 ? index : 0);
+}
+
+void GeneralSettingsWindow::setEditing(bool editing) {
+    m_details->setEnabled(editing);
+    m_editSave->setText(editing ? kSave : kEdit);
+    m_closeCancel->setText(editing ? kCancel : kClose);
+}
+
+void GeneralSettingsWindow::onEditSave() {
+    if (!isEditing()) {
+        setEditing(true);
+        m_auto->setFocus();
+        return;
+    }
+    if (m_type->selectedIndex() < 0) {
+        m_dialogs.fail(QStringLiteral("Select anyone Backup Type."));
+        m_type->setFocus();
+        return;
+    }
+    if (!m_dialogs.ask(QStringLiteral("Save General Settings?"))) return;
+    const bool previousAuto = m_ctx.IsAutoBackup;
+    const QString previousType = m_ctx.BackupType;
+    m_ctx.IsAutoBackup = m_auto->isChecked();
+    m_ctx.BackupType = m_type->selectedText();
+    if (!Update_General_Settings(m_ctx)) {
+        // Not stored: the settings in force stay, and the window keeps what was chosen.
+        m_ctx.IsAutoBackup = previousAuto;
+        m_ctx.BackupType = previousType;
+        return;
+    }
+    setEditing(false);
+    if (QMdiSubWindow* sub = subWindow()) {
+        sub->close();
+    } else {
+        close();
+    }
+}
+
+void GeneralSettingsWindow::onCloseCancel() {
+    if (isEditing()) {
+        setEditing(false);
+        showStoredValues();
+        return;
+    }
+    if (QMdiSubWindow* sub = subWindow()) {
+        sub->close();
+    } else {
+        close();
+    }
+}
+
+}  // namespace kestrano

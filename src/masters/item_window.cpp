@@ -1,0 +1,324 @@
+#include "masters/item_window.h"
+
+#include "masters/photo_box.h"
+#include "shell/context.h"
+#include "shell/dialogs.h"
+#include "shell/grid.h"
+#include "shell/inputs.h"
+#include "shell/keyboard.h"
+#include "store/helpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kestrano {
+
+namespace {
+
+enum ListColumn { ColID = 1, ColCode, ColName, ListColumnCount = ColName };
+constexpr int kRemarksLimit = 250;
+
+QLabel* boldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+}  // namespace
+
+ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, QWidget* parent)
+    : EntryWindow(ctx, dialogs, QStringLiteral("frmItem"), parent),
+      m_service(ctx, formName),
+      m_listFrame(new QGroupBox(this)),
+      m_details(new QGroupBox(this)),
+      m_search(new QLineEdit(m_listFrame)),
+      m_searchButton(new QToolButton(m_listFrame)),
+      m_list(new Grid(m_listFrame)),
+      m_code(new NumberBox(m_details)),
+      m_name(new QLineEdit(m_details)),
+      m_rent(new NumberBox(m_details)),
+      m_deposit(new NumberBox(m_details)),
+      m_color(new QLineEdit(m_details)),
+      m_size(new QLineEdit(m_details)),
+      m_status(new QLabel(m_details)),
+      m_active(new QCheckBox(QStringLiteral("Active"), m_details)),
+      m_remarks(new QPlainTextEdit(m_details)),
+      m_photo1(new PhotoBox(ctx, dialogs, QStringLiteral("Photo"), m_details)),
+      m_photo2(new PhotoBox(ctx, dialogs, QStringLiteral("Photo"), m_details)) {
+    setWindowTitle(formName);
+    const QString icon = m_service.windowIconPath();
+    if (!icon.isEmpty()) setWindowIcon(QIcon(icon));
+
+    // The list.
+    m_listFrame->setObjectName(QStringLiteral("fraList"));
+    m_search->setObjectName(QStringLiteral("txtSearch_Name"));
+    m_search->setMaxLength(48);
+    m_search->setToolTip(QStringLiteral("Press 'Enter' key for Search"));
+    EntryKeys::keepEnter(m_search);
+    m_searchButton->setObjectName(QStringLiteral("cmdSearch"));
+    m_searchButton->setText(QStringLiteral("..."));
+    m_searchButton->setToolTip(QStringLiteral("Search"));
+    m_list->setObjectName(QStringLiteral("sprName"));
+    m_list->setColumnCount(ListColumnCount);
+    m_list->setText(ColID, 0, QStringLiteral("ID"));
+    m_list->setText(ColCode, 0, QStringLiteral("Code"));
+    m_list->setText(ColName, 0, QStringLiteral("Name"));
+    m_list->setColumnWidthTwips(ColID, 0);
+    m_list->setColumnWidthTwips(ColCode, 1000);
+    m_list->setColumnWidthTwips(ColName, 2000);
+    m_list->setLocked(CellRange::all(), true);
+    m_list->setMinimumWidth(3810 / 15 + 24);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("Code/Name:"), m_listFrame));
+    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_searchButton);
+    auto* listLayout = new QVBoxLayout(m_listFrame);
+    listLayout->addLayout(searchRow);
+    listLayout->addWidget(m_list, 1);
+
+    // The details.
+    m_details->setObjectName(QStringLiteral("fraDetails"));
+    m_code->setObjectName(QStringLiteral("txtCode"));
+    m_code->setRange(0, 9999);
+    m_name->setObjectName(QStringLiteral("txtName"));
+    m_name->setMaxLength(98);
+    m_rent->setObjectName(QStringLiteral("txtRent_Amount"));
+    m_rent->setRange(0, 99999);
+    m_deposit->setObjectName(QStringLiteral("txtDeposit_Amount"));
+    m_deposit->setRange(0, 99999);
+    // Enter in the deposit box does not move on.
+    EntryKeys::keepEnter(m_deposit);
+    m_color->setObjectName(QStringLiteral("txtColor"));
+    m_color->setMaxLength(48);
+    m_size->setObjectName(QStringLiteral("txtSize"));
+    m_size->setMaxLength(48);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setAutoFillBackground(true);
+    m_status->setStyleSheet(QStringLiteral("color: blue; background-color: rgb(224, 224, 224);"));
+    m_status->setMinimumHeight(m_name->sizeHint().height());
+    m_active->setObjectName(QStringLiteral("chkIsActive"));
+    m_active->setVisible(false);
+    m_remarks->setObjectName(QStringLiteral("txtRemarks"));
+    m_remarks->setTabChangesFocus(true);
+    m_remarks->setFixedHeight(70);
+    m_remarks->installEventFilter(this);
+    m_photo2->setVisible(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(boldLabel(QStringLiteral("Code:"), m_details), m_code);
+    form->addRow(QStringLiteral("Name:"), m_name);
+    form->addRow(QStringLiteral("Rent Rs."), m_rent);
+    form->addRow(QStringLiteral("Deposit Rs.:"), m_deposit);
+    form->addRow(QStringLiteral("Color:"), m_color);
+    form->addRow(QStringLiteral("Size:"), m_size);
+    form->addRow(QStringLiteral("Status"), m_status);
+    form->addRow(QStringLiteral("Remarks:"), m_remarks);
+    auto* detailsLayout = new QHBoxLayout(m_details);
+    detailsLayout->addLayout(form, 1);
+    detailsLayout->addWidget(m_photo1, 0, Qt::AlignTop);
+    detailsLayout->addWidget(m_photo2, 0, Qt::AlignTop);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_listFrame);
+    top->addWidget(m_details, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttonRow());
+    setTabOrder(m_code, m_name);
+    setTabOrder(m_name, m_rent);
+    setTabOrder(m_rent, m_deposit);
+    setTabOrder(m_deposit, m_color);
+    setTabOrder(m_color, m_size);
+    setTabOrder(m_size, m_remarks);
+    setTabOrder(m_remarks, cmdNewSave());
+
+    connect(m_searchButton, &QToolButton::clicked, this, &ItemWindow::Fill_List);
+    connect(m_search, &QLineEdit::returnPressed, this, &ItemWindow::Fill_List);
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        ClearEntry();
+        SetViewingState();
+    });
+    connect(m_list, &Grid::cellDoubleClicked, this, [this](int col, int row) {
+        if (col > 0 && row > 0) showRow(row);
+    });
+    connect(m_list, &Grid::keyDown, this, [this](int key, Qt::KeyboardModifiers) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_list->activeRow() > 0) {
+            showRow(m_list->activeRow());
+        }
+    });
+    connect(m_remarks, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_remarks->toPlainText();
+        if (text.size() > kRemarksLimit) {
+            m_remarks->setPlainText(text.left(kRemarksLimit));
+            m_remarks->moveCursor(QTextCursor::End);
+        }
+    });
+
+    installEntryKeys();
+    ClearEntry();
+    SetViewingState();
+    Fill_List();
+}
+
+void ItemWindow::Fill_List() {
+    const QVector<ItemListRow> rows = m_service.Fill_List(m_search->text());
+    m_list->setRowCount(0);
+    m_list->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        m_list->setText(ColID, i + 1, QString::number(rows[i].id));
+        m_list->setText(ColCode, i + 1, QString::number(rows[i].code));
+        m_list->setText(ColName, i + 1, rows[i].name);
+    }
+}
+
+void ItemWindow::showRow(int row) {
+    if (row <= 0 || row > m_list->rowCount()) return;
+    ClearEntry();
+    SetViewingState();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::optional<ItemEntry> entry =
+        m_service.FillFields(m_list->text(ColID, row).toLongLong());
+    QApplication::restoreOverrideCursor();
+    if (!entry) return;
+    showEntry(*entry);
+    const bool admin = ItemService::canEdit(m_ctx);
+    entryShown(admin, admin);
+}
+
+void ItemWindow::showEntry(const ItemEntry& entry) {
+    m_id = entry.id;
+    m_code->setValue(int(entry.code));
+    m_name->setText(entry.name);
+    m_rent->setValue(int(entry.rentAmount));
+    m_deposit->setValue(int(entry.depositAmount));
+    m_color->setText(entry.color);
+    m_size->setText(entry.size);
+    m_status->setText(entry.status);
+    m_active->setChecked(entry.isActive);
+    m_remarks->setPlainText(entry.remarks);
+    m_photo1->loadStored(entry.photo1.hasPicture, entry.photo1.storedPath);
+    m_photo2->loadStored(entry.photo2.hasPicture, entry.photo2.storedPath);
+}
+
+ItemEntry ItemWindow::readEntry() const {
+    ItemEntry entry;
+    entry.id = m_id;
+    entry.code = m_code->value().value_or(0);
+    entry.name = m_name->text();
+    entry.rentAmount = m_rent->value().value_or(0);
+    entry.depositAmount = m_deposit->value().value_or(0);
+    entry.color = m_color->text();
+    entry.size = m_size->text();
+    entry.status = m_status->text();
+    entry.isActive = m_active->isChecked();
+    entry.remarks = m_remarks->toPlainText();
+    entry.photo1 = m_photo1->slot();
+    entry.photo2 = m_photo2->slot();
+    return entry;
+}
+
+void ItemWindow::ClearEntry() {
+    m_id = 0;
+    for (NumberBox* box : {m_code, m_rent, m_deposit}) box->setValue(std::nullopt);
+    for (QLineEdit* box : {m_name, m_color, m_size}) box->clear();
+    m_status->clear();
+    m_remarks->clear();
+    m_active->setChecked(false);
+    m_photo1->reset();
+    m_photo2->reset();
+    m_remarksKeys.reset();
+}
+
+void ItemWindow::setListEnabled(bool enabled) {
+    m_listFrame->setEnabled(enabled);
+}
+void ItemWindow::setDetailsEnabled(bool enabled) {
+    m_details->setEnabled(enabled);
+}
+
+CheckResult ItemWindow::ValidateEntry() {
+    ItemEntry entry = readEntry();
+    const CheckResult result = m_service.ValidateEntry(entry);
+    // The trimmed texts go back into the boxes whatever the outcome.
+    m_name->setText(entry.name);
+    m_color->setText(entry.color);
+    m_size->setText(entry.size);
+    if (m_remarks->toPlainText() != entry.remarks) m_remarks->setPlainText(entry.remarks);
+    return result;
+}
+
+bool ItemWindow::saveEntry() {
+    ItemEntry entry = readEntry();
+    if (!m_service.SaveFields(entry, IsNewEntry())) return false;
+    Fill_List();
+    return true;
+}
+
+bool ItemWindow::deleteAllowed() {
+    const RecordUse use = m_service.checkUsage(m_id);
+    if (use.used && !use.message.isEmpty()) m_dialogs.fail(use.message);
+    return !use.used;
+}
+
+bool ItemWindow::deleteEntry() {
+    if (!m_service.deleteItem(m_id)) return false;
+    Fill_List();
+    return true;
+}
+
+void ItemWindow::startNewEntry() {
+    m_active->setChecked(true);
+}
+
+void ItemWindow::focusFirstField() {
+    m_code->setFocus();
+}
+
+void ItemWindow::focusList() {
+    m_list->setFocus();
+}
+
+void ItemWindow::focusCheckFailure(const CheckFailure&) {
+    m_code->setFocus();
+    m_code->selectAll();
+}
+
+void ItemWindow::afterUnloadRefused() {
+    cmdNewSave()->setFocus();
+}
+
+bool ItemWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_remarks) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            const QChar typed =
+                enter ? QChar(u'\r') : (key->text().isEmpty() ? QChar() : key->text().at(0));
+            if (m_remarksKeys.typed(typed)) {
+                // The second Enter in a row moves on to Save; leaving trims the break.
+                cmdNewSave()->setFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const QString trimmed = TrimTrailingBreaks(m_remarks->toPlainText());
+            if (trimmed != m_remarks->toPlainText()) m_remarks->setPlainText(trimmed);
+        } else if (event->type() == QEvent::FocusIn) {
+            m_remarks->selectAll();
+        }
+    }
+    return EntryWindow::eventFilter(watched, event);
+}
+
+}  // namespace kestrano

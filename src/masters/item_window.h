@@ -1,0 +1,92 @@
+#pragma once
+
+#include "masters/item_service.h"
+#include "shell/entry_window.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace kestrano {
+
+class Grid;
+class NumberBox;
+class PhotoBox;
+
+// The catalogue of one item type ("Dress" or "Jewellery"): a searchable list
+// beside the details of one item with its photo.
+class ItemWindow : public EntryWindow {
+    Q_OBJECT
+  public:
+    ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, QWidget* parent = nullptr);
+
+    const QString& FormName() const { return m_service.formName(); }
+    ItemService& service() { return m_service; }
+
+    QLineEdit* txtSearch_Name() const { return m_search; }
+    QToolButton* cmdSearch() const { return m_searchButton; }
+    Grid* sprName() const { return m_list; }
+    NumberBox* txtCode() const { return m_code; }
+    QLineEdit* txtName() const { return m_name; }
+    NumberBox* txtRent_Amount() const { return m_rent; }
+    NumberBox* txtDeposit_Amount() const { return m_deposit; }
+    QLineEdit* txtColor() const { return m_color; }
+    QLineEdit* txtSize() const { return m_size; }
+    QLabel* lblStatus() const { return m_status; }
+    QPlainTextEdit* txtRemarks() const { return m_remarks; }
+    PhotoBox* photo1() const { return m_photo1; }
+    qint64 shownId() const { return m_id; }
+
+    void Fill_List();
+    // Shows the item of a list row (as a double-click or Enter on it does).
+    void showRow(int row);
+
+  protected:
+    void ClearEntry() override;
+    void setListEnabled(bool enabled) override;
+    void setDetailsEnabled(bool enabled) override;
+    CheckResult ValidateEntry() override;
+    QString saveQuestion() const override { return m_service.saveQuestion(); }
+    bool saveEntry() override;
+    QString deleteQuestion() const override { return m_service.deleteQuestion(); }
+    bool deleteAllowed() override;
+    bool deleteEntry() override;
+    void startNewEntry() override;
+    void focusFirstField() override;
+    void focusList() override;
+    void focusCheckFailure(const CheckFailure& failure) override;
+    QString unloadGuardMessage() const override {
+        return QStringLiteral("Save or Cancel the Record");
+    }
+    void afterUnloadRefused() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    ItemEntry readEntry() const;
+    void showEntry(const ItemEntry& entry);
+
+    ItemService m_service;
+    RemarksKeys m_remarksKeys;
+    qint64 m_id = 0;
+    QGroupBox* m_listFrame;
+    QGroupBox* m_details;
+    QLineEdit* m_search;
+    QToolButton* m_searchButton;
+    Grid* m_list;
+    NumberBox* m_code;
+    QLineEdit* m_name;
+    NumberBox* m_rent;
+    NumberBox* m_deposit;
+    QLineEdit* m_color;
+    QLineEdit* m_size;
+    QLabel* m_status;
+    QCheckBox* m_active;
+    QPlainTextEdit* m_remarks;
+    PhotoBox* m_photo1;
+    PhotoBox* m_photo2;
+};
+
+}  // namespace kestrano

@@ -1,0 +1,87 @@
+#include "masters/photo_box.h"
+
+#include "shell/dialogs.h"
+#include "shell/picture_viewer.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace kestrano {
+
+namespace {
+// The number and text an unreadable picture is reported with.
+constexpr int kInvalidPicture = 481;
+}  // namespace
+
+PhotoBox::PhotoBox(Context& ctx, Dialogs& dialogs, const QString& caption, QWidget* parent)
+    : QWidget(parent),
+      m_ctx(ctx),
+      m_dialogs(dialogs),
+      m_picture(new QLabel(this)),
+      m_browse(new QToolButton(this)),
+      m_clear(new QToolButton(this)),
+      m_zoom(new QToolButton(this)) {
+    auto* title = new QLabel(caption, this);
+    m_picture->setObjectName(QStringLiteral("imgPhoto"));
+    m_picture->setFixedSize(150, 200);
+    m_picture->setFrameShape(QFrame::Box);
+    m_picture->setScaledContents(true);
+    m_browse->setText(QStringLiteral("..."));
+    m_browse->setToolTip(QStringLiteral("Browse"));
+    m_browse->setObjectName(QStringLiteral("cmdBrowse"));
+    m_clear->setText(QStringLiteral("X"));
+    m_clear->setToolTip(QStringLiteral("Clear"));
+    m_clear->setObjectName(QStringLiteral("cmdClear"));
+    m_zoom->setText(QStringLiteral("Zoom"));
+    m_zoom->setToolTip(QStringLiteral("Zoom the Picture"));
+    m_zoom->setObjectName(QStringLiteral("cmdZoom"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(title, 0, 0, 1, 3);
+    grid->addWidget(m_picture, 1, 0, 1, 3);
+    grid->addWidget(m_browse, 2, 0);
+    grid->addWidget(m_clear, 2, 1);
+    grid->addWidget(m_zoom, 2, 2);
+    connect(m_browse, &QToolButton::clicked, this, &PhotoBox::BrowsePhoto);
+    connect(m_clear, &QToolButton::clicked, this, &PhotoBox::ClearPhoto);
+    connect(m_zoom, &QToolButton::clicked, this, &PhotoBox::ViewPhoto);
+}
+
+void PhotoBox::showSlot() {
+    const QString file = m_slot.shownFile();
+    m_picture->setPixmap(file.isEmpty() ? QPixmap() : QPixmap(file));
+}
+
+void PhotoBox::reset() {
+    m_slot.reset();
+    showSlot();
+}
+
+void PhotoBox::loadStored(bool flag, const QString& path) {
+    m_slot.loadStored(flag, path);
+    if (m_slot.hasPicture && QPixmap(path).isNull()) m_slot.pictureFailed();
+    showSlot();
+}
+
+void PhotoBox::BrowsePhoto() {
+    if (!kestrano::BrowsePhoto(m_dialogs, m_ctx, m_slot)) return;
+    if (QPixmap(m_slot.chosenFile).isNull()) {
+        m_slot.pictureFailed();
+        m_dialogs.fail(pictureErrorText(kInvalidPicture, QStringLiteral("Invalid picture")));
+    }
+    showSlot();
+}
+
+void PhotoBox::ClearPhoto() {
+    m_slot.clearPicture();
+    showSlot();
+}
+
+void PhotoBox::ViewPhoto() {
+    const QString file = m_slot.shownFile();
+    if (!file.isEmpty()) PictureViewer::open(file, window());
+}
+
+}  // namespace kestrano

@@ -1,0 +1,274 @@
+// The item window driven as the shop's operator would, offscreen.
+#include "masters/item_window.h"
+#include "masters/photo_box.h"
+#include "shell/grid.h"
+#include "shell/inputs.h"
+#include "shell/picture_viewer.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/test_shop.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kestrano;
+using test::ScriptedDialogs;
+using test::TestShop;
+
+class TestItemWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestShop> m_shop;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<ItemWindow> m_window;
+
+    Context& ctx() { return m_shop->context(); }
+
+    ItemWindow& window(const QString& mode, bool admin = true) {
+        ctx().reporter = &m_dialogs;
+        ctx().CurrentUserID = admin ? 1 : 2;
+        ctx().CurrentUserIsAdmin = admin;
+        ctx().PhotosFolder = m_shop->folder() + QStringLiteral("/Photos");
+        ctx().IDsFolder = m_shop->folder() + QStringLiteral("/IDs");
+        m_window = std::make_unique<ItemWindow>(ctx(), m_dialogs, mode);
+        m_window->show();
+        m_window->activateWindow();
+        (void)QTest::qWaitForWindowActive(m_window.get());
+        return *m_window;
+    }
+
+    void addItem(qint64 id, const QString& type, int code, const QString& name) {
+        ctx().yearDb().exec(
+            QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code, Name, "
+                           "Status, IsPhoto_1) VALUES (1, ?, ?, ?, ?, 'Available', 0)"),
+            {id, type, code, name});
+    }
+
+    static void type(QWidget* box, const QString& text) {
+        box->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->selectAll();
+        QTest::keyClicks(box, text);
+    }
+
+    QString samplePicture(const QString& name) {
+        const QString path = m_shop->folder() + QStringLiteral("/samples/") + name;
+        QImage image(QSize(30, 40), QImage::Format_RGB32);
+        image.fill(Qt::red);
+        image.save(path, "JPG");
+        return path;
+    }
+
+    int rowOfCode(int code) {
+        Grid* list = m_window->sprName();
+        for (int r = 1; r <= list->rowCount(); ++r) {
+            if (list->text(2, r) == QString::number(code)) return r;
+        }
+        return -1;
+    }
+
+    void show(int code) {
+        const int row = rowOfCode(code);
+        QVERIFY(row > 0);
+        m_window->sprName()->setActiveCell(2, row);
+        m_window->sprName()->setFocus();
+        QTest::keyClick(m_window->sprName(), Qt::Key_Return);
+        QCOMPARE(m_window->txtCode()->text(), QString::number(code));
+    }
+
+  private slots:
+    void initTestCase() { test::isolateSettings(); }
+    void init() {
+        m_shop = std::make_unique<TestShop>();
+        m_dialogs.clear();
+    }
+    void cleanup() {
+        QVERIFY2(m_dialogs.allAnswered(), "a scripted answer was not used");
+        if (m_window && m_window->isEditing()) m_window->cmdEditCancel()->click();
+        m_window.reset();
+        m_shop.reset();
+    }
+
+    void addAnItemWithItsPhoto() {
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Dress"));
+        QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w.txtCode());
+        QTest::keyClicks(w.txtCode(), QStringLiteral("12"));
+        QTest::keyClick(w.txtCode(), Qt::Key_Return);  // Enter moves on
+        QCOMPARE(QApplication::focusWidget(), w.txtName());
+        QTest::keyClicks(w.txtName(), QStringLiteral("  D'Souza Gown  "));
+        type(w.txtRent_Amount(), QStringLiteral("2500"));
+        type(w.txtDeposit_Amount(), QStringLiteral("6000"));
+        type(w.txtColor(), QStringLiteral("Red"));
+        type(w.txtSize(), QStringLiteral("M"));
+        w.txtRemarks()->setFocus();
+        QTest::keyClicks(w.txtRemarks(), QStringLiteral("zari"));
+        QTest::keyClick(w.txtRemarks(), Qt::Key_Return);
+        QTest::keyClick(w.txtRemarks(), Qt::Key_Return);  // twice: on to Save
+        QCOMPARE(QApplication::focusWidget(), w.cmdNewSave());
+        QCOMPARE(w.txtRemarks()->toPlainText(), QStringLiteral("zari"));
+
+        m_dialogs.file(samplePicture(QStringLiteral("gown.jpg")));
+        QTest::mouseClick(w.photo1()->browseButton(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.shown.last().text, QStringLiteral("Open File"));
+        QCOMPARE(m_dialogs.shown.last().folder, m_shop->folder() + QStringLiteral("/samples"));
+        QVERIFY(!w.photo1()->picture()->pixmap().isNull());
+
+        m_dialogs.yes();
+        QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(test::ShownDialog::Question),
+                 QStringList{QStringLiteral("Save Dress Details?")});
+        QVERIFY(!w.isEditing());
+        QVERIFY(w.txtCode()->text().isEmpty());
+        QVERIFY(rowOfCode(12) > 0);
+        const RecordSet rs = ctx().yearDb().query(
+            QStringLiteral("SELECT ID, Type, Name, Rent_Amount, Deposit_Amount, IsPhoto_1, "
+                           "IsActive, Remarks FROM Master"));
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.value(0, QStringLiteral("Type")).toString(), QStringLiteral("Dress"));
+        QCOMPARE(rs.value(0, QStringLiteral("Name")).toString(), QStringLiteral("D'Souza Gown"));
+        QCOMPARE(rs.value(0, QStringLiteral("Rent_Amount")).toInt(), 2500);
+        QCOMPARE(rs.value(0, QStringLiteral("IsPhoto_1")).toInt(), 1);
+        QCOMPARE(rs.value(0, QStringLiteral("IsActive")).toInt(), 1);
+        const qint64 id = rs.value(0, 0).toLongLong();
+        const QString stored = m_shop->folder() + QStringLiteral("/Photos/%1_1.jpg").arg(id);
+        QVERIFY(QFile::exists(stored));
+
+        // Shown again: the photo comes from the stored file; zoom opens the viewer.
+        show(12);
+        QVERIFY(w.lblStatus()->text().isEmpty());  // bookings and returns set it, not the catalogue
+        QVERIFY(!w.photo1()->picture()->pixmap().isNull());
+        QVERIFY(w.cmdEditCancel()->isEnabled() && w.cmdDelete()->isEnabled());
+
+        // Clearing the photo and saving removes the file and the flag.
+        QTest::mouseClick(w.cmdEditCancel(), Qt::LeftButton);
+        w.photo1()->ClearPhoto();
+        m_dialogs.yes();
+        QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        QVERIFY(!QFile::exists(stored));
+        QCOMPARE(ctx().yearDb().scalar(QStringLiteral("SELECT IsPhoto_1 FROM Master")).toInt(), 0);
+    }
+
+    void codeChecksKeepWhatWasTyped_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("dress 5001") << QStringLiteral("Dress") << QStringLiteral("5001")
+                                    << QStringLiteral("Dress Code should be Within 5001.");
+        QTest::newRow("jewellery 5000")
+            << QStringLiteral("Jewellery") << QStringLiteral("5000")
+            << QStringLiteral("Jewellery Code should Starts from 5001.");
+        QTest::newRow("empty code")
+            << QStringLiteral("Dress") << QString() << QStringLiteral("Invalid Dress Code.");
+        QTest::newRow("duplicate") << QStringLiteral("Dress") << QStringLiteral("7")
+                                   << QStringLiteral("Dress Code already used.");
+    }
+    void codeChecksKeepWhatWasTyped() {
+        QFETCH(QString, mode);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        addItem(1, QStringLiteral("Dress"), 7, QStringLiteral("Existing"));
+        ItemWindow& w = window(mode);
+        QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        QTest::keyClicks(w.txtCode(), code);
+        type(w.txtName(), QStringLiteral("Kept name"));
+        QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget(), w.txtCode());
+        QVERIFY(w.isEditing());
+        QCOMPARE(w.txtName()->text(), QStringLiteral("Kept name"));
+        QCOMPARE(ctx().yearDb().scalar(QStringLiteral("SELECT count(*) FROM Master")).toInt(), 1);
+    }
+
+    void nonAdministratorAddsButNeverChanges() {
+        addItem(1, QStringLiteral("Jewellery"), 5001, QStringLiteral("Nath"));
+        ItemWindow& w = window(QStringLiteral("Jewellery"), false);
+        show(5001);
+        QVERIFY(!w.cmdEditCancel()->isEnabled());
+        QVERIFY(!w.cmdDelete()->isEnabled());
+        QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        QTest::keyClicks(w.txtCode(), QStringLiteral("5002"));
+        m_dialogs.yes();
+        QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        QCOMPARE(ctx()
+                     .yearDb()
+                     .scalar(QStringLiteral("SELECT count(*) FROM Master WHERE Type = 'Jewellery'"))
+                     .toInt(),
+                 2);
+    }
+
+    void anItemInAnOrderCannotBeDeleted() {
+        addItem(1, QStringLiteral("Dress"), 3, QStringLiteral("Booked gown"));
+        addItem(2, QStringLiteral("Dress"), 4, QStringLiteral("Free gown"));
+        ctx().yearDb().exec(QStringLiteral(
+            "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, DressID) VALUES (1, 1, 1)"));
+        QFile photo(m_shop->folder() + QStringLiteral("/Photos/2_1.jpg"));
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        photo.close();
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        show(3);
+        QTest::mouseClick(w.cmdDelete(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(),
+                 QStringList{QStringLiteral("Dress is used in Dress_OBR_Details.")});
+        QVERIFY(rowOfCode(3) > 0);
+
+        m_dialogs.clear();
+        show(4);
+        m_dialogs.yes().no();
+        QTest::mouseClick(w.cmdDelete(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(), (QStringList{QStringLiteral("Delete Dress Details?"),
+                                                 QStringLiteral("Are you sure?")}));
+        QVERIFY(rowOfCode(4) > 0);
+        m_dialogs.yes().yes();
+        QTest::mouseClick(w.cmdDelete(), Qt::LeftButton);
+        QCOMPARE(rowOfCode(4), -1);
+        QVERIFY(!photo.exists());
+        QVERIFY(!w.cmdDelete()->isEnabled() && !w.cmdEditCancel()->isEnabled());
+        QCOMPARE(ctx().yearDb().scalar(QStringLiteral("SELECT count(*) FROM Master")).toInt(), 1);
+    }
+
+    void searchByCodeOrName() {
+        addItem(1, QStringLiteral("Dress"), 12, QStringLiteral("Saree"));
+        addItem(2, QStringLiteral("Dress"), 3, QStringLiteral("12 pleat skirt"));
+        addItem(3, QStringLiteral("Dress"), 4, QStringLiteral("Red gown"));
+        addItem(4, QStringLiteral("Jewellery"), 5012, QStringLiteral("12 stone set"));
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        QCOMPARE(w.sprName()->rowCount(), 3);
+        type(w.txtSearch_Name(), QStringLiteral("12"));
+        QTest::keyClick(w.txtSearch_Name(), Qt::Key_Return);
+        QCOMPARE(w.sprName()->rowCount(), 2);
+        QCOMPARE(w.sprName()->text(2, 1), QStringLiteral("3"));
+        QCOMPARE(w.sprName()->text(2, 2), QStringLiteral("12"));
+        type(w.txtSearch_Name(), QStringLiteral("Red"));
+        QTest::mouseClick(w.cmdSearch(), Qt::LeftButton);
+        QCOMPARE(w.sprName()->rowCount(), 3);  // no leading number: every dress
+    }
+
+    void closingDuringAnEditIsRefused() {
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        QVERIFY(!w.close());
+        QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Save or Cancel the Record")});
+        QCOMPARE(QApplication::focusWidget(), w.cmdNewSave());
+        QVERIFY(w.isVisible());
+    }
+
+    void jewelleryIconOnlyWhenTheFileIsThere() {
+        QCOMPARE(window(QStringLiteral("Jewellery")).windowIcon().isNull(), true);
+        m_window.reset();
+        QImage icon(QSize(16, 16), QImage::Format_ARGB32);
+        icon.fill(Qt::yellow);
+        QVERIFY(icon.save(m_shop->folder() + QStringLiteral("/Misc/Jewellery.ico"), "ICO"));
+        QVERIFY(!window(QStringLiteral("Jewellery")).windowIcon().isNull());
+    }
+};
+
+QTEST_MAIN(TestItemWindow)
+#include "tst_item_window.moc"

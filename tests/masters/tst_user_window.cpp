@@ -1,0 +1,243 @@
+// The users window and the general settings window, driven offscreen.
+#include "maintenance/general_settings_window.h"
+#include "masters/user_window.h"
+#include "shell/grid.h"
+#include "shell/inputs.h"
+#include "store/passwords.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/test_shop.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kestrano;
+using test::ScriptedDialogs;
+using test::TestShop;
+
+class TestUserWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestShop> m_shop;
+    ScriptedDialogs m_dialogs;
+
+    Context& ctx() { return m_shop->context(); }
+
+    template <typename W>
+    std::unique_ptr<W> open() {
+        ctx().reporter = &m_dialogs;
+        ctx().CurrentUserID = 1;
+        ctx().CurrentUserIsAdmin = true;
+        auto w = std::make_unique<W>(ctx(), m_dialogs);
+        w->show();
+        w->activateWindow();
+        (void)QTest::qWaitForWindowActive(w.get());
+        return w;
+    }
+
+    static int rowOf(UserWindow& w, const QString& name) {
+        for (int r = 1; r <= w.sprList()->rowCount(); ++r) {
+            if (w.sprList()->text(2, r) == name) return r;
+        }
+        return -1;
+    }
+
+    static void show(UserWindow& w, const QString& name) {
+        const int row = rowOf(w, name);
+        QVERIFY(row > 0);
+        w.showRow(row);
+    }
+
+    QString storedHash(const QString& name) {
+        return ctx()
+            .generalDb()
+            .scalar(QStringLiteral("SELECT Password FROM \"User\" WHERE Name = ?"), {name})
+            .toString();
+    }
+
+  private slots:
+    void initTestCase() { test::isolateSettings(); }
+    void init() {
+        m_shop = std::make_unique<TestShop>();
+        m_dialogs.clear();
+    }
+    void cleanup() {
+        QVERIFY2(m_dialogs.allAnswered(), "a scripted answer was not used");
+        m_shop.reset();
+    }
+
+    void addRenameAndDeleteAUser() {
+        auto w = open<UserWindow>();
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->txtName());
+        QTest::keyClicks(w->txtName(), QStringLiteral(" Meena "));
+        QTest::keyClick(w->txtName(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->txtPassword());
+        QTest::keyClicks(w->txtPassword(), QStringLiteral("it's mine"));
+        QTest::keyClicks(w->txtRetype(), QStringLiteral("it's mine"));
+        m_dialogs.yes();
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Save User?")});
+        QVERIFY(!w->isEditing());
+        QVERIFY(rowOf(*w, QStringLiteral("Meena")) > 0);
+        QVERIFY(verifyPassword(storedHash(QStringLiteral("Meena")), QStringLiteral("it's mine")));
+
+        // Shown: no stored password ever comes back into the boxes.
+        show(*w, QStringLiteral("Meena"));
+        QCOMPARE(w->txtName()->text(), QStringLiteral("Meena"));
+        QVERIFY(w->txtPassword()->text().isEmpty() && w->txtRetype()->text().isEmpty());
+        QVERIFY(w->cmdDelete()->isEnabled());
+
+        // Renamed with both password boxes left empty: the password stays.
+        const int row = rowOf(*w, QStringLiteral("Meena"));
+        QTest::mouseClick(w->cmdEditCancel(), Qt::LeftButton);
+        w->txtName()->selectAll();
+        QTest::keyClicks(w->txtName(), QStringLiteral("Meenakshi"));
+        m_dialogs.yes();
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        QCOMPARE(w->sprList()->text(2, row), QStringLiteral("Meenakshi"));
+        QVERIFY(
+            verifyPassword(storedHash(QStringLiteral("Meenakshi")), QStringLiteral("it's mine")));
+
+        m_dialogs.clear();
+        show(*w, QStringLiteral("Meenakshi"));
+        m_dialogs.yes().yes();
+        QTest::mouseClick(w->cmdDelete(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(),
+                 (QStringList{QStringLiteral("Delete User?"), QStringLiteral("Are you sure?")}));
+        QVERIFY(m_dialogs.shown.first().noByDefault);
+        QCOMPARE(rowOf(*w, QStringLiteral("Meenakshi")), -1);
+    }
+
+    void checksInOrder_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("retype");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("empty name")
+            << QStringLiteral("  ") << QString() << QString()
+            << QStringLiteral("Name should not be empty.") << QStringLiteral("txtName");
+        QTest::newRow("empty password")
+            << QStringLiteral("Ravi") << QString() << QString()
+            << QStringLiteral("Password should not be empty.") << QStringLiteral("txtPassword");
+        QTest::newRow("retype differs")
+            << QStringLiteral("Ravi") << QStringLiteral("abc") << QStringLiteral("ABC")
+            << QStringLiteral("Password and Retype Password  should be same.")
+            << QStringLiteral("txtRetype");
+        QTest::newRow("name in other case")
+            << QStringLiteral("ADMIN") << QStringLiteral("abc") << QStringLiteral("abc")
+            << QStringLiteral("Name already exists.") << QStringLiteral("txtName");
+    }
+    void checksInOrder() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, retype);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        auto w = open<UserWindow>();
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        QTest::keyClicks(w->txtName(), name);
+        QTest::keyClicks(w->txtPassword(), password);
+        QTest::keyClicks(w->txtRetype(), retype);
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QVERIFY(w->isEditing());
+        QCOMPARE(ctx().generalDb().scalar(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(),
+                 1);
+        QTest::mouseClick(w->cmdEditCancel(), Qt::LeftButton);
+    }
+
+    void adminKeepsItsNameAndCannotBeDeleted() {
+        auto w = open<UserWindow>();
+        show(*w, QStringLiteral("Admin"));
+        QVERIFY(!w->cmdDelete()->isEnabled());
+        QTest::mouseClick(w->cmdEditCancel(), Qt::LeftButton);
+        QVERIFY(!w->txtName()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), w->txtPassword());
+        QTest::keyClicks(w->txtPassword(), QStringLiteral("new pass"));
+        QTest::keyClicks(w->txtRetype(), QStringLiteral("new pass"));
+        m_dialogs.yes();
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        const RecordSet rs =
+            ctx().generalDb().query(QStringLiteral("SELECT Name, IsAdmin, Password FROM \"User\""));
+        QCOMPARE(rs.value(0, 0).toString(), QStringLiteral("Admin"));
+        QCOMPARE(rs.value(0, 1).toInt(), 1);
+        QVERIFY(verifyPassword(rs.value(0, 2).toString(), QStringLiteral("new pass")));
+    }
+
+    void theLoggedInUserCannotDeleteHimself() {
+        ctx().generalDb().exec(
+            QStringLiteral("INSERT INTO \"User\" (ID, YourProfileID, Name, Password, IsAdmin) "
+                           "VALUES (2, 1, 'Second', 'x', 1)"));
+        auto w = open<UserWindow>();
+        ctx().CurrentUserID = 2;
+        show(*w, QStringLiteral("Second"));
+        QTest::mouseClick(w->cmdDelete(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(),
+                 QStringList{QStringLiteral("You can't delete Logged-In-User.")});
+        QVERIFY(rowOf(*w, QStringLiteral("Second")) > 0);
+    }
+
+    void closingDuringAnEditIsRefused() {
+        auto w = open<UserWindow>();
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        QVERIFY(!w->close());
+        QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Save or Cancel the Entry.")});
+        QTest::mouseClick(w->cmdEditCancel(), Qt::LeftButton);
+        QVERIFY(w->close());
+    }
+
+    void generalSettingsEditSaveAndCancel() {
+        ctx().IsAutoBackup = true;
+        ctx().BackupType = QStringLiteral("Date");
+        auto w = open<GeneralSettingsWindow>();
+        QVERIFY(w->chkIsAutoBackup()->isChecked());
+        QCOMPARE(w->cboBackupType()->selectedText(), QStringLiteral("Date"));
+        QVERIFY(!w->chkIsAutoBackup()->isEnabled());
+        QCOMPARE(w->cmdCloseCancel()->text(), QStringLiteral("&Close"));
+
+        // Cancel after a change shows the stored values again.
+        QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
+        QCOMPARE(w->cmdEditSave()->text(), QStringLiteral("&Save"));
+        QCOMPARE(w->cmdCloseCancel()->text(), QStringLiteral("&Cancel"));
+        QTest::mouseClick(w->chkIsAutoBackup(), Qt::LeftButton);
+        QTest::mouseClick(w->cmdCloseCancel(), Qt::LeftButton);
+        QVERIFY(w->chkIsAutoBackup()->isChecked());
+        QVERIFY(!w->isEditing());
+
+        // No type chosen is refused; "Day with Time" is stored, and the window closes.
+        QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
+        w->cboBackupType()->setSelectedIndex(-1);
+        QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Select anyone Backup Type.")});
+        QVERIFY(w->isEditing());
+        w->cboBackupType()->setSelectedIndex(2);
+        QTest::mouseClick(w->chkIsAutoBackup(), Qt::LeftButton);
+        m_dialogs.yes();
+        QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts().last(), QStringLiteral("Save General Settings?"));
+        QVERIFY(!w->isVisible());
+        QCOMPARE(ctx().BackupType, QStringLiteral("Day with Time"));
+        QVERIFY(!ctx().IsAutoBackup);
+        const RecordSet rs = ctx().generalDb().query(
+            QStringLiteral("SELECT IsAutoBackup, BackupType FROM GeneralSettings"));
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.value(0, 0).toInt(), 0);
+        QCOMPARE(rs.value(0, 1).toString(), QStringLiteral("Day with Time"));
+    }
+
+    void unknownStoredTypeShowsAsDate() {
+        ctx().BackupType = QStringLiteral("Weekly");
+        auto w = open<GeneralSettingsWindow>();
+        QCOMPARE(w->cboBackupType()->selectedText(), QStringLiteral("Date"));
+        QCOMPARE(ctx().BackupType, QStringLiteral("Weekly"));
+    }
+};
+
+QTEST_MAIN(TestUserWindow)
+#include "tst_user_window.moc"
