@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,8 +56,8 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
       m_status(new QLabel(m_details)),
       m_active(new QCheckBox(QStringLiteral("Active"), m_details)),
       m_remarks(new QPlainTextEdit(m_details)),
-      m_photo1(new PhotoBox(ctx, dialogs, QStringLiteral("Photo"), m_details)),
-      m_photo2(new PhotoBox(ctx, dialogs, QStringLiteral("Photo"), m_details)) {
+      m_photo1(new PhotoBox(ctx, dialogs, QStringLiteral("Photo"), this)),
+      m_photo2(new PhotoBox(ctx, dialogs, QStringLiteral("Photo"), this)) {
     setWindowTitle(formName);
     const QString icon = m_service.windowIconPath();
     if (!icon.isEmpty()) setWindowIcon(QIcon(icon));
@@ -80,6 +81,8 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     m_list->setColumnWidthTwips(ColName, 2000);
     m_list->setLocked(CellRange::all(), true);
     m_list->setMinimumWidth(3810 / 15 + 24);
+    m_list->setWordWrap(false);
+    m_list->horizontalHeader()->setStretchLastSection(true);
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(QStringLiteral("Code/Name:"), m_listFrame));
     searchRow->addWidget(m_search, 1);
@@ -125,14 +128,14 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     form->addRow(QStringLiteral("Size:"), m_size);
     form->addRow(QStringLiteral("Status"), m_status);
     form->addRow(QStringLiteral("Remarks:"), m_remarks);
-    auto* detailsLayout = new QHBoxLayout(m_details);
-    detailsLayout->addLayout(form, 1);
-    detailsLayout->addWidget(m_photo1, 0, Qt::AlignTop);
-    detailsLayout->addWidget(m_photo2, 0, Qt::AlignTop);
+    m_details->setLayout(form);
 
+    // The photos sit beside the details so that Zoom works while viewing.
     auto* top = new QHBoxLayout;
     top->addWidget(m_listFrame);
     top->addWidget(m_details, 1);
+    top->addWidget(m_photo1, 0, Qt::AlignTop);
+    top->addWidget(m_photo2, 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttonRow());
@@ -246,6 +249,8 @@ void ItemWindow::setListEnabled(bool enabled) {
 }
 void ItemWindow::setDetailsEnabled(bool enabled) {
     m_details->setEnabled(enabled);
+    m_photo1->setEditable(enabled);
+    m_photo2->setEditable(enabled);
 }
 
 CheckResult ItemWindow::ValidateEntry() {
@@ -266,14 +271,8 @@ bool ItemWindow::saveEntry() {
     return true;
 }
 
-bool ItemWindow::deleteAllowed() {
-    const RecordUse use = m_service.checkUsage(m_id);
-    if (use.used && !use.message.isEmpty()) m_dialogs.fail(use.message);
-    return !use.used;
-}
-
-bool ItemWindow::deleteEntry() {
-    if (!m_service.deleteItem(m_id)) return false;
+bool ItemWindow::confirmAndDelete() {
+    if (!m_service.confirmAndDelete(m_dialogs, m_id)) return false;
     Fill_List();
     return true;
 }

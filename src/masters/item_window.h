@@ -52,8 +52,7 @@ class ItemWindow : public EntryWindow {
     QString saveQuestion() const override { return m_service.saveQuestion(); }
     bool saveEntry() override;
     QString deleteQuestion() const override { return m_service.deleteQuestion(); }
-    bool deleteAllowed() override;
-    bool deleteEntry() override;
+    bool confirmAndDelete() override;
     void startNewEntry() override;
     void focusFirstField() override;
     void focusList() override;

@@ -5,29 +5,54 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 
 namespace kestrano {
 
 namespace {
+
 // The number and text an unreadable picture is reported with.
 constexpr int kInvalidPicture = 481;
+
+// The picture stretched to the box, drawn in full colour even while the
+// owner's details are locked.
+class PictureArea : public QFrame {
+  public:
+    explicit PictureArea(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::Box); }
+    void setPicture(const QPixmap& picture) {
+        m_picture = picture;
+        update();
+    }
+    const QPixmap& picture() const { return m_picture; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (m_picture.isNull()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(contentsRect(), m_picture);
+    }
+
+  private:
+    QPixmap m_picture;
+};
+
 }  // namespace
 
 PhotoBox::PhotoBox(Context& ctx, Dialogs& dialogs, const QString& caption, QWidget* parent)
     : QWidget(parent),
       m_ctx(ctx),
       m_dialogs(dialogs),
-      m_picture(new QLabel(this)),
+      m_picture(new PictureArea(this)),
       m_browse(new QToolButton(this)),
       m_clear(new QToolButton(this)),
       m_zoom(new QToolButton(this)) {
     auto* title = new QLabel(caption, this);
     m_picture->setObjectName(QStringLiteral("imgPhoto"));
     m_picture->setFixedSize(150, 200);
-    m_picture->setFrameShape(QFrame::Box);
-    m_picture->setScaledContents(true);
     m_browse->setText(QStringLiteral("..."));
     m_browse->setToolTip(QStringLiteral("Browse"));
     m_browse->setObjectName(QStringLiteral("cmdBrowse"));
@@ -51,7 +76,16 @@ PhotoBox::PhotoBox(Context& ctx, Dialogs& dialogs, const QString& caption, QWidg
 
 void PhotoBox::showSlot() {
     const QString file = m_slot.shownFile();
-    m_picture->setPixmap(file.isEmpty() ? QPixmap() : QPixmap(file));
+    static_cast<PictureArea*>(m_picture)->setPicture(file.isEmpty() ? QPixmap() : QPixmap(file));
+}
+
+QPixmap PhotoBox::shownPicture() const {
+    return static_cast<PictureArea*>(m_picture)->picture();
+}
+
+void PhotoBox::setEditable(bool editable) {
+    m_browse->setEnabled(editable);
+    m_clear->setEnabled(editable);
 }
 
 void PhotoBox::reset() {

@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-class QLabel;
 class QToolButton;
 
 namespace kestrano {
@@ -23,7 +22,10 @@ class PhotoBox : public QWidget {
     void reset();
     void loadStored(bool flag, const QString& path);
 
-    QLabel* picture() const { return m_picture; }
+    // The picture as shown; a null pixmap for none.
+    QPixmap shownPicture() const;
+    // Browse and Clear work while the owner edits; Zoom always.
+    void setEditable(bool editable);
     QToolButton* browseButton() const { return m_browse; }
     QToolButton* clearButton() const { return m_clear; }
     QToolButton* zoomButton() const { return m_zoom; }
@@ -38,7 +40,7 @@ class PhotoBox : public QWidget {
     Context& m_ctx;
     Dialogs& m_dialogs;
     PhotoSlot m_slot;
-    QLabel* m_picture;
+    QWidget* m_picture;
     QToolButton* m_browse;
     QToolButton* m_clear;
     QToolButton* m_zoom;

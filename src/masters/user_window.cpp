@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,8 @@ UserWindow::UserWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     m_list->setColumnWidthTwips(ColID, 0);
     m_list->setColumnWidthTwips(ColName, 3000);
     m_list->setLocked(CellRange::all(), true);
+    m_list->setWordWrap(false);
+    m_list->horizontalHeader()->setStretchLastSection(true);
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(QStringLiteral("Name:"), m_listFrame));
     searchRow->addWidget(m_search, 1);

@@ -23,6 +23,23 @@ PictureViewer::PictureViewer(const QString& path, const QPixmap& picture, QWidge
     setFocusPolicy(Qt::StrongFocus);
 }
 
+namespace {
+bool closesViewer(int key) {
+    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter ||
+           key == Qt::Key_Space;
+}
+}  // namespace
+
+bool PictureViewer::event(QEvent* event) {
+    // The owner window's Esc shortcut (its Close button) must not see these keys.
+    if (event->type() == QEvent::ShortcutOverride &&
+        closesViewer(static_cast<QKeyEvent*>(event)->key())) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void PictureViewer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
@@ -34,8 +51,7 @@ void PictureViewer::paintEvent(QPaintEvent*) {
 }
 
 void PictureViewer::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    if (closesViewer(event->key())) {
         close();
         return;
     }

@@ -16,6 +16,7 @@ class PictureViewer : public QWidget {
     const QString& path() const { return m_path; }
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -119,7 +120,7 @@ class TestItemWindow : public QObject {
         QTest::mouseClick(w.photo1()->browseButton(), Qt::LeftButton);
         QCOMPARE(m_dialogs.shown.last().text, QStringLiteral("Open File"));
         QCOMPARE(m_dialogs.shown.last().folder, m_shop->folder() + QStringLiteral("/samples"));
-        QVERIFY(!w.photo1()->picture()->pixmap().isNull());
+        QVERIFY(!w.photo1()->shownPicture().isNull());
 
         m_dialogs.yes();
         QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
@@ -144,8 +145,17 @@ class TestItemWindow : public QObject {
         // Shown again: the photo comes from the stored file; zoom opens the viewer.
         show(12);
         QVERIFY(w.lblStatus()->text().isEmpty());  // bookings and returns set it, not the catalogue
-        QVERIFY(!w.photo1()->picture()->pixmap().isNull());
+        QVERIFY(!w.photo1()->shownPicture().isNull());
         QVERIFY(w.cmdEditCancel()->isEnabled() && w.cmdDelete()->isEnabled());
+        QVERIFY(!w.photo1()->browseButton()->isEnabled());
+        QVERIFY(w.photo1()->zoomButton()->isEnabled());  // a look while viewing
+        QTest::mouseClick(w.photo1()->zoomButton(), Qt::LeftButton);
+        QPointer<PictureViewer> viewer = w.findChild<PictureViewer*>();
+        QVERIFY(viewer && viewer->isVisible());
+        QCOMPARE(viewer->path(), stored);
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QVERIFY(!viewer || !viewer->isVisible());
+        QVERIFY(w.isVisible());  // Esc closed the picture, not the window
 
         // Clearing the photo and saving removes the file and the flag.
         QTest::mouseClick(w.cmdEditCancel(), Qt::LeftButton);
