@@ -3,6 +3,8 @@
 #include "shell/context.h"
 #include "shell/dialogs.h"
 #include "store/database.h"
+#include "store/schema.h"
+#include "store/schema_updates.h"
 
 #include <QDir>
 #include <QFile>
@@ -428,6 +430,16 @@ BackupResult autoBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
     return BackupResult::Done;
 }
 
+namespace {
+bool restoredFileLacksColumns(Context& ctx) {
+    try {
+        return !missingColumns(ctx.yearDb(), yearTables()).isEmpty();
+    } catch (const DbError&) {
+        return true;  // the update reports what is wrong
+    }
+}
+}  // namespace
+
 BackupResult restoreBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
     const QString caption = Dialogs::kTitle + QStringLiteral(" : Restore");
     if (!dialogs.ask(QStringLiteral("Use this option only if current data file is "
@@ -471,6 +483,11 @@ BackupResult restoreBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now)
                              target.isEmpty() ? ctx.YearDataFile : target);
     }
     dialogs.inform(QStringLiteral("Restore Over."));
+    // The program goes on with the restored file: an older one gets the
+    // columns it lacks now, not at the next start.
+    if (QFileInfo(target) == QFileInfo(ctx.YearDataFile) && restoredFileLacksColumns(ctx)) {
+        Update_Database_Changes(ctx);
+    }
     return BackupResult::Done;
 }
 

@@ -1,4 +1,5 @@
 #include "maintenance/backup.h"
+#include "store/schema.h"
 
 #include "maintenance/shop_setup.h"
 #include "store/database.h"
@@ -420,6 +421,30 @@ class TestBackup : public QObject {
         QCOMPARE(entries(dataFolder()), data);
         QVERIFY(entries(backupFolder()).isEmpty());
         QCOMPARE(dump(ctx().yearDb()).size(), 21);  // still readable, as before
+    }
+
+    // The program goes on with a restored file of the current year at once, so
+    // an older one is brought up to the current columns right away.
+    void anOlderBackupOfTheCurrentYearIsUpdated() {
+        const QString older = m_shop->folder() + QStringLiteral("/older.KBK");
+        {
+            auto db = Database::create(older, TestShop::kDbPassword);
+            for (TableDef table : yearTables()) {
+                std::erase_if(table.columns, [](const ColumnDef& c) {
+                    return c.name == QStringLiteral("Total_Earnings");
+                });
+                db->exec(createTableStatement(table));
+            }
+            db->exec(QStringLiteral("INSERT INTO YearCode VALUES (2024, 2025)"));
+            db->exec(QStringLiteral("INSERT INTO Dress_Order (YourProfileID, ID) VALUES (1, 1)"));
+        }
+        ScriptedDialogs dialogs;
+        restoreAnswers(dialogs, older).yes();
+        QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Done);
+        QCOMPARE(missingColumns(ctx().yearDb(), yearTables()), QStringList());
+        QCOMPARE(
+            ctx().yearDb().scalar(QStringLiteral("SELECT Total_Earnings FROM Dress_Order")).toInt(),
+            0);
     }
 
     void restoreOfAnotherYearWritesItsOwnFile() {

@@ -1,6 +1,9 @@
 // The frame, the start-up, the log-in and the entry-window conventions,
 // driven as an operator would on the offscreen platform.
 #include "alerts/due_today.h"
+#include "maintenance/general_settings_window.h"
+#include "masters/item_window.h"
+#include "masters/user_window.h"
 #include "shell/entry_window.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
@@ -9,6 +12,7 @@
 #include "shell/splash_window.h"
 #include "shell/startup.h"
 #include "shell/window_positions.h"
+#include "shell/windows.h"
 #include "store/passwords.h"
 
 #include "support/scripted_dialogs.h"
@@ -420,6 +424,55 @@ class TestShellWindows : public QObject {
         QVERIFY(!main.isVisible());
         QVERIFY(m_dialogs.shown.isEmpty());
         QCOMPARE(m_autoBackups, 0);
+    }
+
+    // The program's own windows and backup behind the commands.
+    void realWindowsBehindTheCommands() {
+        ctx().reporter = &m_dialogs;
+        MainWindow main(ctx(), m_dialogs);
+        registerWindows(main, ctx(), m_dialogs);
+        main.load();
+        main.show();
+        ctx().CurrentUserID = 1;
+        ctx().CurrentUserIsAdmin = true;
+        main.RunCommand(QStringLiteral("Dress"));
+        main.RunCommand(QStringLiteral("Jewellery"));
+        main.RunCommand(QStringLiteral("Dress"));
+        main.RunCommand(QStringLiteral("User"));
+        main.RunCommand(QStringLiteral("General Settings"));
+        QVERIFY(qobject_cast<ItemWindow*>(main.FindOpenWindow(QStringLiteral("Dress"))));
+        QVERIFY(qobject_cast<ItemWindow*>(main.FindOpenWindow(QStringLiteral("Jewellery"))));
+        QVERIFY(qobject_cast<UserWindow*>(main.FindOpenWindow(QStringLiteral("User"))));
+        QVERIFY(qobject_cast<GeneralSettingsWindow*>(
+            main.FindOpenWindow(QStringLiteral("General Settings"))));
+        QCOMPARE(main.childWindows().size(), 4);
+        QVERIFY(m_dialogs.shown.isEmpty());
+
+        main.mdiArea()->closeAllSubWindows();
+        QVERIFY(main.childWindows().isEmpty());
+        m_dialogs.cancelFile();
+        main.RunCommand(QStringLiteral("Backup"));
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        QCOMPARE(m_dialogs.shown.first().kind, ShownDialog::SaveFile);
+        QVERIFY(!QFile::exists(m_shop->folder() + QStringLiteral("/Data/Temp.MDB")));
+
+        m_dialogs.clear();
+        m_dialogs.no();
+        main.RunCommand(QStringLiteral("Restore"));
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        QVERIFY(m_dialogs.shown.first().text.startsWith(QStringLiteral("Use this option only if")));
+
+        // Exit with the automatic backup on.
+        m_dialogs.clear();
+        m_dialogs.yes();
+        main.RunCommand(QStringLiteral("Exit"));
+        QVERIFY(!main.isVisible());
+        QCOMPARE(m_dialogs.texts().size(), 2);
+        QVERIFY(m_dialogs.texts().last().startsWith(
+            QStringLiteral("Auto Data Backup Completed Successfully.\r\nPath: ")));
+        QVERIFY(QFile::exists(m_shop->folder() + QStringLiteral("/Backup/") +
+                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                              QStringLiteral(".KBK")));
     }
 
     void aboutWindow() {

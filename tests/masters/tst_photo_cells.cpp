@@ -1,0 +1,69 @@
+// Photo cells of grid rows and opening a row's photo.
+#include "masters/photo_cells.h"
+#include "shell/grid.h"
+#include "shell/picture_viewer.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/test_shop.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QTest>
+
+using namespace kestrano;
+using test::ScriptedDialogs;
+using test::TestShop;
+
+class TestPhotoCells : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { test::isolateSettings(); }
+
+    void rowsShowTheirItemsPhoto() {
+        TestShop shop;
+        Context& ctx = shop.context();
+        ScriptedDialogs dialogs;
+        ctx.reporter = &dialogs;
+        ctx.PhotosFolder = shop.folder() + QStringLiteral("/Photos");
+        ctx.yearDb().exec(
+            QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code, IsPhoto_1) VALUES "
+                           "(1, 1, 'Dress', 1, 1), (1, 2, 'Dress', 2, 0), (1, 3, 'Dress', 3, 1)"));
+        QImage picture(QSize(20, 20), QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(ctx.PhotosFolder + QStringLiteral("/1_1.jpg"), "JPG"));
+        // A file for item 2 exists, but its flag says it has no photo.
+        QVERIFY(picture.save(ctx.PhotosFolder + QStringLiteral("/2_1.jpg"), "JPG"));
+        const RecordSet items =
+            ctx.yearDb().query(QStringLiteral("SELECT ID, IsPhoto_1 FROM Master"));
+
+        Grid grid;
+        grid.setColumnCount(2);
+        grid.setRowCount(3);
+        grid.show();
+        for (int row = 1; row <= 3; ++row) {
+            setRowPhotoCell(ctx, dialogs, grid, 2, row, items, row, QStringLiteral("Alerts"));
+        }
+        QCOMPARE(grid.cellKind(2, 1), CellKind::Picture);
+        QCOMPARE(grid.picturePath(2, 1), ctx.PhotosFolder + QStringLiteral("/1_1.jpg"));
+        QCOMPARE(grid.rowItemData(1), 1);
+        QCOMPARE(grid.cellKind(2, 2), CellKind::StaticText);
+        QCOMPARE(grid.rowItemData(2), 0);
+        QCOMPARE(grid.rowItemData(3), 1);
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Image Not Found.")});
+
+        ViewRowPhoto(ctx, grid, 2, 2);  // no photo: nothing opens
+        QVERIFY(!grid.findChild<PictureViewer*>());
+        ViewRowPhoto(ctx, grid, 1, 0);  // no item
+        QVERIFY(!grid.findChild<PictureViewer*>());
+        ViewRowPhoto(ctx, grid, 1, 1);
+        QPointer<PictureViewer> viewer = grid.findChild<PictureViewer*>();
+        QVERIFY(viewer && viewer->isVisible());
+        QCOMPARE(viewer->path(), ctx.PhotosFolder + QStringLiteral("/1_1.jpg"));
+        QTest::mouseClick(viewer, Qt::LeftButton);
+        QVERIFY(!viewer || !viewer->isVisible());
+    }
+};
+
+QTEST_MAIN(TestPhotoCells)
+#include "tst_photo_cells.moc"
