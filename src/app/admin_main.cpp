@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <termios.h>
 #include <unistd.h>
@@ -282,6 +283,25 @@ int runRestore(const std::string& folderArg, const std::string& fileArg, bool ov
     return Ok;
 }
 
+int runLoginPrefill(const std::string& user, const std::vector<std::string>& machines, bool clear) {
+    PrivateSettings settings;
+    if (clear) {
+        settings.setLoginPrefill({}, {});
+        say(QStringLiteral("The log-in box is no longer filled in."));
+        return Ok;
+    }
+    if (user.empty() || machines.empty()) {
+        complain(QStringLiteral("give the user name and at least one --machine, or --clear."));
+        return BadInput;
+    }
+    QStringList names;
+    for (const std::string& m : machines) names << qs(m);
+    settings.setLoginPrefill(names, qs(user));
+    say(QStringLiteral("On %1 the log-in box starts with the user name %2.")
+            .arg(names.join(QStringLiteral(", ")), qs(user)));
+    return Ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +344,15 @@ int main(int argc, char** argv) {
     restore->add_flag("--overwrite", overwrite,
                       "Replace the year data file when it exists (it is kept in Backup/ first)");
 
+    auto* prefill = cli.add_subcommand("login-prefill",
+                                       "Fill in the log-in box's user name on the named computers");
+    std::string prefillUser;
+    std::vector<std::string> machines;
+    bool clearPrefill = false;
+    prefill->add_option("user", prefillUser, "User name to fill in (never a password)");
+    prefill->add_option("--machine", machines, "Computer name (repeat for several)");
+    prefill->add_flag("--clear", clearPrefill, "Stop filling in the user name");
+
     CLI11_PARSE(cli, argc, argv);
 
     if (*init) return runInit(folder, year, demo, askDbPassword);
@@ -331,5 +360,6 @@ int main(int argc, char** argv) {
     if (*passwd) return runPasswd(folder, user);
     if (*backup) return runBackup(folder, file, overwrite);
     if (*restore) return runRestore(folder, file, overwrite);
+    if (*prefill) return runLoginPrefill(prefillUser, machines, clearPrefill);
     return Ok;
 }

@@ -182,6 +182,24 @@ class TestAdmin : public QObject {
         QVERIFY(!QFile::exists(yearFile));
     }
 
+    void loginPrefillKeepsANameNeverAPassword() {
+        QCOMPARE(admin({QStringLiteral("login-prefill"), QStringLiteral("Staff"),
+                        QStringLiteral("--machine"), QStringLiteral("COUNTER-1"),
+                        QStringLiteral("--machine"), QStringLiteral("counter-2")})
+                     .exitCode,
+                 0);
+        QSettings s(m_home->filePath(QStringLiteral("config/KESTRANO/private.ini")),
+                    QSettings::IniFormat);
+        QCOMPARE(s.value(QStringLiteral("Login/LoginPrefillUserName")).toString(),
+                 QStringLiteral("Staff"));
+        QCOMPARE(s.value(QStringLiteral("Login/LoginPrefillMachines")).toStringList(),
+                 (QStringList{QStringLiteral("COUNTER-1"), QStringLiteral("counter-2")}));
+        QCOMPARE(admin({QStringLiteral("login-prefill"), QStringLiteral("Staff")}).exitCode, 6);
+        QCOMPARE(admin({QStringLiteral("login-prefill"), QStringLiteral("--clear")}).exitCode, 0);
+        s.sync();
+        QVERIFY(s.value(QStringLiteral("Login/LoginPrefillUserName")).toString().isEmpty());
+    }
+
     void passwdSetsAUsersPassword() {
         QVERIFY(admin({QStringLiteral("init"), shop()}, "old pw\n").exitCode == 0);
         QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("ADMIN")}, "new pw\n").exitCode,

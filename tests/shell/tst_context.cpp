@@ -1,4 +1,5 @@
 #include "shell/context.h"
+#include "shell/login.h"
 #include "shell/settings.h"
 
 #include "support/test_shop.h"
@@ -187,6 +188,22 @@ class TestContext : public QObject {
         // The program's other settings file never holds it.
         QFile other(appSettings()->fileName());
         QVERIFY(!other.open(QIODevice::ReadOnly) || !other.readAll().contains("pw-123"));
+    }
+
+    void loginPrefillOnlyOnNamedComputers_data() {
+        QTest::addColumn<QString>("computer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("listed, other case")
+            << QStringLiteral("counter-1") << QStringLiteral("Staff");
+        QTest::newRow("not listed") << QStringLiteral("BACKOFFICE") << QString();
+        QTest::newRow("empty name") << QString() << QString();
+    }
+    void loginPrefillOnlyOnNamedComputers() {
+        QFETCH(QString, computer);
+        QFETCH(QString, expected);
+        QCOMPARE(loginPrefillName(computer, {QStringLiteral("COUNTER-1"), QStringLiteral("Till")},
+                                  QStringLiteral("Staff")),
+                 expected);
     }
 
     void shopFolderResolution() {
