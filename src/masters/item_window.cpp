@@ -6,6 +6,7 @@
 #include "shell/grid.h"
 #include "shell/inputs.h"
 #include "shell/keyboard.h"
+#include "shell/search_list.h"
 #include "store/helpers.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +26,6 @@ namespace kestrano {
 
 namespace {
 
-enum ListColumn { ColID = 1, ColCode, ColName, ListColumnCount = ColName };
 constexpr int kRemarksLimit = 250;
 
 QLabel* boldLabel(const QString& text, QWidget* parent) {
@@ -42,11 +41,10 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
 ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, QWidget* parent)
     : EntryWindow(ctx, dialogs, QStringLiteral("frmItem"), parent),
       m_service(ctx, formName),
-      m_listFrame(new QGroupBox(this)),
+      m_list(new SearchList(QStringLiteral("Code/Name:"), QStringLiteral("sprName"),
+                            {{QStringLiteral("Code"), 1000}, {QStringLiteral("Name"), 2000}},
+                            this)),
       m_details(new QGroupBox(this)),
-      m_search(new QLineEdit(m_listFrame)),
-      m_searchButton(new QToolButton(m_listFrame)),
-      m_list(new Grid(m_listFrame)),
       m_code(new NumberBox(m_details)),
       m_name(new QLineEdit(m_details)),
       m_rent(new NumberBox(m_details)),
@@ -62,34 +60,8 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     const QString icon = m_service.windowIconPath();
     if (!icon.isEmpty()) setWindowIcon(QIcon(icon));
 
-    // The list.
-    m_listFrame->setObjectName(QStringLiteral("fraList"));
-    m_search->setObjectName(QStringLiteral("txtSearch_Name"));
-    m_search->setMaxLength(48);
-    m_search->setToolTip(QStringLiteral("Press 'Enter' key for Search"));
-    EntryKeys::keepEnter(m_search);
-    m_searchButton->setObjectName(QStringLiteral("cmdSearch"));
-    m_searchButton->setText(QStringLiteral("..."));
-    m_searchButton->setToolTip(QStringLiteral("Search"));
-    m_list->setObjectName(QStringLiteral("sprName"));
-    m_list->setColumnCount(ListColumnCount);
-    m_list->setText(ColID, 0, QStringLiteral("ID"));
-    m_list->setText(ColCode, 0, QStringLiteral("Code"));
-    m_list->setText(ColName, 0, QStringLiteral("Name"));
-    m_list->setColumnWidthTwips(ColID, 0);
-    m_list->setColumnWidthTwips(ColCode, 1000);
-    m_list->setColumnWidthTwips(ColName, 2000);
-    m_list->setLocked(CellRange::all(), true);
-    m_list->setMinimumWidth(3810 / 15 + 24);
-    m_list->setWordWrap(false);
-    m_list->horizontalHeader()->setStretchLastSection(true);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("Code/Name:"), m_listFrame));
-    searchRow->addWidget(m_search, 1);
-    searchRow->addWidget(m_searchButton);
-    auto* listLayout = new QVBoxLayout(m_listFrame);
-    listLayout->addLayout(searchRow);
-    listLayout->addWidget(m_list, 1);
+    // Enter in the search box runs the search.
+    EntryKeys::keepEnter(m_list->searchBox());
 
     // The details.
     m_details->setObjectName(QStringLiteral("fraDetails"));
@@ -132,7 +104,7 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
 
     // The photos sit beside the details so that Zoom works while viewing.
     auto* top = new QHBoxLayout;
-    top->addWidget(m_listFrame);
+    top->addWidget(m_list);
     top->addWidget(m_details, 1);
     top->addWidget(m_photo1, 0, Qt::AlignTop);
     top->addWidget(m_photo2, 0, Qt::AlignTop);
@@ -147,20 +119,13 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     setTabOrder(m_size, m_remarks);
     setTabOrder(m_remarks, cmdNewSave());
 
-    connect(m_searchButton, &QToolButton::clicked, this, &ItemWindow::Fill_List);
-    connect(m_search, &QLineEdit::returnPressed, this, &ItemWindow::Fill_List);
-    connect(m_search, &QLineEdit::textChanged, this, [this] {
+    connect(m_list->searchButton(), &QToolButton::clicked, this, &ItemWindow::Fill_List);
+    connect(m_list->searchBox(), &QLineEdit::returnPressed, this, &ItemWindow::Fill_List);
+    connect(m_list->searchBox(), &QLineEdit::textChanged, this, [this] {
         ClearEntry();
         SetViewingState();
     });
-    connect(m_list, &Grid::cellDoubleClicked, this, [this](int col, int row) {
-        if (col > 0 && row > 0) showRow(row);
-    });
-    connect(m_list, &Grid::keyDown, this, [this](int key, Qt::KeyboardModifiers) {
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_list->activeRow() > 0) {
-            showRow(m_list->activeRow());
-        }
-    });
+    connect(m_list, &SearchList::rowChosen, this, &ItemWindow::showRow);
     connect(m_remarks, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_remarks->toPlainText();
         if (text.size() > kRemarksLimit) {
@@ -175,24 +140,31 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     Fill_List();
 }
 
+QLineEdit* ItemWindow::txtSearch_Name() const {
+    return m_list->searchBox();
+}
+QToolButton* ItemWindow::cmdSearch() const {
+    return m_list->searchButton();
+}
+Grid* ItemWindow::sprName() const {
+    return m_list->grid();
+}
+
 void ItemWindow::Fill_List() {
-    const QVector<ItemListRow> rows = m_service.Fill_List(m_search->text());
-    m_list->setRowCount(0);
-    m_list->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        m_list->setText(ColID, i + 1, QString::number(rows[i].id));
-        m_list->setText(ColCode, i + 1, QString::number(rows[i].code));
-        m_list->setText(ColName, i + 1, rows[i].name);
+    QList<QPair<qint64, QStringList>> rows;
+    for (const ItemListRow& item : m_service.Fill_List(m_list->searchBox()->text())) {
+        rows.append({item.id, {QString::number(item.code), item.name}});
     }
+    m_list->setRows(rows);
 }
 
 void ItemWindow::showRow(int row) {
-    if (row <= 0 || row > m_list->rowCount()) return;
+    const qint64 id = m_list->idOfRow(row);
+    if (id <= 0) return;
     ClearEntry();
     SetViewingState();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<ItemEntry> entry =
-        m_service.FillFields(m_list->text(ColID, row).toLongLong());
+    const std::optional<ItemEntry> entry = m_service.FillFields(id);
     QApplication::restoreOverrideCursor();
     if (!entry) return;
     showEntry(*entry);
@@ -245,7 +217,7 @@ void ItemWindow::ClearEntry() {
 }
 
 void ItemWindow::setListEnabled(bool enabled) {
-    m_listFrame->setEnabled(enabled);
+    m_list->setEnabled(enabled);
 }
 void ItemWindow::setDetailsEnabled(bool enabled) {
     m_details->setEnabled(enabled);
@@ -286,7 +258,7 @@ void ItemWindow::focusFirstField() {
 }
 
 void ItemWindow::focusList() {
-    m_list->setFocus();
+    m_list->grid()->setFocus();
 }
 
 void ItemWindow::focusCheckFailure(const CheckFailure&) {

@@ -14,6 +14,7 @@ namespace kestrano {
 
 class Grid;
 class NumberBox;
+class SearchList;
 class PhotoBox;
 
 // The catalogue of one item type ("Dress" or "Jewellery"): a searchable list
@@ -26,9 +27,9 @@ class ItemWindow : public EntryWindow {
     const QString& FormName() const { return m_service.formName(); }
     ItemService& service() { return m_service; }
 
-    QLineEdit* txtSearch_Name() const { return m_search; }
-    QToolButton* cmdSearch() const { return m_searchButton; }
-    Grid* sprName() const { return m_list; }
+    QLineEdit* txtSearch_Name() const;
+    QToolButton* cmdSearch() const;
+    Grid* sprName() const;
     NumberBox* txtCode() const { return m_code; }
     QLineEdit* txtName() const { return m_name; }
     NumberBox* txtRent_Amount() const { return m_rent; }
@@ -70,11 +71,8 @@ class ItemWindow : public EntryWindow {
     ItemService m_service;
     RemarksKeys m_remarksKeys;
     qint64 m_id = 0;
-    QGroupBox* m_listFrame;
+    SearchList* m_list;
     QGroupBox* m_details;
-    QLineEdit* m_search;
-    QToolButton* m_searchButton;
-    Grid* m_list;
     NumberBox* m_code;
     QLineEdit* m_name;
     NumberBox* m_rent;

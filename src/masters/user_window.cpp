@@ -3,13 +3,13 @@
 #include "shell/context.h"
 #include "shell/dialogs.h"
 #include "shell/grid.h"
+#include "shell/search_list.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,46 +18,16 @@
 
 namespace kestrano {
 
-namespace {
-enum ListColumn { ColID = 1, ColName, ListColumnCount = ColName };
-}  // namespace
-
 UserWindow::UserWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     : EntryWindow(ctx, dialogs, QStringLiteral("frmUser"), parent),
-      m_listFrame(new QGroupBox(this)),
+      m_list(new SearchList(QStringLiteral("Name:"), QStringLiteral("sprList"),
+                            {{QStringLiteral("Name"), 3000}}, this)),
       m_details(new QGroupBox(this)),
-      m_search(new QLineEdit(m_listFrame)),
-      m_searchButton(new QToolButton(m_listFrame)),
-      m_list(new Grid(m_listFrame)),
       m_name(new QLineEdit(m_details)),
       m_password(new QLineEdit(m_details)),
       m_retype(new QLineEdit(m_details)),
       m_admin(new QCheckBox(QStringLiteral("Admin"), m_details)) {
     setWindowTitle(QStringLiteral("User"));
-    m_listFrame->setObjectName(QStringLiteral("fraList"));
-    m_search->setObjectName(QStringLiteral("txtSearch_Name"));
-    m_search->setMaxLength(48);
-    m_search->setToolTip(QStringLiteral("Press 'Enter' key for Search"));
-    m_searchButton->setObjectName(QStringLiteral("cmdSearch"));
-    m_searchButton->setText(QStringLiteral("..."));
-    m_searchButton->setToolTip(QStringLiteral("Search"));
-    m_list->setObjectName(QStringLiteral("sprList"));
-    m_list->setColumnCount(ListColumnCount);
-    m_list->setText(ColID, 0, QStringLiteral("ID"));
-    m_list->setText(ColName, 0, QStringLiteral("Name"));
-    m_list->setColumnWidthTwips(ColID, 0);
-    m_list->setColumnWidthTwips(ColName, 3000);
-    m_list->setLocked(CellRange::all(), true);
-    m_list->setWordWrap(false);
-    m_list->horizontalHeader()->setStretchLastSection(true);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("Name:"), m_listFrame));
-    searchRow->addWidget(m_search, 1);
-    searchRow->addWidget(m_searchButton);
-    auto* listLayout = new QVBoxLayout(m_listFrame);
-    listLayout->addLayout(searchRow);
-    listLayout->addWidget(m_list, 1);
-
     m_details->setObjectName(QStringLiteral("fraDetails"));
     m_name->setObjectName(QStringLiteral("txtName"));
     m_password->setObjectName(QStringLiteral("txtPassword"));
@@ -74,7 +44,7 @@ UserWindow::UserWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     form->addRow(QString(), m_admin);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(m_listFrame);
+    top->addWidget(m_list);
     top->addWidget(m_details, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
@@ -83,21 +53,14 @@ UserWindow::UserWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     setTabOrder(m_password, m_retype);
     setTabOrder(m_retype, cmdNewSave());
 
-    connect(m_searchButton, &QToolButton::clicked, this, [this] {
-        m_searchButton->setEnabled(false);
+    connect(m_list->searchButton(), &QToolButton::clicked, this, [this] {
+        m_list->searchButton()->setEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         Fill_List();
         QApplication::restoreOverrideCursor();
-        m_searchButton->setEnabled(true);
+        m_list->searchButton()->setEnabled(true);
     });
-    connect(m_list, &Grid::cellDoubleClicked, this, [this](int col, int row) {
-        if (col > 0 && row > 0) showRow(row);
-    });
-    connect(m_list, &Grid::keyDown, this, [this](int key, Qt::KeyboardModifiers) {
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_list->activeRow() > 0) {
-            showRow(m_list->activeRow());
-        }
-    });
+    connect(m_list, &SearchList::rowChosen, this, &UserWindow::showRow);
 
     installEntryKeys();
     ClearEntry();
@@ -105,21 +68,30 @@ UserWindow::UserWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     Fill_List();
 }
 
+QLineEdit* UserWindow::txtSearch_Name() const {
+    return m_list->searchBox();
+}
+QToolButton* UserWindow::cmdSearch() const {
+    return m_list->searchButton();
+}
+Grid* UserWindow::sprList() const {
+    return m_list->grid();
+}
+
 void UserWindow::Fill_List() {
-    const QVector<UserListRow> rows = listUsers(m_ctx, m_search->text());
-    m_list->setRowCount(0);
-    m_list->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        m_list->setText(ColID, i + 1, QString::number(rows[i].id));
-        m_list->setText(ColName, i + 1, rows[i].name);
+    QList<QPair<qint64, QStringList>> rows;
+    for (const UserListRow& user : listUsers(m_ctx, m_list->searchBox()->text())) {
+        rows.append({user.id, {user.name}});
     }
+    m_list->setRows(rows);
 }
 
 void UserWindow::showRow(int row) {
-    if (row <= 0 || row > m_list->rowCount()) return;
+    const qint64 id = m_list->idOfRow(row);
+    if (id <= 0) return;
     ClearEntry();
     SetViewingState();
-    const std::optional<UserDetails> user = loadUser(m_ctx, m_list->text(ColID, row).toLongLong());
+    const std::optional<UserDetails> user = loadUser(m_ctx, id);
     if (!user) return;
     m_id = user->id;
     m_shownRow = row;
@@ -141,7 +113,7 @@ void UserWindow::ClearEntry() {
 }
 
 void UserWindow::setListEnabled(bool enabled) {
-    m_listFrame->setEnabled(enabled);
+    m_list->setEnabled(enabled);
 }
 
 void UserWindow::setDetailsEnabled(bool enabled) {
@@ -155,13 +127,18 @@ void UserWindow::startEditEntry() {
     m_admin->setEnabled(!m_shownIsAdminUser);
 }
 
-CheckResult UserWindow::ValidateEntry() {
+UserEntry UserWindow::readEntry() const {
     UserEntry entry;
     entry.id = m_id;
     entry.name = m_name->text();
     entry.password = m_password->text();
     entry.retype = m_retype->text();
     entry.isAdmin = m_admin->isChecked();
+    return entry;
+}
+
+CheckResult UserWindow::ValidateEntry() {
+    UserEntry entry = readEntry();
     const CheckResult result = validateUser(m_ctx, entry);
     m_name->setText(entry.name);
     m_password->setText(entry.password);
@@ -171,18 +148,13 @@ CheckResult UserWindow::ValidateEntry() {
 }
 
 bool UserWindow::saveEntry() {
-    UserEntry entry;
-    entry.id = m_id;
-    entry.name = m_name->text();
-    entry.password = m_password->text();
-    entry.retype = m_retype->text();
-    entry.isAdmin = m_admin->isChecked();
+    UserEntry entry = readEntry();
     const bool isNew = entry.isNew();
     if (!saveUser(m_ctx, entry)) return false;
     if (isNew || m_shownRow <= 0) {
         Fill_List();
     } else {
-        m_list->setText(ColName, m_shownRow, entry.name);  // renamed in place
+        m_list->grid()->setText(2, m_shownRow, entry.name);  // renamed in place
     }
     return true;
 }
@@ -202,7 +174,7 @@ void UserWindow::focusFirstField() {
 }
 
 void UserWindow::focusList() {
-    m_list->setFocus();
+    m_list->grid()->setFocus();
 }
 
 void UserWindow::focusCheckFailure(const CheckFailure& failure) {

@@ -11,6 +11,7 @@ class QToolButton;
 namespace kestrano {
 
 class Grid;
+class SearchList;
 
 // Administrators list, add, change and delete the people who may log in.
 class UserWindow : public EntryWindow {
@@ -20,9 +21,9 @@ class UserWindow : public EntryWindow {
 
     GuardStyle guardStyle() const override { return GuardStyle::BringOtherToFront; }
 
-    QLineEdit* txtSearch_Name() const { return m_search; }
-    QToolButton* cmdSearch() const { return m_searchButton; }
-    Grid* sprList() const { return m_list; }
+    QLineEdit* txtSearch_Name() const;
+    QToolButton* cmdSearch() const;
+    Grid* sprList() const;
     QLineEdit* txtName() const { return m_name; }
     QLineEdit* txtPassword() const { return m_password; }
     QLineEdit* txtRetype() const { return m_retype; }
@@ -50,14 +51,13 @@ class UserWindow : public EntryWindow {
     }
 
   private:
+    UserEntry readEntry() const;
+
     qint64 m_id = 0;
     int m_shownRow = 0;
     bool m_shownIsAdminUser = false;
-    QGroupBox* m_listFrame;
+    SearchList* m_list;
     QGroupBox* m_details;
-    QLineEdit* m_search;
-    QToolButton* m_searchButton;
-    Grid* m_list;
     QLineEdit* m_name;
     QLineEdit* m_password;
     QLineEdit* m_retype;
