@@ -9,10 +9,32 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
-#include <QStyle>
 
 namespace kestrano {
+
+namespace {
+
+// A small key, drawn so that no picture file is needed.
+QPixmap keyPicture() {
+    QPixmap pixmap(40, 40);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(150, 110, 20), 2));
+    p.setBrush(QColor(222, 178, 60));
+    p.drawEllipse(QRectF(3, 12, 16, 16));
+    p.drawRect(QRectF(18, 18, 19, 4));
+    p.drawRect(QRectF(29, 22, 3, 6));
+    p.drawRect(QRectF(34, 22, 3, 4));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(8, 17, 6, 6));
+    return pixmap;
+}
+
+}  // namespace
 
 LoginWindow::LoginWindow(Context& ctx, Dialogs& dialogs, const QString& prefillName,
                          QWidget* parent)
@@ -29,7 +51,7 @@ LoginWindow::LoginWindow(Context& ctx, Dialogs& dialogs, const QString& prefillN
 
     auto* key = new QLabel(this);
     key->setObjectName(QStringLiteral("Image1"));
-    key->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(40, 40));
+    key->setPixmap(keyPicture());
     auto* nameLabel = new QLabel(QStringLiteral("User Name:"), this);
     nameLabel->setObjectName(QStringLiteral("lblName"));
     auto* passwordLabel = new QLabel(QStringLiteral("Password:"), this);

@@ -8,6 +8,9 @@
 #include "shell/settings.h"
 #include "shell/splash_window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace kestrano {
 
 Startup::Startup(Context& ctx, Dialogs& dialogs, std::function<void(MainWindow&)> configure)
@@ -28,6 +31,10 @@ void Startup::onSplashContinued(bool showBackgroundPicture) {
     m_main = std::make_unique<MainWindow>(m_ctx, m_dialogs);
     if (m_configure) m_configure(*m_main);
     m_main->load();
+    // Filling the screen first keeps it full even where nothing maximises windows.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        m_main->setGeometry(screen->availableGeometry());
+    }
     m_main->showMaximized();
 
     const PrivateSettings prefill;
