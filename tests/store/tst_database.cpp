@@ -4,6 +4,7 @@
 #include "support/test_shop.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -245,6 +246,36 @@ class TestDatabase : public QObject {
         QCOMPARE(&a, &b);
         files.close(path(QStringLiteral("shared.db")));
         QVERIFY(!files.isOpen(path(QStringLiteral("shared.db"))));
+    }
+
+    // A process killed in the middle of its saves leaves whole saves only, and
+    // a sound file.
+    void aKilledWriterLeavesWholeSavesOnly() {
+        const QString file = path(QStringLiteral("killed.MDB"));
+        {
+            auto db = Database::create(file, kPassword);
+            createYearSchema(*db);
+        }
+        for (int round = 0; round < 3; ++round) {
+            QProcess writer;
+            writer.start(qEnvironmentVariable("KESTRANO_CRASH_WRITER"), {file, kPassword});
+            QVERIFY(writer.waitForReadyRead(10000));
+            QTest::qWait(150 + 100 * round);
+            writer.kill();
+            QVERIFY(writer.waitForFinished(10000));
+            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+            auto db = Database::open(file, kPassword);
+            QCOMPARE(db->integrityCheck(), QStringLiteral("ok"));
+            const qint64 orders =
+                db->scalar(QStringLiteral("SELECT count(*) FROM Dress_Order")).toLongLong();
+            QVERIFY(orders > 0);
+            QCOMPARE(
+                db->scalar(QStringLiteral("SELECT count(*) FROM Dress_OBR_Details")).toLongLong(),
+                3 * orders);
+            db->exec(QStringLiteral("DELETE FROM Dress_OBR_Details"));
+            db->exec(QStringLiteral("DELETE FROM Dress_Order"));
+        }
     }
 
     void createdFilesHoldEveryTableAndColumn() {
