@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -18,10 +17,6 @@
 namespace kestrano {
 
 namespace {
-const QString kEdit = QStringLiteral("&Edit");
-const QString kSave = QStringLiteral("&Save");
-const QString kClose = QStringLiteral("&Close");
-const QString kCancel = QStringLiteral("&Cancel");
 const QStringList kTypes = {QStringLiteral("Date"), QStringLiteral("Day"),
                             QStringLiteral("Day with Time")};
 }  // namespace
@@ -31,8 +26,8 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
       m_details(new QGroupBox(this)),
       m_auto(new QCheckBox(QStringLiteral("Auto Backup"), m_details)),
       m_type(new ListCombo(m_details)),
-      m_editSave(new QPushButton(kEdit, this)),
-      m_closeCancel(new QPushButton(kClose, this)) {
+      m_editSave(new QPushButton(kEditCaption, this)),
+      m_closeCancel(new QPushButton(kCloseCaption, this)) {
     setWindowTitle(QStringLiteral("General Settings"));
     m_details->setObjectName(QStringLiteral("fraDetails"));
     m_auto->setObjectName(QStringLiteral("chkIsAutoBackup"));
@@ -69,7 +64,7 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
 }
 
 bool GeneralSettingsWindow::isEditing() const {
-    return m_editSave->text() == kSave;
+    return m_editSave->text() == kSaveCaption;
 }
 
 void GeneralSettingsWindow::showStoredValues() {
@@ -81,8 +76,8 @@ void GeneralSettingsWindow::showStoredValues() {
 
 void GeneralSettingsWindow::setEditing(bool editing) {
     m_details->setEnabled(editing);
-    m_editSave->setText(editing ? kSave : kEdit);
-    m_closeCancel->setText(editing ? kCancel : kClose);
+    m_editSave->setText(editing ? kSaveCaption : kEditCaption);
+    m_closeCancel->setText(editing ? kCancelCaption : kCloseCaption);
 }
 
 void GeneralSettingsWindow::onEditSave() {
@@ -108,11 +103,7 @@ void GeneralSettingsWindow::onEditSave() {
         return;
     }
     setEditing(false);
-    if (QMdiSubWindow* sub = subWindow()) {
-        sub->close();
-    } else {
-        close();
-    }
+    closeWindow();
 }
 
 void GeneralSettingsWindow::onCloseCancel() {
@@ -121,11 +112,7 @@ void GeneralSettingsWindow::onCloseCancel() {
         showStoredValues();
         return;
     }
-    if (QMdiSubWindow* sub = subWindow()) {
-        sub->close();
-    } else {
-        close();
-    }
+    closeWindow();
 }
 
 }  // namespace kestrano

@@ -17,6 +17,14 @@ QMdiSubWindow* ChildWindow::subWindow() const {
     return qobject_cast<QMdiSubWindow*>(parentWidget());
 }
 
+void ChildWindow::closeWindow() {
+    if (QMdiSubWindow* sub = subWindow()) {
+        sub->close();
+    } else {
+        close();
+    }
+}
+
 void ChildWindow::installEntryKeys() {
     if (!m_keys) m_keys = new EntryKeys(this);
     m_keys->install(this);

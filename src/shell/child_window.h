@@ -22,6 +22,14 @@ class ChildWindow : public QWidget {
         BringOtherToFront,  // "... in <caption>.", that window comes to the front
     };
 
+    // Button captions of the two states; "&Save" on a window's save button is
+    // what tells the other windows that an entry is under edit.
+    static inline const QString kNewCaption = QStringLiteral("&New");
+    static inline const QString kSaveCaption = QStringLiteral("&Save");
+    static inline const QString kEditCaption = QStringLiteral("&Edit");
+    static inline const QString kCancelCaption = QStringLiteral("&Cancel");
+    static inline const QString kCloseCaption = QStringLiteral("&Close");
+
     ChildWindow(Context& ctx, Dialogs& dialogs, const QString& windowName,
                 QWidget* parent = nullptr);
 
@@ -34,6 +42,8 @@ class ChildWindow : public QWidget {
     virtual bool keepsInsideMainWindow() const { return true; }
 
     QMdiSubWindow* subWindow() const;
+    // Closes the window, with its frame inside the main window.
+    void closeWindow();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

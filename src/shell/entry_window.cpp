@@ -2,27 +2,18 @@
 
 #include "shell/dialogs.h"
 
-#include <QMdiSubWindow>
-
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
 
 namespace kestrano {
 
-namespace {
-const QString kNew = QStringLiteral("&New");
-const QString kSave = QStringLiteral("&Save");
-const QString kEdit = QStringLiteral("&Edit");
-const QString kCancel = QStringLiteral("&Cancel");
-}  // namespace
-
 EntryWindow::EntryWindow(Context& ctx, Dialogs& dialogs, const QString& windowName, QWidget* parent)
     : ChildWindow(ctx, dialogs, windowName, parent),
-      m_newSave(new QPushButton(kNew, this)),
-      m_editCancel(new QPushButton(kEdit, this)),
+      m_newSave(new QPushButton(kNewCaption, this)),
+      m_editCancel(new QPushButton(kEditCaption, this)),
       m_delete(new QPushButton(QStringLiteral("&Delete"), this)),
-      m_close(new QPushButton(QStringLiteral("&Close"), this)),
+      m_close(new QPushButton(kCloseCaption, this)),
       m_buttons(new QHBoxLayout) {
     m_newSave->setObjectName(QStringLiteral("cmdNewSave"));
     m_editCancel->setObjectName(QStringLiteral("cmdEditCancel"));
@@ -35,13 +26,7 @@ EntryWindow::EntryWindow(Context& ctx, Dialogs& dialogs, const QString& windowNa
     connect(m_newSave, &QPushButton::clicked, this, &EntryWindow::onNewSave);
     connect(m_editCancel, &QPushButton::clicked, this, &EntryWindow::onEditCancel);
     connect(m_delete, &QPushButton::clicked, this, &EntryWindow::onDelete);
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        if (QWidget* sub = subWindow()) {
-            sub->close();
-        } else {
-            close();
-        }
-    });
+    connect(m_close, &QPushButton::clicked, this, &ChildWindow::closeWindow);
     // Close is the window's cancel button.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
@@ -51,15 +36,15 @@ EntryWindow::EntryWindow(Context& ctx, Dialogs& dialogs, const QString& windowNa
 }
 
 bool EntryWindow::isEditing() const {
-    return m_newSave->text() == kSave;
+    return m_newSave->text() == kSaveCaption;
 }
 
 void EntryWindow::SetViewingState() {
     setListEnabled(true);
     setDetailsEnabled(false);
-    m_newSave->setText(kNew);
+    m_newSave->setText(kNewCaption);
     m_newSave->setEnabled(true);
-    m_editCancel->setText(kEdit);
+    m_editCancel->setText(kEditCaption);
     m_editCancel->setEnabled(false);
     m_delete->setEnabled(false);
     m_close->setEnabled(true);
@@ -68,9 +53,9 @@ void EntryWindow::SetViewingState() {
 void EntryWindow::SetEditingState() {
     setListEnabled(false);
     setDetailsEnabled(true);
-    m_newSave->setText(kSave);
+    m_newSave->setText(kSaveCaption);
     m_newSave->setEnabled(true);
-    m_editCancel->setText(kCancel);
+    m_editCancel->setText(kCancelCaption);
     m_editCancel->setEnabled(true);
     m_delete->setEnabled(false);
     m_close->setEnabled(false);
