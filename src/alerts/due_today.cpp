@@ -1,6 +1,6 @@
 #include "alerts/due_today.h"
 
-#include "shell/context.h"
+#include "core/context.h"
 #include "store/helpers.h"
 
 namespace kestrano {

@@ -1,11 +1,11 @@
 // kestrano-admin: creates and looks after a shop's data files, which the
 // program itself never creates.
+#include "core/context.h"
+#include "core/settings.h"
+#include "core/single_instance.h"
 #include "maintenance/backup.h"
 #include "maintenance/demo_shop.h"
 #include "maintenance/shop_setup.h"
-#include "shell/context.h"
-#include "shell/settings.h"
-#include "shell/single_instance.h"
 #include "store/database.h"
 #include "store/passwords.h"
 

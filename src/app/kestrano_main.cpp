@@ -1,11 +1,11 @@
 #include "alerts/due_today.h"
-#include "shell/context.h"
+#include "app/window_registry.h"
+#include "core/context.h"
+#include "core/settings.h"
+#include "core/single_instance.h"
 #include "shell/main_window.h"
 #include "shell/qt_dialogs.h"
-#include "shell/settings.h"
-#include "shell/single_instance.h"
 #include "shell/startup.h"
-#include "shell/windows.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "maintenance/backup.h"
 
-#include "shell/context.h"
-#include "shell/dialogs.h"
+#include "core/context.h"
+#include "core/dialogs.h"
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/schema_updates.h"

@@ -1,6 +1,6 @@
 #include "maintenance/general_settings.h"
 
-#include "shell/context.h"
+#include "core/context.h"
 #include "store/helpers.h"
 
 namespace kestrano {

@@ -1,8 +1,8 @@
 #include "maintenance/general_settings_window.h"
 
+#include "core/context.h"
+#include "core/dialogs.h"
 #include "maintenance/general_settings.h"
-#include "shell/context.h"
-#include "shell/dialogs.h"
 #include "shell/inputs.h"
 
 #include <QCheckBox>

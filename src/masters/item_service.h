@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/check_result.h"
 #include "masters/photo_store.h"
-#include "shell/check_result.h"
 #include "store/usage_checks.h"
 
 #include <QChar>

@@ -1,8 +1,8 @@
 #include "masters/item_window.h"
 
+#include "core/context.h"
+#include "core/dialogs.h"
 #include "masters/photo_box.h"
-#include "shell/context.h"
-#include "shell/dialogs.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
 #include "shell/keyboard.h"

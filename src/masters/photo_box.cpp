@@ -1,6 +1,6 @@
 #include "masters/photo_box.h"
 
-#include "shell/dialogs.h"
+#include "core/dialogs.h"
 #include "shell/picture_viewer.h"
 
 #include <QGridLayout>

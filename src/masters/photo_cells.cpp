@@ -1,7 +1,7 @@
 #include "masters/photo_cells.h"
 
+#include "core/dialogs.h"
 #include "masters/photo_store.h"
-#include "shell/dialogs.h"
 #include "shell/grid.h"
 #include "shell/picture_viewer.h"
 #include "store/helpers.h"

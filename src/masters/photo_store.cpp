@@ -1,7 +1,7 @@
 #include "masters/photo_store.h"
 
-#include "shell/context.h"
-#include "shell/dialogs.h"
+#include "core/context.h"
+#include "core/dialogs.h"
 #include "store/database.h"
 #include "store/helpers.h"
 

@@ -1,8 +1,8 @@
 #include "masters/user_service.h"
 
+#include "core/context.h"
+#include "core/dialogs.h"
 #include "maintenance/shop_setup.h"
-#include "shell/context.h"
-#include "shell/dialogs.h"
 #include "store/helpers.h"
 #include "store/passwords.h"
 #include "store/usage_checks.h"

@@ -1,7 +1,7 @@
 #include "masters/user_window.h"
 
-#include "shell/context.h"
-#include "shell/dialogs.h"
+#include "core/context.h"
+#include "core/dialogs.h"
 #include "shell/grid.h"
 #include "shell/search_list.h"
 

@@ -1,7 +1,7 @@
 #include "shell/child_window.h"
 
+#include "core/window_positions.h"
 #include "shell/keyboard.h"
-#include "shell/window_positions.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>

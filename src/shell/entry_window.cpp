@@ -1,6 +1,6 @@
 #include "shell/entry_window.h"
 
-#include "shell/dialogs.h"
+#include "core/dialogs.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

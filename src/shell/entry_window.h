@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/check_result.h"
+#include "core/check_result.h"
 #include "shell/child_window.h"
 
 class QPushButton;

@@ -1,8 +1,8 @@
 #include "shell/login_window.h"
 
-#include "shell/dialogs.h"
+#include "core/dialogs.h"
+#include "core/login.h"
 #include "shell/keyboard.h"
-#include "shell/login.h"
 
 #include <QApplication>
 #include <QGridLayout>

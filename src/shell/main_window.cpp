@@ -1,12 +1,11 @@
 #include "shell/main_window.h"
 
-#include "maintenance/general_settings.h"
+#include "core/commands.h"
+#include "core/context.h"
+#include "core/dialogs.h"
+#include "core/window_positions.h"
 #include "shell/about_window.h"
 #include "shell/child_window.h"
-#include "shell/commands.h"
-#include "shell/context.h"
-#include "shell/dialogs.h"
-#include "shell/window_positions.h"
 #include "store/schema_updates.h"
 
 #include <QCloseEvent>
@@ -144,11 +143,15 @@ void MainWindow::load() {
     m_background = QPixmap();
     if (m_ctx.ShowBackgroundPicture && QFile::exists(picture)) m_background.load(picture);
     static_cast<FrameArea*>(m_mdi)->setPicture(m_background);
-    Set_General_Settings(m_ctx);
+    if (m_loadSettings) m_loadSettings();
 }
 
 void MainWindow::setWindowFactory(const QString& command, WindowFactory factory) {
     m_factories.insert(command, std::move(factory));
+}
+
+void MainWindow::setSettingsLoader(std::function<void()> loadSettings) {
+    m_loadSettings = std::move(loadSettings);
 }
 
 void MainWindow::setBackupActions(std::function<void()> backup, std::function<void()> restore,

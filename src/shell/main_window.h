@@ -28,11 +28,13 @@ class MainWindow : public QMainWindow {
     MainWindow(Context& ctx, Dialogs& dialogs, QWidget* parent = nullptr);
 
     // Finishes the start-up: schema updates, profile, computer name, caption,
-    // status bar, background picture, general settings.
+    // status bar, background picture, then the settings loader.
     void load();
 
     // A window for a command; commands without one do nothing.
     void setWindowFactory(const QString& command, WindowFactory factory);
+    // Loads the general settings into the context, last step of load().
+    void setSettingsLoader(std::function<void()> loadSettings);
     // The actions of Backup, Restore and the automatic backup at exit.
     void setBackupActions(std::function<void()> backup, std::function<void()> restore,
                           std::function<void()> autoBackup);
@@ -76,6 +78,7 @@ class MainWindow : public QMainWindow {
     std::function<void()> m_backup;
     std::function<void()> m_restore;
     std::function<void()> m_autoBackup;
+    std::function<void()> m_loadSettings;
     ChildWindow* m_lastOpened = nullptr;
     QPixmap m_background;
     bool m_closingFromCode = false;

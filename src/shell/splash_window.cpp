@@ -1,6 +1,6 @@
 #include "shell/splash_window.h"
 
-#include "shell/window_positions.h"
+#include "core/window_positions.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

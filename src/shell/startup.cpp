@@ -1,11 +1,11 @@
 #include "shell/startup.h"
 
-#include "shell/context.h"
-#include "shell/dialogs.h"
-#include "shell/login.h"
+#include "core/context.h"
+#include "core/dialogs.h"
+#include "core/login.h"
+#include "core/settings.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
-#include "shell/settings.h"
 #include "shell/splash_window.h"
 
 #include <QGuiApplication>

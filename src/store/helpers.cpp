@@ -1,6 +1,6 @@
 #include "store/helpers.h"
 
-#include "shell/context.h"
+#include "core/context.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "store/schema_updates.h"
 
-#include "shell/context.h"
+#include "core/context.h"
 #include "store/schema.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "store/usage_checks.h"
 
-#include "shell/context.h"
+#include "core/context.h"
 #include "store/database.h"
 #include "store/helpers.h"
 

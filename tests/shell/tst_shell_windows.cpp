@@ -1,18 +1,18 @@
 // The frame, the start-up, the log-in and the entry-window conventions,
 // driven as an operator would on the offscreen platform.
 #include "alerts/due_today.h"
+#include "app/window_registry.h"
+#include "core/settings.h"
+#include "core/single_instance.h"
+#include "core/window_positions.h"
 #include "maintenance/general_settings_window.h"
 #include "masters/item_window.h"
 #include "masters/user_window.h"
 #include "shell/entry_window.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
-#include "shell/settings.h"
-#include "shell/single_instance.h"
 #include "shell/splash_window.h"
 #include "shell/startup.h"
-#include "shell/window_positions.h"
-#include "shell/windows.h"
 #include "store/passwords.h"
 
 #include "support/scripted_dialogs.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/context.h"
-#include "shell/error_report.h"
+#include "core/context.h"
+#include "core/error_report.h"
 
 #include <QString>
 #include <QTemporaryDir>

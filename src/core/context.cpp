@@ -1,6 +1,6 @@
-#include "shell/context.h"
+#include "core/context.h"
 
-#include "shell/settings.h"
+#include "core/settings.h"
 #include "store/helpers.h"
 
 #include <QDate>

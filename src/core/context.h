@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/error_report.h"
+#include "core/error_report.h"
 #include "store/database.h"
 
 #include <QString>

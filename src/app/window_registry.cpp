@@ -1,6 +1,7 @@
-#include "shell/windows.h"
+#include "app/window_registry.h"
 
 #include "maintenance/backup.h"
+#include "maintenance/general_settings.h"
 #include "maintenance/general_settings_window.h"
 #include "masters/item_window.h"
 #include "masters/user_window.h"
@@ -9,6 +10,7 @@
 namespace kestrano {
 
 void registerWindows(MainWindow& main, Context& ctx, Dialogs& dialogs) {
+    main.setSettingsLoader([&ctx] { Set_General_Settings(ctx); });
     main.setBackupActions([&ctx, &dialogs] { manualBackup(ctx, dialogs); },
                           [&ctx, &dialogs] { restoreBackup(ctx, dialogs); },
                           [&ctx, &dialogs] { autoBackup(ctx, dialogs); });

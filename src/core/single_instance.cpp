@@ -1,6 +1,6 @@
-#include "shell/single_instance.h"
+#include "core/single_instance.h"
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "shell/login.h"
+#include "core/login.h"
 
-#include "shell/context.h"
+#include "core/context.h"
 #include "store/helpers.h"
 #include "store/passwords.h"
 

@@ -1,6 +1,6 @@
-#include "shell/context.h"
-#include "shell/login.h"
-#include "shell/settings.h"
+#include "core/context.h"
+#include "core/login.h"
+#include "core/settings.h"
 
 #include "support/test_shop.h"
 

@@ -1,4 +1,4 @@
-#include "shell/commands.h"
+#include "core/commands.h"
 
 namespace kestrano {
 

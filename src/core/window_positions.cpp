@@ -1,6 +1,6 @@
-#include "shell/window_positions.h"
+#include "core/window_positions.h"
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace kestrano {
 
