@@ -14,7 +14,11 @@ Context::Context(QString programFolder, QString databasePassword, ErrorReporter*
       DatabasePassword(std::move(databasePassword)),
       files(DatabasePassword),
       reporter(errorReporter),
-      computerNameSource([] { return QSysInfo::machineHostName(); }) {}
+      computerNameSource([] { return QSysInfo::machineHostName(); }) {
+    files.setRollbackFailureHandler([this](const DbError& e) {
+        ErrorReport(QStringLiteral("Database"), QStringLiteral("Rollback"), e, e.statement());
+    });
+}
 
 Database& Context::db(const QString& dataFile) {
     const QString path = dataFile.trimmed().isEmpty() ? YearDataFile : dataFile;

@@ -13,6 +13,8 @@ namespace kestrano {
 // One per process, owned by the application and passed by reference.
 struct Context {
     Context(QString programFolder, QString databasePassword, ErrorReporter* reporter);
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
 
     QString ProgramFolder;
     QString DatabasePassword;

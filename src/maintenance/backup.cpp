@@ -91,7 +91,7 @@ void copyLiveDataFile(Context& ctx, const QString& dataFile, const QString& targ
         throw DbError(kFileAccessError,
                       QStringLiteral("Cannot read %1: %2").arg(dataFile, in.errorString()));
     }
-    Transaction readLock(db);
+    Transaction readLock(db, Transaction::Kind::Read);
     try {
         db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const DbError& e) {

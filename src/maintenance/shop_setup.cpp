@@ -93,17 +93,22 @@ void createShop(const ShopSetup& setup) {
 
 qint64 addUser(Database& general, const QString& name, const QString& password, bool isAdmin,
                qint64 createdBy) {
+    return addHashedUser(general, name, hashPassword(password), isAdmin, createdBy);
+}
+
+qint64 addHashedUser(Database& general, const QString& name, const QString& passwordHash,
+                     bool isAdmin, qint64 createdBy) {
     Transaction tx(general);
     const qint64 id =
         general.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM \"User\""))
             .toLongLong();
     const QString now =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    general.exec(QStringLiteral("INSERT INTO \"User\" (ID, YourProfileID, Name, Password, IsAdmin, "
-                                "CreatedUserID, CreatedDate, ModUserID, ModDate) "
-                                "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?)"),
-                 {id, name.trimmed(), hashPassword(password), isAdmin ? 1 : 0, createdBy, now,
-                  createdBy, now});
+    general.exec(
+        QStringLiteral("INSERT INTO \"User\" (ID, YourProfileID, Name, Password, IsAdmin, "
+                       "CreatedUserID, CreatedDate, ModUserID, ModDate) "
+                       "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, name.trimmed(), passwordHash, isAdmin ? 1 : 0, createdBy, now, createdBy, now});
     tx.commit();
     return id;
 }

@@ -32,6 +32,10 @@ void createYearDataFile(const QString& path, const QString& password, int openin
 // Adds a user with a hashed password; gives the new ID.
 qint64 addUser(Database& general, const QString& name, const QString& password, bool isAdmin,
                qint64 createdBy);
+// The same with the hash made by the caller: hashing takes a good part of a
+// second, so it is done before a transaction holds the file's write lock.
+qint64 addHashedUser(Database& general, const QString& name, const QString& passwordHash,
+                     bool isAdmin, qint64 createdBy);
 // Sets a user's password (the name compared without regard to case); false
 // when there is no such user.
 bool setUserPassword(Database& general, const QString& name, const QString& password,

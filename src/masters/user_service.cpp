@@ -124,13 +124,16 @@ CheckResult validateUser(Context& ctx, UserEntry& entry) {
 
 bool saveUser(Context& ctx, UserEntry& entry) {
     QString statement;
+    // Hashed before the transaction takes the write lock: hashing is slow.
+    const QString passwordHash =
+        entry.password.isEmpty() ? QString() : hashPassword(entry.password);
     try {
         Database& db = ctx.generalDb();
         Transaction tx(db);
         qint64 id = entry.id;
         if (entry.isNew()) {
             statement = QStringLiteral("INSERT INTO \"User\"");
-            id = addUser(db, entry.name, entry.password, false, ctx.CurrentUserID);
+            id = addHashedUser(db, entry.name, passwordHash, false, ctx.CurrentUserID);
         } else {
             statement = QStringLiteral("SELECT Name FROM \"User\" WHERE ID = ?");
             const QString stored = db.scalar(statement, {entry.id}).toString();
@@ -142,9 +145,9 @@ bool saveUser(Context& ctx, UserEntry& entry) {
             }
             QVariantList values{name};
             statement = QStringLiteral("UPDATE \"User\" SET Name = ?");
-            if (!entry.password.isEmpty()) {
+            if (!passwordHash.isEmpty()) {
                 statement += QStringLiteral(", Password = ?");
-                values << hashPassword(entry.password);
+                values << passwordHash;
             }
             statement += QStringLiteral(", IsAdmin = ?, ModUserID = ?, ModDate = ? WHERE ID = ?");
             values << (isAdmin ? 1 : 0) << ctx.CurrentUserID

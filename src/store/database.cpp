@@ -341,6 +341,16 @@ bool Database::hasTable(const QString& table) const {
                .toLongLong() > 0;
 }
 
+bool Database::isReadOnly() const {
+    if (sqlite3_db_readonly(m_db, "main") == 1) return true;
+    // A save also writes its journal beside the file.
+    return !QFileInfo(QFileInfo(m_path).absolutePath()).isWritable();
+}
+
+void Database::setBusyTimeout(int milliseconds) {
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
 bool Database::inTransaction() const {
     return sqlite3_get_autocommit(m_db) == 0;
 }
@@ -354,10 +364,16 @@ QString Database::integrityCheck() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-Transaction::Transaction(Database& db) : m_db(db) {
-    m_name = QStringLiteral("kestrano_sp%1").arg(++m_db.m_savepointDepth);
+Transaction::Transaction(Database& db, Kind kind) : m_db(db), m_depth(++m_db.m_savepointDepth) {
+    m_name = QStringLiteral("kestrano_sp%1").arg(m_depth);
     try {
-        m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
+        if (!outermost()) {
+            m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
+        } else if (kind == Kind::Write) {
+            m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        } else {
+            m_db.exec(QStringLiteral("BEGIN"));
+        }
     } catch (...) {
         --m_db.m_savepointDepth;
         throw;
@@ -365,17 +381,22 @@ Transaction::Transaction(Database& db) : m_db(db) {
 }
 
 Transaction::~Transaction() {
-    if (!m_done) {
-        // Best effort: a destructor must not throw.
-        const QByteArray sql = QByteArray("ROLLBACK TO ") + m_name.toUtf8() +
-                               QByteArray("; RELEASE ") + m_name.toUtf8();
-        sqlite3_exec(m_db.m_db, sql.constData(), nullptr, nullptr, nullptr);
-        --m_db.m_savepointDepth;
+    if (m_done) return;
+    const QByteArray sql = outermost() ? QByteArray("ROLLBACK")
+                                       : QByteArray("ROLLBACK TO ") + m_name.toUtf8() +
+                                             QByteArray("; RELEASE ") + m_name.toUtf8();
+    const int rc = sqlite3_exec(m_db.m_db, sql.constData(), nullptr, nullptr, nullptr);
+    --m_db.m_savepointDepth;
+    // The engine may have ended the whole transaction itself after an I/O
+    // failure; only a transaction left open has half a save in it.
+    if (rc != SQLITE_OK && m_db.inTransaction() && m_db.m_onRollbackFailure) {
+        m_db.m_onRollbackFailure(DbError(sqlite3_extended_errcode(m_db.m_db),
+                                         errorText(m_db.m_db), QString::fromUtf8(sql)));
     }
 }
 
 void Transaction::commit() {
-    m_db.exec(QStringLiteral("RELEASE ") + m_name);
+    m_db.exec(outermost() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
     m_done = true;
     --m_db.m_savepointDepth;
 }
@@ -389,6 +410,7 @@ Database& DataFiles::open(const QString& path) {
     auto it = m_open.find(k);
     if (it != m_open.end()) return *it->second;
     auto db = Database::open(path, m_password);
+    db->setRollbackFailureHandler(m_onRollbackFailure);
     Database& ref = *db;
     m_open.emplace(k, std::move(db));
     return ref;

@@ -109,6 +109,16 @@ class Database {
     bool inTransaction() const;
     QString integrityCheck() const;  // "ok" when the file is sound
 
+    // True when nothing can be written: the file or its folder is write-protected
+    // (the engine then opens the file for reading only).
+    bool isReadOnly() const;
+    // How long a statement waits for another program's lock before it fails.
+    void setBusyTimeout(int milliseconds);
+    // Told when a transaction could not be rolled back and is still open.
+    void setRollbackFailureHandler(std::function<void(const DbError&)> handler) {
+        m_onRollbackFailure = std::move(handler);
+    }
+
     sqlite3* handle() const { return m_db; }
 
   private:
@@ -120,20 +130,29 @@ class Database {
     sqlite3* m_db;
     QString m_path;
     int m_savepointDepth = 0;
+    std::function<void(const DbError&)> m_onRollbackFailure;
 };
 
-// Scoped write transaction: rolled back unless commit() was called. Nests
-// through save points, so a helper may open one inside a caller's.
+// Scoped transaction: rolled back unless commit() was called. Nests through
+// save points, so a helper may open one inside a caller's.
 class Transaction {
   public:
-    explicit Transaction(Database& db);
+    // A write transaction takes the file's write lock at once, so a lock held
+    // by another program fails the save at its start, never half-way. A read
+    // transaction only keeps others from writing while it reads.
+    enum class Kind { Write, Read };
+
+    explicit Transaction(Database& db, Kind kind = Kind::Write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
   private:
+    bool outermost() const { return m_depth == 1; }
+
     Database& m_db;
+    int m_depth;
     QString m_name;
     bool m_done = false;
 };
@@ -145,6 +164,10 @@ class DataFiles {
     explicit DataFiles(QString password = {}) : m_password(std::move(password)) {}
     void setPassword(const QString& password) { m_password = password; }
     const QString& password() const { return m_password; }
+    // Given to every file opened from now on.
+    void setRollbackFailureHandler(std::function<void(const DbError&)> handler) {
+        m_onRollbackFailure = std::move(handler);
+    }
 
     Database& open(const QString& path);
     bool isOpen(const QString& path) const;
@@ -154,6 +177,7 @@ class DataFiles {
   private:
     static QString key(const QString& path);
     QString m_password;
+    std::function<void(const DbError&)> m_onRollbackFailure;
     std::map<QString, std::unique_ptr<Database>> m_open;
 };
 

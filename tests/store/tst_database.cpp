@@ -60,13 +60,17 @@ class TestDatabase : public QObject {
     void wrongPasswordOrDamagedFileFailsAtOpenAndChangesNothing_data() {
         QTest::addColumn<bool>("damaged");
         QTest::addColumn<QString>("password");
-        QTest::newRow("wrong password") << false << QStringLiteral("s3cret-PW");
-        QTest::newRow("no password") << false << QString();
-        QTest::newRow("damaged file") << true << kPassword;
+        QTest::addColumn<QString>("says");
+        QTest::newRow("wrong password")
+            << false << QStringLiteral("s3cret-PW") << QStringLiteral("wrong database password");
+        QTest::newRow("no password") << false << QString()
+                                     << QStringLiteral("no database password is set");
+        QTest::newRow("damaged file") << true << kPassword << QStringLiteral("is damaged");
     }
     void wrongPasswordOrDamagedFileFailsAtOpenAndChangesNothing() {
         QFETCH(bool, damaged);
         QFETCH(QString, password);
+        QFETCH(QString, says);
         const QString file = path(perRow("open-"));
         newFile(perRow("open-"))->exec(QStringLiteral("INSERT INTO T (Name) VALUES ('x')"));
         if (damaged) {
@@ -80,16 +84,21 @@ class TestDatabase : public QObject {
             Database::open(file, password);
             QFAIL("opened with a bad password or a damaged file");
         } catch (const DbError& e) {
-            QVERIFY2(e.number() != 0, qPrintable(e.description()));
-            QVERIFY(!e.description().isEmpty());
+            QCOMPARE(e.number(), DbError::BadPassword);
+            QVERIFY2(e.description().contains(says), qPrintable(e.description()));
+            QVERIFY(e.description().contains(file));
         }
         QCOMPARE(readAll(file), before);
     }
 
     void createRefusesAnExistingFile() {
         newFile(QStringLiteral("exists.db"));
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 Database::create(path(QStringLiteral("exists.db")), kPassword));
+        try {
+            Database::create(path(QStringLiteral("exists.db")), kPassword);
+            QFAIL("created over an existing file");
+        } catch (const DbError& e) {
+            QCOMPARE(e.number(), DbError::FileExists);
+        }
     }
 
     // The file on disk holds neither SQLite's header nor any stored text.
@@ -220,6 +229,57 @@ class TestDatabase : public QObject {
             QVERIFY(e.description().contains(QStringLiteral("NoSuchTable")));
         }
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
+    }
+
+    // Another connection holding the write lock fails a save when it starts,
+    // before any of its statements has run.
+    void aWriteTransactionTakesTheLockAtItsStart() {
+        auto db = newFile(QStringLiteral("locked.db"));
+        auto other = Database::open(path(QStringLiteral("locked.db")), kPassword);
+        other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db->setBusyTimeout(50);
+        try {
+            Transaction tx(*db);
+            QFAIL("a write transaction began while another connection held the lock");
+        } catch (const DbError& e) {
+            QCOMPARE(e.number() & 0xff, 5);  // SQLITE_BUSY
+        }
+        QVERIFY(!db->inTransaction());
+        other->exec(QStringLiteral("ROLLBACK"));
+        {
+            Transaction tx(*db);  // the failed start left no level behind
+            db->exec(QStringLiteral("INSERT INTO T (Name) VALUES ('after')"));
+            tx.commit();
+        }
+        QVERIFY(!db->inTransaction());
+        QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
+
+        // A read transaction lets others go on reading.
+        Transaction read(*db, Transaction::Kind::Read);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
+        QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
+        read.commit();
+    }
+
+    // A rollback that fails and leaves the transaction open is told, not hidden.
+    void aFailedRollbackIsReported() {
+        auto db = newFile(QStringLiteral("rollback.db"));
+        QList<DbError> reported;
+        db->setRollbackFailureHandler([&](const DbError& e) { reported << e; });
+        {
+            Transaction tx(*db);
+            db->exec(QStringLiteral("INSERT INTO T (Name) VALUES ('x')"));
+            {
+                Transaction inner(*db);
+                // The save point vanishes behind the scope's back.
+                db->exec(QStringLiteral("RELEASE kestrano_sp2"));
+            }
+            QCOMPARE(reported.size(), 1);
+            QVERIFY(reported.first().statement().startsWith(QStringLiteral("ROLLBACK TO")));
+        }
+        QCOMPARE(reported.size(), 1);  // the outer rollback went through
+        QVERIFY(!db->inTransaction());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 0);
     }
 
     void recordSetCarriesNullnessAndTypes() {
