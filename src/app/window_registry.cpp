@@ -1,6 +1,6 @@
 #include "app/window_registry.h"
 
-#include "maintenance/backup.h"
+#include "maintenance/backup_commands.h"
 #include "maintenance/general_settings.h"
 #include "maintenance/general_settings_window.h"
 #include "masters/item_window.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error_report.h"
+#include "core/notice.h"
 
 #include <QString>
 
@@ -11,7 +12,7 @@ namespace kestrano {
 // application title unless a window names another.
 class Dialogs : public ErrorReporter {
   public:
-    static inline const QString kTitle = QStringLiteral("Kestrano");
+    static inline const QString kTitle = kAppTitle;
 
     // Critical icon: errors and refusals.
     virtual void fail(const QString& text, const QString& caption = kTitle) = 0;
@@ -26,6 +27,18 @@ class Dialogs : public ErrorReporter {
                              const QString& filter) = 0;
     virtual QString saveFile(const QString& title, const QString& folder,
                              const QString& proposedName, const QString& filter) = 0;
+
+    // A service's message, with its icon and caption.
+    void show(const Notice& notice) {
+        if (notice.kind == Notice::Kind::Error) {
+            fail(notice.text, notice.caption);
+        } else {
+            inform(notice.text, notice.caption);
+        }
+    }
+    void show(const QList<Notice>& notices) {
+        for (const Notice& n : notices) show(n);
+    }
 
     // Error reports are critical messages with the application title.
     void showError(const QString& text) override { fail(text); }

@@ -1,7 +1,6 @@
 #include "maintenance/backup.h"
 
 #include "core/context.h"
-#include "core/dialogs.h"
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/schema_updates.h"
@@ -180,32 +179,34 @@ BackupResult resultOf(int number) {
 }
 
 // The messages of the known errors, and of any other for the named operation.
-BackupResult reportFailure(Dialogs& dialogs, const DbError& e, const QString& operation,
-                           const QString& errorWords, const QString& inUseFile) {
-    const QString caption = Dialogs::kTitle + QStringLiteral(" : ") + operation;
+BackupOutcome failureOutcome(const DbError& e, const QString& operation, const QString& errorWords,
+                             const QString& inUseFile) {
+    const QString caption = kAppTitle + QStringLiteral(" : ") + operation;
+    Notice notice;
     switch (e.number()) {
         case backup_error::InUse:
-            dialogs.fail(inUseFile + QStringLiteral(" is in use !") + kCr +
-                             QStringLiteral("Close all windows and try again"),
-                         caption);
+            notice = Notice::error(inUseFile + QStringLiteral(" is in use !") + kCr +
+                                       QStringLiteral("Close all windows and try again"),
+                                   caption);
             break;
         case backup_error::Locked:
-            dialogs.fail(QStringLiteral("Data file is opened, So ") + kCrLf +
-                         QStringLiteral("Please Close all ") + QStringLiteral("KESTRANO") +
-                         QStringLiteral(" forms."));
+            notice = Notice::error(QStringLiteral("Data file is opened, So ") + kCrLf +
+                                   QStringLiteral("Please Close all ") +
+                                   QStringLiteral("KESTRANO") + QStringLiteral(" forms."));
             break;
         default:
-            dialogs.fail(errorWords + kCr + QStringLiteral("Error ") + QString::number(e.number()) +
-                             QStringLiteral(" : ") + e.description(),
-                         caption);
+            notice = Notice::error(errorWords + kCr + QStringLiteral("Error ") +
+                                       QString::number(e.number()) + QStringLiteral(" : ") +
+                                       e.description(),
+                                   caption);
             break;
     }
-    return resultOf(e.number());
+    return {resultOf(e.number()), {notice}};
 }
 
-BackupResult reportBackupFailure(Context& ctx, Dialogs& dialogs, const DbError& e) {
-    return reportFailure(dialogs, e, QStringLiteral("Backup"), QStringLiteral("Error while backup"),
-                         ctx.YearDataFile);
+BackupOutcome backupFailure(const Context& ctx, const DbError& e) {
+    return failureOutcome(e, QStringLiteral("Backup"), QStringLiteral("Error while backup"),
+                          ctx.YearDataFile);
 }
 
 // A backup written over a file of the Data folder would take the place of a
@@ -374,48 +375,73 @@ QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupY
     return kept;
 }
 
-BackupResult manualBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
-    const QString transient = transientCopyPath(ctx);
-    try {
-        QFile::remove(transient);
-        copyLiveDataFile(ctx, ctx.YearDataFile, transient);
+ManualBackup::ManualBackup(Context& ctx, const QDateTime& now)
+    : m_ctx(ctx), m_now(now), m_transient(transientCopyPath(ctx)) {}
 
-        QString chosen = dialogs.saveFile(
-            QStringLiteral("Save backup as"), ctx.folder(QStringLiteral("Backup")),
-            weekdayName(now.date()),
-            QStringLiteral("Backup Files (*.") + kBackupExtension + QLatin1Char(')'));
-        if (chosen.isEmpty()) {
-            QFile::remove(transient);
-            return BackupResult::Cancelled;
-        }
-        chosen = withBackupExtension(
-            QDir(ctx.folder(QStringLiteral("Backup"))).absoluteFilePath(chosen));
-        refuseDataFolderTarget(ctx, chosen);
-        if (QFileInfo::exists(chosen) &&
-            !dialogs.ask(QStringLiteral("Data file already exists! overwrite?"))) {
-            return BackupResult::Cancelled;
-        }
-        placeVerifiedCopy(chosen, ctx.files.password(),
-                          [&](const QString& partial) { plainCopy(transient, partial); });
-        QFile::remove(transient);
-    } catch (const DbError& e) {
-        QFile::remove(transient);
-        return reportBackupFailure(ctx, dialogs, e);
-    }
-    dialogs.inform(QStringLiteral("Data Backup Completed Successfully."));
-    return BackupResult::Done;
+ManualBackup::~ManualBackup() {
+    QFile::remove(m_transient);
 }
 
-BackupResult autoBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
+std::optional<BackupOutcome> ManualBackup::start() {
+    try {
+        QFile::remove(m_transient);
+        copyLiveDataFile(m_ctx, m_ctx.YearDataFile, m_transient);
+    } catch (const DbError& e) {
+        QFile::remove(m_transient);
+        return backupFailure(m_ctx, e);
+    }
+    return std::nullopt;
+}
+
+QString ManualBackup::dialogFolder() const {
+    return m_ctx.folder(QStringLiteral("Backup"));
+}
+
+QString ManualBackup::proposedName() const {
+    return weekdayName(m_now.date());
+}
+
+QString ManualBackup::dialogFilter() {
+    return QStringLiteral("Backup Files (*.") + kBackupExtension + QLatin1Char(')');
+}
+
+QString ManualBackup::targetPath(const QString& chosen) const {
+    return withBackupExtension(QDir(dialogFolder()).absoluteFilePath(chosen));
+}
+
+std::optional<BackupOutcome> ManualBackup::refusal(const QString& target) const {
+    try {
+        refuseDataFolderTarget(m_ctx, target);
+    } catch (const DbError& e) {
+        return backupFailure(m_ctx, e);
+    }
+    return std::nullopt;
+}
+
+BackupOutcome ManualBackup::finish(const QString& target) {
+    try {
+        refuseDataFolderTarget(m_ctx, target);
+        placeVerifiedCopy(target, m_ctx.files.password(),
+                          [&](const QString& partial) { plainCopy(m_transient, partial); });
+    } catch (const DbError& e) {
+        return backupFailure(m_ctx, e);
+    }
+    return {BackupResult::Done,
+            {Notice::information(QStringLiteral("Data Backup Completed Successfully."))}};
+}
+
+BackupOutcome automaticBackup(Context& ctx, const QDateTime& now) {
     // Without a financial year there is no year data file to keep.
-    if (ctx.YearDataFile.isEmpty()) return BackupResult::Cancelled;
+    if (ctx.YearDataFile.isEmpty()) return {BackupResult::Cancelled, {}};
     const QString folder = ctx.folder(QStringLiteral("Backup"));
     const QString target = QDir(folder).filePath(autoBackupFileName(ctx.BackupType, now) +
                                                  QLatin1Char('.') + kBackupExtension);
+    BackupOutcome outcome;
     try {
         if (!QFileInfo(folder).isDir()) {
-            dialogs.inform(QStringLiteral("Backup path not found, saving to path ") +
-                           QDir::toNativeSeparators(folder));
+            outcome.notices << Notice::information(
+                QStringLiteral("Backup path not found, saving to path ") +
+                QDir::toNativeSeparators(folder));
             if (!QDir().mkpath(folder)) {
                 throw DbError(kFileAccessError, QStringLiteral("Cannot create the folder ") +
                                                     QDir::toNativeSeparators(folder));
@@ -423,11 +449,14 @@ BackupResult autoBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
         }
         backupYearDataFile(ctx, target);
     } catch (const DbError& e) {
-        return reportBackupFailure(ctx, dialogs, e);
+        BackupOutcome failed = backupFailure(ctx, e);
+        failed.notices = outcome.notices + failed.notices;
+        return failed;
     }
-    dialogs.inform(QStringLiteral("Auto Data Backup Completed Successfully.") + kCrLf +
-                   QStringLiteral("Path: ") + QDir::toNativeSeparators(target));
-    return BackupResult::Done;
+    outcome.notices << Notice::information(
+        QStringLiteral("Auto Data Backup Completed Successfully.") + kCrLf +
+        QStringLiteral("Path: ") + QDir::toNativeSeparators(target));
+    return outcome;
 }
 
 namespace {
@@ -440,55 +469,52 @@ bool restoredFileLacksColumns(Context& ctx) {
 }
 }  // namespace
 
-BackupResult restoreBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
-    const QString caption = Dialogs::kTitle + QStringLiteral(" : Restore");
-    if (!dialogs.ask(QStringLiteral("Use this option only if current data file is "
-                                    "corrupted/missing") +
-                         kCr +
-                         QStringLiteral("Restore will overwrite current data file with older "
-                                        "version !") +
-                         kCr + kCr + QStringLiteral("                Do you wish to continue ?"),
-                     false, caption)) {
-        return BackupResult::Cancelled;
-    }
-    const QString chosen =
-        dialogs.openFile(QStringLiteral("Restore From"), ctx.ProgramFolder,
-                         QStringLiteral("Restore Files (*.") + kBackupExtension + QLatin1Char(')'));
-    if (chosen.isEmpty()) return BackupResult::Cancelled;
-    if (!dialogs.ask(QStringLiteral("Proceed with Restore operation ?"), false, caption)) {
-        return BackupResult::Cancelled;
-    }
+QString restore_dialog::warning() {
+    return QStringLiteral("Use this option only if current data file is corrupted/missing") + kCr +
+           QStringLiteral("Restore will overwrite current data file with older version !") + kCr +
+           kCr + QStringLiteral("                Do you wish to continue ?");
+}
 
-    QString target;
+QString restore_dialog::fileFilter() {
+    return QStringLiteral("Restore Files (*.") + kBackupExtension + QLatin1Char(')');
+}
+
+RestorePlan planRestore(Context& ctx, const QString& chosen) {
+    RestorePlan plan;
+    plan.source = chosen;
     try {
-        const BackupYear year = inspectBackup(chosen, ctx.files.password());
-        dialogs.inform(QStringLiteral("The specified data file is related to ") + kCrLf +
-                       QStringLiteral("Financial Year ") + year.label() + QLatin1Char('.'));
-        target = restoreTargetPath(ctx, year);
-        if (QFileInfo::exists(target) &&
-            !dialogs.ask(QStringLiteral("Data file already exists! overwrite?"))) {
-            return BackupResult::Cancelled;
-        }
-        restoreBackupFile(ctx, chosen, year, now);
+        plan.year = inspectBackup(chosen, ctx.files.password());
     } catch (const DbError& e) {
-        if (e.number() == backup_error::NotABackup) {
-            dialogs.fail(
+        plan.refusal = BackupOutcome{
+            BackupResult::Refused,
+            {Notice::error(
                 QStringLiteral("The chosen file cannot be restored; nothing was changed.") + kCr +
                     e.description(),
-                caption);
-            return BackupResult::Refused;
-        }
-        return reportFailure(dialogs, e, QStringLiteral("Restore"),
-                             QStringLiteral("Error while Restore"),
-                             target.isEmpty() ? ctx.YearDataFile : target);
+                restore_dialog::kCaption)}};
+        return plan;
     }
-    dialogs.inform(QStringLiteral("Restore Over."));
+    plan.notices << Notice::information(QStringLiteral("The specified data file is related to ") +
+                                        kCrLf + QStringLiteral("Financial Year ") +
+                                        plan.year.label() + QLatin1Char('.'));
+    plan.target = restoreTargetPath(ctx, plan.year);
+    plan.targetExists = QFileInfo::exists(plan.target);
+    return plan;
+}
+
+BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan, const QDateTime& now) {
+    if (plan.refusal) return *plan.refusal;
+    try {
+        restoreBackupFile(ctx, plan.source, plan.year, now);
+    } catch (const DbError& e) {
+        return failureOutcome(e, QStringLiteral("Restore"), QStringLiteral("Error while Restore"),
+                              plan.target);
+    }
     // The program goes on with the restored file: an older one gets the
     // columns it lacks now, not at the next start.
-    if (QFileInfo(target) == QFileInfo(ctx.YearDataFile) && restoredFileLacksColumns(ctx)) {
+    if (QFileInfo(plan.target) == QFileInfo(ctx.YearDataFile) && restoredFileLacksColumns(ctx)) {
         Update_Database_Changes(ctx);
     }
-    return BackupResult::Done;
+    return {BackupResult::Done, {Notice::information(QStringLiteral("Restore Over."))}};
 }
 
 }  // namespace kestrano

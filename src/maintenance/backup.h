@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/notice.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace kestrano {
 
 struct Context;
-class Dialogs;
 
 inline const QString kBackupExtension = QStringLiteral("KBK");
 
@@ -22,7 +26,7 @@ constexpr int NotABackup = 3049;
 constexpr int BadCopy = 3343;
 }  // namespace backup_error
 
-// How a backup or a restore ended. Every message has been shown already.
+// How a backup or a restore ended.
 enum class BackupResult { Done, Cancelled, InUse, Locked, Refused, Failed };
 
 // The name of the day, in English whatever the machine's language ("Monday").
@@ -70,20 +74,76 @@ QString restoreTargetPath(const Context& ctx, const BackupYear& year);
 QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupYear& year,
                           const QDateTime& now);
 
-// The commands, with every question and message through the dialogs.
+// What the commands decide; their windows ask the questions and show the
+// notices, in order.
 
-// "Backup": copies the year data file through Data/Temp.MDB to the file the
-// operator chooses in Backup/ (proposed: today's weekday).
-BackupResult manualBackup(Context& ctx, Dialogs& dialogs,
-                          const QDateTime& now = QDateTime::currentDateTime());
+// How a command ended, and what the operator is told.
+struct BackupOutcome {
+    BackupResult result = BackupResult::Done;
+    QList<Notice> notices;
+};
+
+inline const QString kOverwriteQuestion = QStringLiteral("Data file already exists! overwrite?");
+
+// "Backup": the year data file is first copied to Data/Temp.MDB, then the
+// operator chooses where the backup goes (in Backup/, proposed: the weekday).
+// The transient copy is removed when this ends.
+class ManualBackup {
+  public:
+    explicit ManualBackup(Context& ctx, const QDateTime& now = QDateTime::currentDateTime());
+    ~ManualBackup();
+    ManualBackup(const ManualBackup&) = delete;
+    ManualBackup& operator=(const ManualBackup&) = delete;
+
+    // Takes the copy; the outcome of a failure, or nothing when it worked.
+    std::optional<BackupOutcome> start();
+
+    // The save dialog.
+    static inline const QString kDialogTitle = QStringLiteral("Save backup as");
+    QString dialogFolder() const;
+    QString proposedName() const;
+    static QString dialogFilter();
+
+    // The file a chosen name stands for: in Backup/ unless a folder is given,
+    // with the extension KBK when it has none.
+    QString targetPath(const QString& chosen) const;
+    // A target that may not be written (inside the Data folder), before any question.
+    std::optional<BackupOutcome> refusal(const QString& target) const;
+    // Writes the backup to the target, replacing it.
+    BackupOutcome finish(const QString& target);
+
+  private:
+    Context& m_ctx;
+    QDateTime m_now;
+    QString m_transient;
+};
 
 // The backup at exit, named by ctx.BackupType, in Backup/ (created when missing).
-BackupResult autoBackup(Context& ctx, Dialogs& dialogs,
-                        const QDateTime& now = QDateTime::currentDateTime());
+BackupOutcome automaticBackup(Context& ctx, const QDateTime& now = QDateTime::currentDateTime());
 
-// "Restore": after two questions and the choice of a file, replaces the data
-// file of the backup's own financial year.
-BackupResult restoreBackup(Context& ctx, Dialogs& dialogs,
-                           const QDateTime& now = QDateTime::currentDateTime());
+// "Restore": two questions and the choice of a file, then the file is checked
+// and, when it belongs to a year whose data file exists, the overwrite question.
+namespace restore_dialog {
+inline const QString kCaption = QStringLiteral("Kestrano : Restore");
+QString warning();  // asked first
+inline const QString kFileTitle = QStringLiteral("Restore From");
+QString fileFilter();
+inline const QString kProceedQuestion = QStringLiteral("Proceed with Restore operation ?");
+}  // namespace restore_dialog
+
+struct RestorePlan {
+    std::optional<BackupOutcome> refusal;  // the file cannot be restored
+    QString source;
+    BackupYear year;
+    QString target;
+    QList<Notice> notices;      // shown before the question: the year the file belongs to
+    bool targetExists = false;  // then kOverwriteQuestion is asked
+};
+
+// Checks a chosen file; nothing is changed.
+RestorePlan planRestore(Context& ctx, const QString& chosen);
+// Puts a checked file in place and brings a restored current year up to date.
+BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan,
+                              const QDateTime& now = QDateTime::currentDateTime());
 
 }  // namespace kestrano

@@ -1,7 +1,6 @@
 #include "masters/item_service.h"
 
 #include "core/context.h"
-#include "core/dialogs.h"
 #include "store/database.h"
 #include "store/helpers.h"
 
@@ -180,8 +179,11 @@ bool ItemService::SaveFields(ItemEntry& entry, bool isNew) {
     return true;
 }
 
-RecordUse ItemService::checkUsage(qint64 id) const {
-    return Is_Record_Used(m_ctx, m_formName, QString::number(id), {}, KeyType::Long);
+CheckResult ItemService::checkDelete(qint64 id) const {
+    if (!canEdit(m_ctx)) return CheckFailure{};
+    const RecordUse use = Is_Record_Used(m_ctx, m_formName, QString::number(id), {}, KeyType::Long);
+    if (use.used) return CheckFailure{use.message};
+    return std::nullopt;
 }
 
 QString ItemService::deleteQuestion() const {
@@ -206,18 +208,6 @@ bool ItemService::deleteItem(qint64 id) {
         m_ctx.ErrorReport(m_formName, QStringLiteral("cmdDelete_Click"), e, sql);
         return false;
     }
-}
-
-bool ItemService::confirmAndDelete(Dialogs& dialogs, qint64 id) {
-    if (!canEdit(m_ctx)) return false;
-    const RecordUse use = checkUsage(id);
-    if (use.used) {
-        if (!use.message.isEmpty()) dialogs.fail(use.message);
-        return false;
-    }
-    if (!dialogs.ask(deleteQuestion(), true)) return false;
-    if (!dialogs.ask(kAreYouSure, true)) return false;
-    return deleteItem(id);
 }
 
 QString ItemService::windowIconPath() const {

@@ -15,7 +15,6 @@
 namespace kestrano {
 
 struct Context;
-class Dialogs;
 
 // One row of the item list.
 struct ItemListRow {
@@ -47,7 +46,6 @@ class ItemService {
   public:
     static constexpr qint64 kFirstJewelleryCode = 5001;
     static inline const QString kCodeField = QStringLiteral("txtCode");
-    static inline const QString kAreYouSure = QStringLiteral("Are you sure?");
 
     ItemService(Context& ctx, QString formName);
 
@@ -82,15 +80,14 @@ class ItemService {
     // as it was. A photo failure is reported but keeps the written row.
     bool SaveFields(ItemEntry& entry, bool isNew);
 
-    // Whether anything refers to the item; the message names the table.
-    RecordUse checkUsage(qint64 id) const;
+    // Why the item may not be deleted, before the questions: the operator is
+    // no administrator (no message), or something refers to it (the message
+    // names the table; empty when the check failed and was reported).
+    CheckResult checkDelete(qint64 id) const;
     QString deleteQuestion() const;  // "Delete Dress Details?"
     // Deletes the item of this type and its photo files, all or nothing.
     // False after a reported failure, or when the operator may not delete.
     bool deleteItem(qint64 id);
-    // The Delete command: the usage check (its message shown), the two
-    // questions with No as the default, then the delete. True when deleted.
-    bool confirmAndDelete(Dialogs& dialogs, qint64 id);
 
     // The Jewellery window's own icon, when the file is there; else empty.
     QString windowIconPath() const;

@@ -243,8 +243,8 @@ bool ItemWindow::saveEntry() {
     return true;
 }
 
-bool ItemWindow::confirmAndDelete() {
-    if (!m_service.confirmAndDelete(m_dialogs, m_id)) return false;
+bool ItemWindow::deleteEntry() {
+    if (!m_service.deleteItem(m_id)) return false;
     Fill_List();
     return true;
 }

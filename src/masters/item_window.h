@@ -53,7 +53,8 @@ class ItemWindow : public EntryWindow {
     QString saveQuestion() const override { return m_service.saveQuestion(); }
     bool saveEntry() override;
     QString deleteQuestion() const override { return m_service.deleteQuestion(); }
-    bool confirmAndDelete() override;
+    CheckResult deleteRefusal() override { return m_service.checkDelete(m_id); }
+    bool deleteEntry() override;
     void startNewEntry() override;
     void focusFirstField() override;
     void focusList() override;

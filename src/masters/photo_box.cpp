@@ -100,7 +100,9 @@ void PhotoBox::loadStored(bool flag, const QString& path) {
 }
 
 void PhotoBox::BrowsePhoto() {
-    if (!kestrano::BrowsePhoto(m_dialogs, m_ctx, m_slot)) return;
+    const QString file = m_dialogs.openFile(kBrowseTitle, browseFolder(m_ctx), kBrowseFilter);
+    if (file.isEmpty()) return;
+    m_slot.choose(file);
     if (QPixmap(m_slot.chosenFile).isNull()) {
         m_slot.pictureFailed();
         m_dialogs.fail(pictureErrorText(kInvalidPicture, QStringLiteral("Invalid picture")));

@@ -1,7 +1,6 @@
 #include "masters/photo_store.h"
 
 #include "core/context.h"
-#include "core/dialogs.h"
 #include "store/database.h"
 #include "store/helpers.h"
 
@@ -241,13 +240,6 @@ QString stagingFolder(const Context& ctx) {
 
 QString browseFolder(const Context& ctx) {
     return ctx.folder(QStringLiteral("samples"));
-}
-
-bool BrowsePhoto(Dialogs& dialogs, const Context& ctx, PhotoSlot& slot) {
-    const QString file = dialogs.openFile(kBrowseTitle, browseFolder(ctx), kBrowseFilter);
-    if (file.isEmpty()) return false;
-    slot.choose(file);
-    return true;
 }
 
 QString pictureErrorText(int number, const QString& description) {

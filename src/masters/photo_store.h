@@ -9,7 +9,6 @@
 namespace kestrano {
 
 struct Context;
-class Dialogs;
 class RecordSet;
 
 // Error number of a photo file that could not be copied, moved or removed.
@@ -54,10 +53,7 @@ inline const QString kBrowseTitle = QStringLiteral("Open File");
 inline const QString kBrowseFilter = QStringLiteral("Image Files (*.jpg)");
 QString browseFolder(const Context& ctx);  // program folder/samples
 
-// Asks for a picture file and chooses it into the slot; false (slot unchanged)
-// when the operator cancelled. The window then loads the picture and calls
-// pictureFailed() with pictureErrorText() when it cannot.
-bool BrowsePhoto(Dialogs& dialogs, const Context& ctx, PhotoSlot& slot);
+// The message of a picture that cannot be loaded.
 QString pictureErrorText(int number, const QString& description);
 
 // Store the slot's picture for its saved owner: a slot without a picture

@@ -1,7 +1,6 @@
 #include "masters/user_service.h"
 
 #include "core/context.h"
-#include "core/dialogs.h"
 #include "maintenance/shop_setup.h"
 #include "store/helpers.h"
 #include "store/passwords.h"
@@ -178,21 +177,12 @@ CheckResult checkUserDelete(Context& ctx, qint64 id) {
     if (isAdminUserName(storedName(ctx, id))) {
         return CheckFailure{QStringLiteral("The Admin user cannot be deleted."), QString()};
     }
+    const RecordUse use = Is_Record_Used(ctx, QStringLiteral("User"), QString::number(id));
+    if (use.used) return CheckFailure{use.message};
     return std::nullopt;
 }
 
-bool deleteUser(Context& ctx, Dialogs& dialogs, qint64 id) {
-    if (const CheckResult refusal = checkUserDelete(ctx, id)) {
-        dialogs.fail(refusal->message);
-        return false;
-    }
-    const RecordUse use = Is_Record_Used(ctx, QStringLiteral("User"), QString::number(id));
-    if (use.used) {
-        if (!use.message.isEmpty()) dialogs.fail(use.message);
-        return false;
-    }
-    if (!dialogs.ask(kDeleteUserQuestion, true)) return false;
-    if (!dialogs.ask(kAreYouSure, true)) return false;
+bool deleteUser(Context& ctx, qint64 id) {
     const QString sql = QStringLiteral("DELETE FROM \"User\" WHERE ID = ?");
     try {
         ctx.generalDb().exec(sql, {id});

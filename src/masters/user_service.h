@@ -10,7 +10,6 @@
 namespace kestrano {
 
 struct Context;
-class Dialogs;
 
 // One row of the users list.
 struct UserListRow {
@@ -49,7 +48,6 @@ inline const QString Retype = QStringLiteral("txtRetype");
 // The window's questions.
 inline const QString kSaveUserQuestion = QStringLiteral("Save User?");
 inline const QString kDeleteUserQuestion = QStringLiteral("Delete User?");
-inline const QString kAreYouSure = QStringLiteral("Are you sure?");
 
 // "Admin" in any letter case.
 bool isAdminUserName(const QString& name);
@@ -74,14 +72,13 @@ CheckResult validateUser(Context& ctx, UserEntry& entry);
 // salted hash. All or nothing; false after a report ("User", "SaveFields").
 bool saveUser(Context& ctx, UserEntry& entry);
 
-// Refusals that come before any question: the logged-in user, the "Admin" user.
+// Refusals that come before the delete questions, in their order: the
+// logged-in user, the "Admin" user, a user still named by a row of either data
+// file (the message says where; empty when the check failed and was reported).
 CheckResult checkUserDelete(Context& ctx, qint64 id);
 
-// The Delete button, in its order: the refusals, the usage check (a user still
-// named by a row of either data file stays, and the operator is told where),
-// "Delete User?" (No by default), "Are you sure?", then the delete. True when
-// the user was deleted; a failed delete is reported ("User", "Delete") and
-// deletes nothing.
-bool deleteUser(Context& ctx, Dialogs& dialogs, qint64 id);
+// Deletes the user; true when deleted. A failed delete is reported ("User",
+// "Delete") and deletes nothing.
+bool deleteUser(Context& ctx, qint64 id);
 
 }  // namespace kestrano

@@ -159,8 +159,8 @@ bool UserWindow::saveEntry() {
     return true;
 }
 
-bool UserWindow::confirmAndDelete() {
-    if (!deleteUser(m_ctx, m_dialogs, m_id)) return false;
+bool UserWindow::deleteEntry() {
+    if (!deleteUser(m_ctx, m_id)) return false;
     Fill_List();
     return true;
 }

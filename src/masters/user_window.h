@@ -41,7 +41,8 @@ class UserWindow : public EntryWindow {
     QString saveQuestion() const override { return kSaveUserQuestion; }
     bool saveEntry() override;
     QString deleteQuestion() const override { return kDeleteUserQuestion; }
-    bool confirmAndDelete() override;
+    CheckResult deleteRefusal() override { return checkUserDelete(m_ctx, m_id); }
+    bool deleteEntry() override;
     void startEditEntry() override;
     void focusFirstField() override;
     void focusList() override;

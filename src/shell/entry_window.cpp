@@ -35,11 +35,8 @@ EntryWindow::EntryWindow(Context& ctx, Dialogs& dialogs, const QString& windowNa
     });
 }
 
-bool EntryWindow::isEditing() const {
-    return m_newSave->text() == kSaveCaption;
-}
-
 void EntryWindow::SetViewingState() {
+    m_state = State::Viewing;
     setListEnabled(true);
     setDetailsEnabled(false);
     m_newSave->setText(kNewCaption);
@@ -51,6 +48,7 @@ void EntryWindow::SetViewingState() {
 }
 
 void EntryWindow::SetEditingState() {
+    m_state = State::Editing;
     setListEnabled(false);
     setDetailsEnabled(true);
     m_newSave->setText(kSaveCaption);
@@ -102,15 +100,14 @@ void EntryWindow::onEditCancel() {
     focusList();
 }
 
-bool EntryWindow::confirmAndDelete() {
-    if (!deleteAllowed()) return false;
-    if (!m_dialogs.ask(deleteQuestion(), true)) return false;
-    if (!m_dialogs.ask(QStringLiteral("Are you sure?"), true)) return false;
-    return deleteEntry();
-}
-
 void EntryWindow::onDelete() {
-    if (!confirmAndDelete()) return;
+    if (const CheckResult refusal = deleteRefusal()) {
+        if (!refusal->message.isEmpty()) m_dialogs.fail(refusal->message);
+        return;
+    }
+    if (!m_dialogs.ask(deleteQuestion(), true)) return;
+    if (!m_dialogs.ask(kAreYouSure, true)) return;
+    if (!deleteEntry()) return;
     ClearEntry();
     SetViewingState();
     focusList();

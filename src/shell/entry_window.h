@@ -17,8 +17,13 @@ class EntryWindow : public ChildWindow {
     EntryWindow(Context& ctx, Dialogs& dialogs, const QString& windowName,
                 QWidget* parent = nullptr);
 
-    bool isEditing() const override;
+    // The window's state; the buttons' captions follow it.
+    enum class State { Viewing, Editing };
+    State state() const { return m_state; }
+    bool isEditing() const override { return m_state == State::Editing; }
     bool IsNewEntry() const { return m_isNewEntry; }
+
+    static inline const QString kAreYouSure = QStringLiteral("Are you sure?");
 
     QPushButton* cmdNewSave() const { return m_newSave; }
     QPushButton* cmdEditCancel() const { return m_editCancel; }
@@ -45,11 +50,11 @@ class EntryWindow : public ChildWindow {
     // window in its editing state with what was typed.
     virtual bool saveEntry() = 0;
     virtual QString deleteQuestion() const = 0;
-    // The whole Delete command: by default the checks, the two questions (No
-    // by default) and the delete. True when the entry was deleted.
-    virtual bool confirmAndDelete();
-    // Checks before the delete questions; shows its own message when it refuses.
-    virtual bool deleteAllowed() { return true; }
+    // Why the shown entry may not be deleted, before any question; a refusal
+    // with an empty message has been reported already.
+    virtual CheckResult deleteRefusal() { return std::nullopt; }
+    // Deletes the shown entry and refreshes the list; false (after a report)
+    // keeps it.
     virtual bool deleteEntry() { return false; }
     // After New has cleared the entry and entered the editing state.
     virtual void startNewEntry() {}
@@ -75,6 +80,7 @@ class EntryWindow : public ChildWindow {
     QPushButton* m_delete;
     QPushButton* m_close;
     QHBoxLayout* m_buttons;
+    State m_state = State::Viewing;
     bool m_isNewEntry = false;
 };
 

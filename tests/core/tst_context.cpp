@@ -117,24 +117,40 @@ class TestContext : public QObject {
         QCOMPARE(message, QStringLiteral("Set a Financial Year ."));
     }
 
-    void missingOrLockedGeneralFileIsReported_data() {
-        QTest::addColumn<bool>("removeFile");
-        QTest::newRow("missing file") << true;
-        QTest::newRow("wrong password") << false;
+    void missingLockedOrWrongPasswordGeneralFileIsReported_data() {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<int>("number");
+        QTest::newRow("missing file") << QStringLiteral("missing") << int(DbError::FileNotFound);
+        QTest::newRow("wrong password") << QStringLiteral("password") << int(DbError::BadPassword);
+        QTest::newRow("locked by another program") << QStringLiteral("locked") << 5;  // busy
     }
-    void missingOrLockedGeneralFileIsReported() {
-        QFETCH(bool, removeFile);
+    void missingLockedOrWrongPasswordGeneralFileIsReported() {
+        QFETCH(QString, trouble);
+        QFETCH(int, number);
         TestShop shop;
-        if (removeFile) QVERIFY(QFile::remove(shop.generalFile()));
+        const bool missing = trouble == QStringLiteral("missing");
+        if (missing) QVERIFY(QFile::remove(shop.generalFile()));
         RecordingErrorReporter errors;
-        Context ctx(shop.folder(), removeFile ? TestShop::kDbPassword : QStringLiteral("nope"),
-                    &errors);
+        Context ctx(
+            shop.folder(),
+            trouble == QStringLiteral("password") ? QStringLiteral("nope") : TestShop::kDbPassword,
+            &errors);
+        std::unique_ptr<Database> other;
+        if (trouble == QStringLiteral("locked")) {
+            // Another program holds the file in the middle of a save.
+            ctx.GeneralDataFile = shop.generalFile();
+            ctx.generalDb().setBusyTimeout(50);
+            other = Database::open(shop.generalFile(), TestShop::kDbPassword);
+            other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        }
         QVERIFY(!Set_Basic_Values(ctx));
         QCOMPARE(errors.shown.size(), 1);
         QVERIFY(errors.shown.first().startsWith(
             QStringLiteral("basMain: Error in Set_Basic_Values().\r\nDescription: ")));
-        QVERIFY(!errors.shown.first().contains(QStringLiteral("Query:")));
-        QCOMPARE(QFile::exists(shop.generalFile()), !removeFile);  // nothing created
+        QVERIFY2(errors.shown.first().endsWith(QLatin1Char('(') + QString::number(number) +
+                                               QLatin1Char(')')),
+                 qPrintable(errors.shown.first()));
+        QCOMPARE(QFile::exists(shop.generalFile()), !missing);  // nothing created
 
         QString message;
         QVERIFY(!Check_FinancialYear(ctx, &message));
@@ -142,6 +158,7 @@ class TestContext : public QObject {
         QCOMPARE(errors.shown.size(), 2);
         QVERIFY(errors.shown.last().startsWith(
             QStringLiteral("basMain: Error in Check_FinancialYear().")));
+        if (other) other->exec(QStringLiteral("ROLLBACK"));
     }
 
     void computerNameIsAskedOnce() {

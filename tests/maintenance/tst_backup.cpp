@@ -1,4 +1,4 @@
-#include "maintenance/backup.h"
+#include "maintenance/backup_commands.h"
 #include "store/schema.h"
 
 #include "maintenance/shop_setup.h"
@@ -114,7 +114,8 @@ class TestBackup : public QObject {
 
     void manualBackupProposesTheWeekdayAndAsksBeforeOverwriting() {
         ScriptedDialogs dialogs;
-        dialogs.file(backupFolder() + QStringLiteral("/Monday"));
+        dialogs.file(backupFolder() + QStringLiteral("/Monday"))
+            .information(QStringLiteral("Data Backup Completed Successfully."));
         QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Done);
         QCOMPARE(dialogs.shown.size(), 2);
         const ShownDialog& save = dialogs.shown.first();
@@ -141,7 +142,7 @@ class TestBackup : public QObject {
         QCOMPARE(fileBytes(monday), first);
 
         dialogs.clear();
-        dialogs.file(monday).yes();
+        dialogs.file(monday).yes().information();
         QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Done);
         QCOMPARE(dialogs.texts().last(), QStringLiteral("Data Backup Completed Successfully."));
         QCOMPARE(fileBytes(monday), fileBytes(ctx().YearDataFile));
@@ -161,7 +162,7 @@ class TestBackup : public QObject {
     void aBackupIsNeverWrittenIntoTheDataFolder() {
         const QByteArray general = fileBytes(m_shop->generalFile());
         ScriptedDialogs dialogs;
-        dialogs.file(m_shop->generalFile());
+        dialogs.file(m_shop->generalFile()).failure();  // before any overwrite question
         QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Failed);
         QCOMPARE(dialogs.shown.last().kind, ShownDialog::Critical);
         QVERIFY(dialogs.shown.last().text.startsWith(QStringLiteral("Error while backup\rError ")));
@@ -179,19 +180,20 @@ class TestBackup : public QObject {
         year.exec(QStringLiteral("DELETE FROM Master WHERE ID = 1"));
 
         ScriptedDialogs dialogs;
+        dialogs.failure(inUse);
         QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::InUse);
-        QCOMPARE(dialogs.texts(ShownDialog::Critical), QStringList{inUse});
         QCOMPARE(dialogs.shown.size(), 1);  // refused before the file dialog
         QCOMPARE(dialogs.shown.first().caption, QStringLiteral("Kestrano : Backup"));
         QVERIFY(!QFile::exists(transient()));
 
         dialogs.clear();
+        dialogs.failure(inUse);
         QCOMPARE(autoBackup(ctx(), dialogs, kMonday), BackupResult::InUse);
         QCOMPARE(dialogs.texts(), QStringList{inUse});
         QCOMPARE(entries(backupFolder()), QStringList{QStringLiteral("Earlier.KBK")});
 
         dialogs.clear();
-        restoreAnswers(dialogs, backup).yes();
+        restoreAnswers(dialogs, backup).information().yes().failure(inUse);
         QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::InUse);
         QCOMPARE(dialogs.shown.last().text, inUse);
         QCOMPARE(dialogs.shown.last().caption, kRestoreCaption);
@@ -203,21 +205,19 @@ class TestBackup : public QObject {
     void aFileLockedByAnotherProgramIsReported() {
         auto other = Database::open(ctx().YearDataFile, TestShop::kDbPassword);
         other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        const QString locked =
+            QStringLiteral("Data file is opened, So \r\nPlease Close all KESTRANO forms.");
         ScriptedDialogs dialogs;
+        dialogs.failure(locked);
         QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Locked);
-        QCOMPARE(dialogs.texts(ShownDialog::Critical),
-                 QStringList{QStringLiteral(
-                     "Data file is opened, So \r\nPlease Close all KESTRANO forms.")});
         QVERIFY(!QFile::exists(transient()));
 
         const QString backup = backupFolder() + QStringLiteral("/Earlier.KBK");
         QVERIFY(QFile::copy(ctx().YearDataFile, backup));
         const QByteArray live = fileBytes(ctx().YearDataFile);
         dialogs.clear();
-        restoreAnswers(dialogs, backup).yes();
+        restoreAnswers(dialogs, backup).information().yes().failure(locked);
         QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Locked);
-        QCOMPARE(dialogs.shown.last().text,
-                 QStringLiteral("Data file is opened, So \r\nPlease Close all KESTRANO forms."));
         QCOMPARE(fileBytes(ctx().YearDataFile), live);
         QCOMPARE(entries(backupFolder()), QStringList{QStringLiteral("Earlier.KBK")});
         QCOMPARE(entries(dataFolder()),
@@ -242,9 +242,10 @@ class TestBackup : public QObject {
         ScriptedDialogs dialogs;
         if (automatic) {
             ctx().BackupType = QStringLiteral("Date");
+            dialogs.failure();
             QCOMPARE(autoBackup(ctx(), dialogs, kMonday), BackupResult::Failed);
         } else {
-            dialogs.file(target).yes();
+            dialogs.file(target).yes().failure();
             QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Failed);
         }
         QVERIFY(dialogs.texts(ShownDialog::Information).isEmpty());
@@ -280,6 +281,7 @@ class TestBackup : public QObject {
         QFETCH(QString, name);
         ctx().BackupType = type;
         ScriptedDialogs dialogs;
+        dialogs.information();
         QCOMPARE(autoBackup(ctx(), dialogs, QDateTime(kMonday.date(), time)), BackupResult::Done);
         const QString target = backupFolder() + QLatin1Char('/') + name + QStringLiteral(".KBK");
         QCOMPARE(dialogs.texts(),
@@ -302,6 +304,7 @@ class TestBackup : public QObject {
     void twoClosingsTheSameDayLeaveOneBackupWithTheLaterData() {
         ctx().BackupType = QStringLiteral("Date");
         ScriptedDialogs dialogs;
+        dialogs.information().information();  // no question either time
         QCOMPARE(autoBackup(ctx(), dialogs, kMonday), BackupResult::Done);
         addItems(ctx().yearDb(), 500, 3);
         QCOMPARE(autoBackup(ctx(), dialogs, kMonday.addSecs(3600)), BackupResult::Done);
@@ -316,6 +319,7 @@ class TestBackup : public QObject {
         QVERIFY(QDir(backupFolder()).removeRecursively());
         ctx().BackupType = QStringLiteral("Day");
         ScriptedDialogs dialogs;
+        dialogs.information().information();
         QCOMPARE(autoBackup(ctx(), dialogs, kMonday), BackupResult::Done);
         QCOMPARE(dialogs.texts().size(), 2);
         QCOMPARE(dialogs.texts().first(), QStringLiteral("Backup path not found, saving to path ") +
@@ -340,7 +344,7 @@ class TestBackup : public QObject {
         QVERIFY(changed != saved);
 
         ScriptedDialogs dialogs;
-        restoreAnswers(dialogs, backup).yes();
+        restoreAnswers(dialogs, backup).information().yes().information();
         QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Done);
         QVERIFY(dialogs.allAnswered());
         QCOMPARE(dialogs.texts(),
@@ -404,7 +408,7 @@ class TestBackup : public QObject {
         const QStringList data = entries(dataFolder());
 
         ScriptedDialogs dialogs;
-        restoreAnswers(dialogs, file);
+        restoreAnswers(dialogs, file).failure();
         QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Refused);
         QVERIFY(dialogs.allAnswered());
         QCOMPARE(dialogs.shown.size(), 4);  // no year, no overwrite question, no "Restore Over."
@@ -439,7 +443,7 @@ class TestBackup : public QObject {
             db->exec(QStringLiteral("INSERT INTO Dress_Order (YourProfileID, ID) VALUES (1, 1)"));
         }
         ScriptedDialogs dialogs;
-        restoreAnswers(dialogs, older).yes();
+        restoreAnswers(dialogs, older).information().yes().information();
         QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Done);
         QCOMPARE(missingColumns(ctx().yearDb(), yearTables()), QStringList());
         QCOMPARE(
@@ -453,7 +457,8 @@ class TestBackup : public QObject {
         const QByteArray live = fileBytes(ctx().YearDataFile);
 
         ScriptedDialogs dialogs;
-        restoreAnswers(dialogs, file);  // no file of 2023 yet: no overwrite question
+        // No file of 2023 yet: no overwrite question.
+        restoreAnswers(dialogs, file).information().information();
         QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Done);
         QCOMPARE(dialogs.texts().mid(3),
                  (QStringList{QStringLiteral("The specified data file is related to "
@@ -467,7 +472,7 @@ class TestBackup : public QObject {
         // A second time the file exists: No leaves it as it is.
         addItems(*Database::open(file, TestShop::kDbPassword), 50, 1);
         dialogs.clear();
-        restoreAnswers(dialogs, file).no();
+        restoreAnswers(dialogs, file).information().no();
         QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Cancelled);
         QCOMPARE(dialogs.texts().last(), QStringLiteral("Data file already exists! overwrite?"));
         QVERIFY(fileBytes(restored) != fileBytes(file));
@@ -512,7 +517,7 @@ class TestBackup : public QObject {
         }
 
         ScriptedDialogs dialogs;
-        restoreAnswers(dialogs, backup).yes();
+        restoreAnswers(dialogs, backup).information().yes().information();
         QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Done);
         QCOMPARE(dump(ctx().yearDb()), saved);
         QVERIFY(!QFile::exists(journal));

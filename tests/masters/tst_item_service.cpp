@@ -9,7 +9,6 @@
 #include <QTest>
 
 using namespace kestrano;
-using test::ScriptedDialogs;
 using test::TestShop;
 
 namespace {
@@ -314,9 +313,9 @@ class TestItemService : public QObject {
         ItemEntry e = *s.FillFields(id);
         e.name = QStringLiteral("Changed");
         QVERIFY(!s.SaveFields(e, false));
-        ScriptedDialogs dialogs;
-        QVERIFY(!s.confirmAndDelete(dialogs, id));
-        QVERIFY(dialogs.shown.isEmpty());
+        const CheckResult refusal = s.checkDelete(id);
+        QVERIFY(refusal);
+        QVERIFY(refusal->message.isEmpty());  // the button is not offered: nothing to say
         QVERIFY(!s.deleteItem(id));
         QCOMPARE(row(id).value(0, QStringLiteral("Name")).toString(), QStringLiteral("Saree"));
         // Adding stays open to everyone.
@@ -423,24 +422,14 @@ class TestItemService : public QObject {
         year().exec(QStringLiteral("INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, SlNo, "
                                    "DressID) VALUES (1, 1, 1, ?)"),
                     {id});
-        ScriptedDialogs dialogs;
-        QVERIFY(!s.confirmAndDelete(dialogs, id));
-        QCOMPARE(dialogs.texts(test::ShownDialog::Critical),
-                 QStringList{mode + QStringLiteral(" is used in Dress_OBR_Details.")});
-        QCOMPARE(dialogs.shown.size(), 1);  // no question asked
+        const CheckResult refusal = s.checkDelete(id);
+        QVERIFY(refusal);
+        QCOMPARE(refusal->message, mode + QStringLiteral(" is used in Dress_OBR_Details."));
         QCOMPARE(row(id).recordCount(), 1);
     }
 
-    void deletingAsksTwiceThenRemovesTheRowAndItsPhotos_data() {
-        QTest::addColumn<QList<bool>>("answers");
-        QTest::addColumn<bool>("deleted");
-        QTest::newRow("No to the first") << QList<bool>{false} << false;
-        QTest::newRow("No to the second") << QList<bool>{true, false} << false;
-        QTest::newRow("Yes to both") << QList<bool>{true, true} << true;
-    }
-    void deletingAsksTwiceThenRemovesTheRowAndItsPhotos() {
-        QFETCH(QList<bool>, answers);
-        QFETCH(bool, deleted);
+    // The row and its photos go together; another item's photo stays.
+    void deleteRemovesTheRowAndItsPhotos() {
         ItemService s = service(QStringLiteral("Jewellery"));
         ItemEntry e = s.newEntry();
         e.code = 5001;
@@ -453,19 +442,11 @@ class TestItemService : public QObject {
         const QStringList before = filesIn(photos());
         QCOMPARE(before.size(), 3);
 
-        ScriptedDialogs dialogs;
-        for (bool a : answers) a ? dialogs.yes() : dialogs.no();
-        QCOMPARE(s.confirmAndDelete(dialogs, e.id), deleted);
-        QVERIFY(dialogs.allAnswered());
-        QCOMPARE(dialogs.texts().first(), QStringLiteral("Delete Jewellery Details?"));
-        if (answers.size() > 1) QCOMPARE(dialogs.texts().at(1), QStringLiteral("Are you sure?"));
-        for (const test::ShownDialog& d : dialogs.shown) {
-            QCOMPARE(d.kind, test::ShownDialog::Question);
-            QVERIFY(d.noByDefault);
-        }
-        QCOMPARE(row(e.id).recordCount(), deleted ? 0 : 1);
-        QCOMPARE(filesIn(photos()),
-                 deleted ? QStringList{QString::number(other) + QStringLiteral("_1.jpg")} : before);
+        QVERIFY(!s.checkDelete(e.id));
+        QCOMPARE(s.deleteQuestion(), QStringLiteral("Delete Jewellery Details?"));
+        QVERIFY(s.deleteItem(e.id));
+        QCOMPARE(row(e.id).recordCount(), 0);
+        QCOMPARE(filesIn(photos()), QStringList{QString::number(other) + QStringLiteral("_1.jpg")});
         QVERIFY(filesIn(m_shop->folder() + QStringLiteral("/Misc")).isEmpty());
     }
 

@@ -189,8 +189,8 @@ class TestItemWindow : public QObject {
         QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
         QTest::keyClicks(w.txtCode(), code);
         type(w.txtName(), QStringLiteral("Kept name"));
+        m_dialogs.failure(message);
         QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
-        QCOMPARE(m_dialogs.texts(), QStringList{message});
         QCOMPARE(QApplication::focusWidget(), w.txtCode());
         QVERIFY(w.isEditing());
         QCOMPARE(w.txtName()->text(), QStringLiteral("Kept name"));
@@ -224,9 +224,8 @@ class TestItemWindow : public QObject {
         photo.close();
         ItemWindow& w = window(QStringLiteral("Dress"));
         show(3);
+        m_dialogs.failure(QStringLiteral("Dress is used in Dress_OBR_Details."));
         QTest::mouseClick(w.cmdDelete(), Qt::LeftButton);
-        QCOMPARE(m_dialogs.texts(),
-                 QStringList{QStringLiteral("Dress is used in Dress_OBR_Details.")});
         QVERIFY(rowOfCode(3) > 0);
 
         m_dialogs.clear();
@@ -264,8 +263,8 @@ class TestItemWindow : public QObject {
     void closingDuringAnEditIsRefused() {
         ItemWindow& w = window(QStringLiteral("Dress"));
         QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        m_dialogs.failure(QStringLiteral("Save or Cancel the Record"));
         QVERIFY(!w.close());
-        QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Save or Cancel the Record")});
         QCOMPARE(QApplication::focusWidget(), w.cmdNewSave());
         QVERIFY(w.isVisible());
     }

@@ -1,4 +1,5 @@
-// Photo cells of grid rows and opening a row's photo.
+// The photo box of a window, photo cells of grid rows and opening a row's photo.
+#include "masters/photo_box.h"
 #include "masters/photo_cells.h"
 #include "shell/grid.h"
 #include "shell/picture_viewer.h"
@@ -6,9 +7,12 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kestrano;
 using test::ScriptedDialogs;
@@ -20,11 +24,55 @@ class TestPhotoCells : public QObject {
   private slots:
     void initTestCase() { test::isolateSettings(); }
 
+    // Browse offers the shop's sample pictures; a cancelled dialog changes
+    // nothing, and a file that is no picture is reported and shows none.
+    void browseChoosesOrLeavesThePicture() {
+        TestShop shop;
+        Context& ctx = shop.context();
+        ScriptedDialogs dialogs;
+        ctx.reporter = &dialogs;
+        PhotoBox box(ctx, dialogs, QStringLiteral("Photo"));
+        box.setEditable(true);
+        box.show();
+        dialogs.cancelFile();
+        QTest::mouseClick(box.browseButton(), Qt::LeftButton);
+        QVERIFY(box.slot().chosenFile.isEmpty());
+        QVERIFY(box.shownPicture().isNull());
+        const test::ShownDialog& d = dialogs.shown.first();
+        QCOMPARE(d.kind, test::ShownDialog::OpenFile);
+        QCOMPARE(d.text, QStringLiteral("Open File"));
+        QCOMPARE(d.folder, shop.folder() + QStringLiteral("/samples"));
+        QCOMPARE(d.filter, QStringLiteral("Image Files (*.jpg)"));
+
+        QTemporaryDir picks;
+        const QString red = picks.filePath(QStringLiteral("red.jpg"));
+        QImage picture(QSize(30, 40), QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(red, "JPG"));
+        dialogs.file(red);
+        QTest::mouseClick(box.browseButton(), Qt::LeftButton);
+        QCOMPARE(box.slot().shownFile(), red);
+        QVERIFY(box.slot().flagToSave());
+        QVERIFY(!box.shownPicture().isNull());
+
+        const QString bad = picks.filePath(QStringLiteral("bad.jpg"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("no picture");
+        f.close();
+        dialogs.file(bad).failure(QStringLiteral("Error 481 : Invalid picture"));
+        QTest::mouseClick(box.browseButton(), Qt::LeftButton);
+        QVERIFY(!box.slot().flagToSave());
+        QVERIFY(box.shownPicture().isNull());
+        QVERIFY(dialogs.allAnswered());
+    }
+
     void rowsShowTheirItemsPhoto() {
         TestShop shop;
         Context& ctx = shop.context();
         ScriptedDialogs dialogs;
         ctx.reporter = &dialogs;
+        dialogs.failure(QStringLiteral("Image Not Found."));
         ctx.PhotosFolder = shop.folder() + QStringLiteral("/Photos");
         ctx.yearDb().exec(
             QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code, IsPhoto_1) VALUES "

@@ -282,32 +282,6 @@ class TestPhotoStore : public QObject {
         if (blocker != QStringLiteral("Misc")) QVERIFY(filesIn(misc()).isEmpty());
     }
 
-    void browseChoosesOrLeavesTheSlot() {
-        test::ScriptedDialogs dialogs;
-        PhotoSlot slot;
-        slot.loadStored(true, QString());
-        dialogs.cancelFile();
-        QVERIFY(!BrowsePhoto(dialogs, ctx(), slot));
-        QVERIFY(!slot.flagToSave());
-        QVERIFY(slot.chosenFile.isEmpty());
-        const test::ShownDialog& d = dialogs.shown.first();
-        QCOMPARE(d.kind, test::ShownDialog::OpenFile);
-        QCOMPARE(d.text, QStringLiteral("Open File"));
-        QCOMPARE(d.folder, m_shop->folder() + QStringLiteral("/samples"));
-        QCOMPARE(d.filter, QStringLiteral("Image Files (*.jpg)"));
-
-        dialogs.file(picked(QStringLiteral("red.jpg")));
-        QVERIFY(BrowsePhoto(dialogs, ctx(), slot));
-        QCOMPARE(slot.shownFile(), picked(QStringLiteral("red.jpg")));
-        QVERIFY(dialogs.allAnswered());
-
-        // A file that is no picture: the window says so and the slot shows none.
-        slot.pictureFailed();
-        QVERIFY(!slot.flagToSave());
-        QCOMPARE(pictureErrorText(481, QStringLiteral("Invalid picture")),
-                 QStringLiteral("Error 481 : Invalid picture"));
-    }
-
     void picturesNameFormat() {
         Database& year = ctx().yearDb();
         year.exec(

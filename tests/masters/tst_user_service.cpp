@@ -9,8 +9,6 @@
 #include <QTest>
 
 using namespace kestrano;
-using test::ScriptedDialogs;
-using test::ShownDialog;
 using test::TestShop;
 
 class TestUserService : public QObject {
@@ -305,35 +303,18 @@ class TestUserService : public QObject {
                                "VALUES (1, 1, 'Dress', 1, ?)"),
                 {m_staffId});
         }
-        ScriptedDialogs dialogs;  // no answers queued: any question fails the test
-        QVERIFY(!deleteUser(ctx(), dialogs, idOf(deleting)));
+        const CheckResult refused = checkUserDelete(ctx(), idOf(deleting));
+        QVERIFY(refused);
+        QCOMPARE(refused->message, refusal);
         QCOMPARE(userCount(), 2);
-        QCOMPARE(dialogs.texts(), QStringList{refusal});
-        QCOMPARE(dialogs.shown.first().kind, ShownDialog::Critical);
     }
 
-    void deleteAsksTwiceWithNoByDefault_data() {
-        QTest::addColumn<QList<bool>>("answers");
-        QTest::addColumn<bool>("deleted");
-        QTest::newRow("No") << QList<bool>{false} << false;
-        QTest::newRow("Yes, then No") << QList<bool>{true, false} << false;
-        QTest::newRow("Yes, Yes") << QList<bool>{true, true} << true;
-    }
-    void deleteAsksTwiceWithNoByDefault() {
-        QFETCH(QList<bool>, answers);
-        QFETCH(bool, deleted);
-        ScriptedDialogs dialogs;
-        for (bool a : answers) a ? dialogs.yes() : dialogs.no();
-        QCOMPARE(deleteUser(ctx(), dialogs, m_staffId), deleted);
-        QVERIFY(dialogs.allAnswered());
-        QStringList expected{QStringLiteral("Delete User?"), QStringLiteral("Are you sure?")};
-        QCOMPARE(dialogs.texts(), expected.mid(0, answers.size()));
-        for (const ShownDialog& d : dialogs.shown) {
-            QCOMPARE(d.kind, ShownDialog::Question);
-            QVERIFY(d.noByDefault);
-        }
-        QCOMPARE(userCount(), deleted ? 1 : 2);
-        QCOMPARE(bool(loadUser(ctx(), m_staffId)), !deleted);
+    void deleteRemovesOnlyThatUser() {
+        QVERIFY(!checkUserDelete(ctx(), m_staffId));
+        QVERIFY(deleteUser(ctx(), m_staffId));
+        QCOMPARE(userCount(), 1);
+        QVERIFY(!loadUser(ctx(), m_staffId));
+        QVERIFY(loadUser(ctx(), idOf(QStringLiteral("Admin"))));
     }
 };
 

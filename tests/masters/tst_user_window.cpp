@@ -143,8 +143,8 @@ class TestUserWindow : public QObject {
         QTest::keyClicks(w->txtName(), name);
         QTest::keyClicks(w->txtPassword(), password);
         QTest::keyClicks(w->txtRetype(), retype);
+        m_dialogs.failure(message);
         QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
-        QCOMPARE(m_dialogs.texts(), QStringList{message});
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QVERIFY(w->isEditing());
         QCOMPARE(ctx().generalDb().scalar(QStringLiteral("SELECT count(*) FROM \"User\"")).toInt(),
@@ -177,17 +177,16 @@ class TestUserWindow : public QObject {
         auto w = open<UserWindow>();
         ctx().CurrentUserID = 2;
         show(*w, QStringLiteral("Second"));
+        m_dialogs.failure(QStringLiteral("You can't delete Logged-In-User."));
         QTest::mouseClick(w->cmdDelete(), Qt::LeftButton);
-        QCOMPARE(m_dialogs.texts(),
-                 QStringList{QStringLiteral("You can't delete Logged-In-User.")});
         QVERIFY(rowOf(*w, QStringLiteral("Second")) > 0);
     }
 
     void closingDuringAnEditIsRefused() {
         auto w = open<UserWindow>();
         QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        m_dialogs.failure(QStringLiteral("Save or Cancel the Entry."));
         QVERIFY(!w->close());
-        QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Save or Cancel the Entry.")});
         QTest::mouseClick(w->cmdEditCancel(), Qt::LeftButton);
         QVERIFY(w->close());
     }
@@ -213,8 +212,8 @@ class TestUserWindow : public QObject {
         // No type chosen is refused; "Day with Time" is stored, and the window closes.
         QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
         w->cboBackupType()->setSelectedIndex(-1);
+        m_dialogs.failure(QStringLiteral("Select anyone Backup Type."));
         QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
-        QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Select anyone Backup Type.")});
         QVERIFY(w->isEditing());
         w->cboBackupType()->setSelectedIndex(2);
         QTest::mouseClick(w->chkIsAutoBackup(), Qt::LeftButton);

@@ -231,6 +231,7 @@ class TestShellWindows : public QObject {
         startup.start();
         QTest::keyClick(startup.splash(), Qt::Key_Return);
         QVERIFY(m_dialogs.shown.isEmpty());  // nothing before the log-in
+        m_dialogs.information();
         LoginWindow* login = startup.loginWindow();
         QTest::keyClicks(login->txtName(), QStringLiteral("admin"));
         QTest::keyClicks(login->txtPassword(), TestShop::kAdminPassword);
@@ -296,6 +297,7 @@ class TestShellWindows : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&login));
         QTest::keyClicks(login.txtName(), name);
         QTest::keyClicks(login.txtPassword(), password);
+        m_dialogs.failure();
         QTest::mouseClick(login.cmdLogin(), Qt::LeftButton);
         QCOMPARE(m_dialogs.texts(),
                  QStringList{QStringLiteral("Invalid UserName/Password, try again!")});
@@ -352,6 +354,7 @@ class TestShellWindows : public QObject {
     void administratorCommandsRefusedToOthers() {
         QFETCH(QString, command);
         MainWindow& main = frame(false);
+        m_dialogs.failure();
         main.RunCommand(command);
         QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("You don't have permission.")});
         QCOMPARE(m_dialogs.shown.first().kind, ShownDialog::Critical);
@@ -362,8 +365,8 @@ class TestShellWindows : public QObject {
     void backupIsForEveryoneOnceWindowsAreClosed() {
         MainWindow& main = frame(false);
         open(QStringLiteral("Dress"));
+        m_dialogs.failure(QStringLiteral("Please Close Dress."));
         main.RunCommand(QStringLiteral("Backup"));
-        QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Please Close Dress.")});
         QCOMPARE(m_backups, 0);
         main.mdiArea()->closeAllSubWindows();
         main.RunCommand(QStringLiteral("Backup"));
@@ -395,6 +398,8 @@ class TestShellWindows : public QObject {
     void exitAndCloseBox() {
         MainWindow& main = frame(true);
         open(QStringLiteral("Dress Order"));
+        m_dialogs.failure(QStringLiteral("Please Close Dress Order."))
+            .failure(QStringLiteral("Please Close Dress Order."));
         main.RunCommand(QStringLiteral("Exit"));
         QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Please Close Dress Order.")});
         QVERIFY(main.isVisible());
@@ -464,7 +469,7 @@ class TestShellWindows : public QObject {
 
         // Exit with the automatic backup on.
         m_dialogs.clear();
-        m_dialogs.yes();
+        m_dialogs.yes().information();
         main.RunCommand(QStringLiteral("Exit"));
         QVERIFY(!main.isVisible());
         QCOMPARE(m_dialogs.texts().size(), 2);
@@ -509,6 +514,7 @@ class TestShellWindows : public QObject {
         QTest::mouseClick(busy->cmdNewSave(), Qt::LeftButton);
         QVERIFY(busy->isEditing());
         QVERIFY(m_dialogs.shown.isEmpty());
+        m_dialogs.failure(message);
         main.mdiArea()->setActiveSubWindow(other->subWindow());
         QCOMPARE(m_dialogs.texts(), QStringList{message});
         QCOMPARE(main.mdiArea()->activeSubWindow(), busy->subWindow());
@@ -543,6 +549,7 @@ class TestShellWindows : public QObject {
 
         // A failed check keeps the editing state and what was typed.
         QTest::keyClicks(w->second, QStringLiteral("kept"));
+        m_dialogs.failure(QStringLiteral("First is empty."));
         QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
         QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("First is empty.")});
         QVERIFY(w->isEditing());
@@ -564,6 +571,7 @@ class TestShellWindows : public QObject {
         // The close box during an edit is refused with the window's message.
         QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
         m_dialogs.clear();
+        m_dialogs.failure();
         w->subWindow()->close();
         QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Save or Cancel the Record")});
         QVERIFY(w->isVisible());

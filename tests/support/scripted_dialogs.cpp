@@ -16,20 +16,32 @@ ShownDialog make(ShownDialog::Kind kind, const QString& text, const QString& cap
 
 void ScriptedDialogs::fail(const QString& text, const QString& caption) {
     shown.append(make(ShownDialog::Critical, text, caption));
-    if (onShow) onShow(shown.last());
+    const Answer expected = next(shown.last(), Answer::Critical);
+    if (!expected.text.isEmpty() && expected.text != text) {
+        QTest::qFail(
+            qPrintable(QStringLiteral("error message \"") + text + QStringLiteral("\" where \"") +
+                       expected.text + QStringLiteral("\" was expected")),
+            __FILE__, __LINE__);
+    }
 }
 
 void ScriptedDialogs::inform(const QString& text, const QString& caption) {
     shown.append(make(ShownDialog::Information, text, caption));
-    if (onShow) onShow(shown.last());
+    const Answer expected = next(shown.last(), Answer::Information);
+    if (!expected.text.isEmpty() && expected.text != text) {
+        QTest::qFail(
+            qPrintable(QStringLiteral("message \"") + text + QStringLiteral("\" where \"") +
+                       expected.text + QStringLiteral("\" was expected")),
+            __FILE__, __LINE__);
+    }
 }
 
-ScriptedDialogs::Answer ScriptedDialogs::next(const ShownDialog& d) {
+ScriptedDialogs::Answer ScriptedDialogs::next(const ShownDialog& d, Answer::Kind wanted) {
     if (onShow) onShow(d);
-    if (m_answers.isEmpty()) {
+    if (m_answers.isEmpty() || m_answers.head().kind != wanted) {
         QTest::qFail(qPrintable(QStringLiteral("unexpected dialog: ") + d.text), __FILE__,
                      __LINE__);
-        return Answer{d.kind != ShownDialog::Question, false, {}};
+        return Answer{wanted, false, {}};
     }
     return m_answers.dequeue();
 }
@@ -38,13 +50,7 @@ bool ScriptedDialogs::ask(const QString& text, bool noByDefault, const QString& 
     ShownDialog d = make(ShownDialog::Question, text, caption);
     d.noByDefault = noByDefault;
     shown.append(d);
-    const Answer answer = next(shown.last());
-    if (answer.isFile) {
-        QTest::qFail(qPrintable(QStringLiteral("a file was queued for the question: ") + text),
-                     __FILE__, __LINE__);
-        return false;
-    }
-    return answer.yes;
+    return next(shown.last(), Answer::Question).yes;
 }
 
 QString ScriptedDialogs::openFile(const QString& title, const QString& folder,
@@ -53,7 +59,7 @@ QString ScriptedDialogs::openFile(const QString& title, const QString& folder,
     d.folder = folder;
     d.filter = filter;
     shown.append(d);
-    return next(shown.last()).file;
+    return next(shown.last(), Answer::File).text;
 }
 
 QString ScriptedDialogs::saveFile(const QString& title, const QString& folder,
@@ -63,7 +69,7 @@ QString ScriptedDialogs::saveFile(const QString& title, const QString& folder,
     d.filter = filter;
     d.proposedName = proposedName;
     shown.append(d);
-    return next(shown.last()).file;
+    return next(shown.last(), Answer::File).text;
 }
 
 QStringList ScriptedDialogs::texts() const {

@@ -22,9 +22,11 @@ struct ShownDialog {
     QString proposedName;
 };
 
-// Dialogs answered from a script: each question takes the next queued Yes/No,
-// each file dialog the next queued path (empty: cancelled). A question or file
-// dialog without a queued answer fails the running test.
+// Dialogs answered from a script, in order: each question takes the next
+// queued Yes/No, each file dialog the next queued path (empty: cancelled), each
+// message the next queued failure() or information() (with its text checked
+// when one is given). A dialog that does not match the next queued entry fails
+// the running test, messages included: an error box nobody expected is a fault.
 class ScriptedDialogs : public Dialogs {
   public:
     void fail(const QString& text, const QString& caption = kTitle) override;
@@ -35,19 +37,18 @@ class ScriptedDialogs : public Dialogs {
     QString saveFile(const QString& title, const QString& folder, const QString& proposedName,
                      const QString& filter) override;
 
-    ScriptedDialogs& yes() {
-        m_answers.enqueue(Answer{false, true, {}});
-        return *this;
-    }
-    ScriptedDialogs& no() {
-        m_answers.enqueue(Answer{false, false, {}});
-        return *this;
-    }
-    ScriptedDialogs& file(const QString& path) {
-        m_answers.enqueue(Answer{true, false, path});
-        return *this;
-    }
+    ScriptedDialogs& yes() { return expect({Answer::Question, true, {}}); }
+    ScriptedDialogs& no() { return expect({Answer::Question, false, {}}); }
+    ScriptedDialogs& file(const QString& path) { return expect({Answer::File, false, path}); }
     ScriptedDialogs& cancelFile() { return file(QString()); }
+    // A critical message is expected next; any text when none is given.
+    ScriptedDialogs& failure(const QString& text = {}) {
+        return expect({Answer::Critical, false, text});
+    }
+    // An information message is expected next; any text when none is given.
+    ScriptedDialogs& information(const QString& text = {}) {
+        return expect({Answer::Information, false, text});
+    }
 
     // Texts shown, in order, of every kind.
     QStringList texts() const;
@@ -66,11 +67,16 @@ class ScriptedDialogs : public Dialogs {
 
   private:
     struct Answer {
-        bool isFile = false;
+        enum Kind { Question, File, Critical, Information };
+        Kind kind = Question;
         bool yes = false;
-        QString file;
+        QString text;  // the file chosen, or the message expected
     };
-    Answer next(const ShownDialog& d);
+    ScriptedDialogs& expect(const Answer& answer) {
+        m_answers.enqueue(answer);
+        return *this;
+    }
+    Answer next(const ShownDialog& d, Answer::Kind wanted);
     QQueue<Answer> m_answers;
 };
 
