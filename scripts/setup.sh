@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libsqlcipher-dev libsodium-dev
+packages=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libsqlcipher-dev libsodium-dev
           libcli11-dev libkainjow-mustache-dev libbenchmark-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
