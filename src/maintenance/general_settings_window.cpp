@@ -36,6 +36,10 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     m_type->addItems(kTypes);
     m_editSave->setObjectName(QStringLiteral("cmdEditSave"));
     m_closeCancel->setObjectName(QStringLiteral("cmdCloseCancel"));
+    for (QPushButton* b : {m_editSave, m_closeCancel}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+    }
 
     auto* grid = new QGridLayout(m_details);
     grid->addWidget(m_auto, 0, 0, 1, 2, Qt::AlignLeft);
@@ -43,13 +47,18 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     typeLabel->setObjectName(QStringLiteral("Label6"));
     grid->addWidget(typeLabel, 1, 0);
     grid->addWidget(m_type, 1, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setVerticalSpacing(12);
+    m_type->setMinimumWidth(m_type->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 14);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_editSave);
     buttons->addWidget(m_closeCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_details);
+    layout->addSpacing(6);
     layout->addLayout(buttons);
+    layout->setContentsMargins(14, 12, 14, 12);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_editSave, &QPushButton::clicked, this, &GeneralSettingsWindow::onEditSave);
@@ -63,8 +72,12 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     setEditing(false);
 }
 
-bool GeneralSettingsWindow::isEditing() const {
-    return m_editSave->text() == kSaveCaption;
+void GeneralSettingsWindow::placeFocus() {
+    if (m_editing) {
+        m_auto->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_editSave->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void GeneralSettingsWindow::showStoredValues() {
@@ -75,6 +88,7 @@ void GeneralSettingsWindow::showStoredValues() {
 }
 
 void GeneralSettingsWindow::setEditing(bool editing) {
+    m_editing = editing;
     m_details->setEnabled(editing);
     m_editSave->setText(editing ? kSaveCaption : kEditCaption);
     m_closeCancel->setText(editing ? kCancelCaption : kCloseCaption);
@@ -83,7 +97,7 @@ void GeneralSettingsWindow::setEditing(bool editing) {
 void GeneralSettingsWindow::onEditSave() {
     if (!isEditing()) {
         setEditing(true);
-        m_auto->setFocus();
+        placeFocus();
         return;
     }
     if (m_type->selectedIndex() < 0) {
@@ -110,6 +124,7 @@ void GeneralSettingsWindow::onCloseCancel() {
     if (isEditing()) {
         setEditing(false);
         showStoredValues();
+        placeFocus();
         return;
     }
     closeWindow();

@@ -17,14 +17,18 @@ class GeneralSettingsWindow : public ChildWindow {
   public:
     GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent = nullptr);
 
-    bool isEditing() const override;
+    bool isEditing() const override { return m_editing; }
     GuardStyle guardStyle() const override { return GuardStyle::BringOtherToFront; }
     bool keepsInsideMainWindow() const override { return false; }
+    bool hasFixedFrame() const override { return true; }
 
     QCheckBox* chkIsAutoBackup() const { return m_auto; }
     ListCombo* cboBackupType() const { return m_type; }
     QPushButton* cmdEditSave() const { return m_editSave; }
     QPushButton* cmdCloseCancel() const { return m_closeCancel; }
+
+  protected:
+    void placeFocus() override;
 
   private:
     void showStoredValues();
@@ -37,6 +41,7 @@ class GeneralSettingsWindow : public ChildWindow {
     ListCombo* m_type;
     QPushButton* m_editSave;
     QPushButton* m_closeCancel;
+    bool m_editing = false;
 };
 
 }  // namespace kestrano

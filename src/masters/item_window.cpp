@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -285,7 +286,8 @@ bool ItemWindow::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::FocusOut) {
             const QString trimmed = TrimTrailingBreaks(m_remarks->toPlainText());
             if (trimmed != m_remarks->toPlainText()) m_remarks->setPlainText(trimmed);
-        } else if (event->type() == QEvent::FocusIn) {
+        } else if (event->type() == QEvent::FocusIn &&
+                   EntryKeys::movedIn(static_cast<QFocusEvent*>(event))) {
             m_remarks->selectAll();
         }
     }

@@ -26,13 +26,27 @@ UserWindow::UserWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
       m_name(new QLineEdit(m_details)),
       m_password(new QLineEdit(m_details)),
       m_retype(new QLineEdit(m_details)),
-      m_admin(new QCheckBox(QStringLiteral("Admin"), m_details)) {
+      m_admin(new QCheckBox(QStringLiteral("Admin"), m_details)),
+      m_keepPassword(new QLabel(
+          QStringLiteral("Leave both password boxes empty to keep the password."), m_details)) {
     setWindowTitle(QStringLiteral("User"));
     m_details->setObjectName(QStringLiteral("fraDetails"));
     m_name->setObjectName(QStringLiteral("txtName"));
     m_password->setObjectName(QStringLiteral("txtPassword"));
     m_retype->setObjectName(QStringLiteral("txtRetype"));
-    for (QLineEdit* box : {m_name, m_password, m_retype}) box->setMaxLength(48);
+    for (QLineEdit* box : {m_name, m_password, m_retype}) {
+        box->setMaxLength(48);
+        // Room for a long name without scrolling it out of sight.
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+    }
+    m_keepPassword->setObjectName(QStringLiteral("lblKeepPassword"));
+    m_keepPassword->setWordWrap(true);
+    m_keepPassword->setStyleSheet(QStringLiteral("color: #555;"));
+    // The frame is fixed: the hint's room is kept while it is hidden.
+    QSizePolicy hintPolicy = m_keepPassword->sizePolicy();
+    hintPolicy.setRetainSizeWhenHidden(true);
+    m_keepPassword->setSizePolicy(hintPolicy);
+    m_keepPassword->setVisible(false);
     m_password->setEchoMode(QLineEdit::Password);
     m_retype->setEchoMode(QLineEdit::Password);
     m_admin->setObjectName(QStringLiteral("chkIsAdmin"));
@@ -41,6 +55,7 @@ UserWindow::UserWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     form->addRow(QStringLiteral("Name:"), m_name);
     form->addRow(QStringLiteral("Password:"), m_password);
     form->addRow(QStringLiteral("Retype Password:"), m_retype);
+    form->addRow(QString(), m_keepPassword);
     form->addRow(QString(), m_admin);
 
     auto* top = new QHBoxLayout;
@@ -110,6 +125,7 @@ void UserWindow::ClearEntry() {
     m_retype->clear();
     m_admin->setChecked(false);
     m_name->setEnabled(true);
+    m_keepPassword->setVisible(false);
 }
 
 void UserWindow::setListEnabled(bool enabled) {
@@ -125,6 +141,7 @@ void UserWindow::startEditEntry() {
     m_name->setEnabled(!m_shownIsAdminUser);
     if (m_shownIsAdminUser) m_admin->setChecked(true);
     m_admin->setEnabled(!m_shownIsAdminUser);
+    m_keepPassword->setVisible(true);
 }
 
 UserEntry UserWindow::readEntry() const {

@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -20,6 +21,7 @@ class UserWindow : public EntryWindow {
     UserWindow(Context& ctx, Dialogs& dialogs, QWidget* parent = nullptr);
 
     GuardStyle guardStyle() const override { return GuardStyle::BringOtherToFront; }
+    bool hasFixedFrame() const override { return true; }
 
     QLineEdit* txtSearch_Name() const;
     QToolButton* cmdSearch() const;
@@ -28,6 +30,8 @@ class UserWindow : public EntryWindow {
     QLineEdit* txtPassword() const { return m_password; }
     QLineEdit* txtRetype() const { return m_retype; }
     QCheckBox* chkIsAdmin() const { return m_admin; }
+    // Shown on Edit beside the empty password boxes.
+    QLabel* lblKeepPassword() const { return m_keepPassword; }
     qint64 shownId() const { return m_id; }
 
     void Fill_List();
@@ -63,6 +67,7 @@ class UserWindow : public EntryWindow {
     QLineEdit* m_password;
     QLineEdit* m_retype;
     QCheckBox* m_admin;
+    QLabel* m_keepPassword;
 };
 
 }  // namespace kestrano

@@ -3,6 +3,7 @@
 #include "core/window_positions.h"
 #include "shell/keyboard.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 
@@ -23,6 +24,25 @@ void ChildWindow::closeWindow() {
     } else {
         close();
     }
+}
+
+void ChildWindow::takeFocus() {
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) return;
+    placeFocus();
+}
+
+void ChildWindow::placeFocus() {
+    QWidget* w = nextInFocusChain();
+    while (w && w != this) {
+        if (isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        w = w->nextInFocusChain();
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 void ChildWindow::installEntryKeys() {

@@ -22,8 +22,7 @@ class ChildWindow : public QWidget {
         BringOtherToFront,  // "... in <caption>.", that window comes to the front
     };
 
-    // Button captions of the two states; "&Save" on a window's save button is
-    // what tells the other windows that an entry is under edit.
+    // Button captions of the two states.
     static inline const QString kNewCaption = QStringLiteral("&New");
     static inline const QString kSaveCaption = QStringLiteral("&Save");
     static inline const QString kEditCaption = QStringLiteral("&Edit");
@@ -35,11 +34,17 @@ class ChildWindow : public QWidget {
 
     // The window's name, the same for every instance of one window design.
     QString windowName() const { return objectName(); }
-    // True while an entry is being edited (its Save button shows "&Save").
+    // True while an entry is being edited.
     virtual bool isEditing() const { return false; }
     virtual GuardStyle guardStyle() const { return GuardStyle::FocusOther; }
     // Whether a remembered position is moved back inside the main window.
     virtual bool keepsInsideMainWindow() const { return true; }
+    // A frame of fixed size, without minimise and maximise buttons.
+    virtual bool hasFixedFrame() const { return false; }
+
+    // Gives the keyboard focus to the window when it opens or comes to the
+    // front, unless one of its own widgets holds it already.
+    void takeFocus();
 
     QMdiSubWindow* subWindow() const;
     // Closes the window, with its frame inside the main window.
@@ -49,8 +54,11 @@ class ChildWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
     // Refuses the close (after telling the operator) while an entry is edited.
     virtual bool canClose() { return true; }
-    // Enter as Tab and select-on-entry for every input below this window.
+    // Enter as Tab and select-on-entry for every input below this window, and
+    // Enter on a focused button presses it.
     void installEntryKeys();
+    // Where takeFocus() puts the focus: the first widget that takes it.
+    virtual void placeFocus();
 
     Context& m_ctx;
     Dialogs& m_dialogs;

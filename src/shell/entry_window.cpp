@@ -113,6 +113,14 @@ void EntryWindow::onDelete() {
     focusList();
 }
 
+void EntryWindow::placeFocus() {
+    if (isEditing()) {
+        focusFirstField();
+    } else {
+        focusList();
+    }
+}
+
 bool EntryWindow::canClose() {
     if (!isEditing()) return true;
     m_dialogs.fail(unloadGuardMessage());

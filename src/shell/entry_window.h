@@ -68,6 +68,7 @@ class EntryWindow : public ChildWindow {
     virtual void afterUnloadRefused() {}
 
     bool canClose() override;
+    void placeFocus() override;
 
   protected slots:
     void onNewSave();

@@ -7,10 +7,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 namespace kestrano {
 
@@ -21,6 +23,11 @@ const char* const kKeepEnter = "kestranoKeepEnter";
 bool isInput(QObject* o) {
     return qobject_cast<QLineEdit*>(o) || qobject_cast<QComboBox*>(o) ||
            qobject_cast<QCheckBox*>(o) || qobject_cast<QAbstractSpinBox*>(o);
+}
+
+// Push and tool buttons; a check box is an input that Enter moves on from.
+bool isButton(QObject* o) {
+    return qobject_cast<QPushButton*>(o) || qobject_cast<QToolButton*>(o);
 }
 
 // An enabled default button of the window takes Enter, as a dialog's does.
@@ -39,8 +46,13 @@ void EntryKeys::install(QWidget* root) {
     for (QWidget* w : children) {
         // A combo's own line edit is reached through the combo.
         if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;
-        if (isInput(w)) w->installEventFilter(this);
+        if (isInput(w) || isButton(w)) w->installEventFilter(this);
     }
+}
+
+bool EntryKeys::movedIn(const QFocusEvent* event) {
+    return event->reason() != Qt::ActiveWindowFocusReason &&
+           event->reason() != Qt::PopupFocusReason;
 }
 
 void EntryKeys::keepEnter(QWidget* w) {
@@ -59,6 +71,10 @@ bool EntryKeys::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && isButton(w)) {
+            if (button->isEnabled()) button->click();
+            return true;
+        }
         if (w->property(kKeepEnter).toBool()) return false;
         if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view()->isVisible()) {
             return false;  // Enter picks from the open list
@@ -67,7 +83,7 @@ bool EntryKeys::eventFilter(QObject* watched, QEvent* event) {
         moveOn(w);
         return true;
     }
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn && movedIn(static_cast<QFocusEvent*>(event))) {
         QLineEdit* edit = qobject_cast<QLineEdit*>(w);
         if (!edit) {
             if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {

@@ -2,13 +2,16 @@
 
 #include <QObject>
 
+class QFocusEvent;
 class QWidget;
 
 namespace kestrano {
 
 // The entry windows' keyboard: Enter moves on like Tab (multi-line boxes keep
-// Enter for line breaks, and an enabled default button still takes it), and a
-// text or number box selects its whole text when it gets the focus.
+// Enter for line breaks, and an enabled default button still takes it), Enter
+// on a focused button presses it, and a text or number box selects its whole
+// text when the operator moves into it (not when the focus only comes back
+// from a dialog or another window).
 class EntryKeys : public QObject {
     Q_OBJECT
   public:
@@ -21,6 +24,9 @@ class EntryKeys : public QObject {
     // An input whose Enter does something else (a search box runs its search):
     // it keeps select-on-entry but Enter is left to it.
     static void keepEnter(QWidget* w);
+    // Whether a focus event is the operator moving into a box, rather than the
+    // focus coming back when a dialog, a menu or another window let go.
+    static bool movedIn(const QFocusEvent* event);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

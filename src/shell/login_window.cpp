@@ -96,6 +96,8 @@ LoginWindow::LoginWindow(Context& ctx, Dialogs& dialogs, const QString& prefillN
 
     m_name->setText(prefillName);
     updateLoginButton();
+    // The operator types the name first, unless it is filled in already.
+    (prefillName.isEmpty() ? m_name : m_password)->setFocus();
 }
 
 void LoginWindow::updateLoginButton() {

@@ -6,6 +6,7 @@
 #include "core/window_positions.h"
 #include "shell/about_window.h"
 #include "shell/child_window.h"
+#include "shell/icons.h"
 #include "store/schema_updates.h"
 
 #include <QCloseEvent>
@@ -16,7 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStatusBar>
-#include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -67,35 +68,33 @@ void MainWindow::buildToolbar() {
     bar->setObjectName(QStringLiteral("tbrMain"));
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(32, 32));
     struct Button {
         const char* caption;
-        QStyle::StandardPixmap icon;
         QStringList menu;  // an empty entry is a separator
     };
     const QList<Button> buttons = {
-        {"Dress", QStyle::SP_FileDialogDetailedView, {}},
-        {"Jewellery", QStyle::SP_FileDialogInfoView, {}},
-        {"Order", QStyle::SP_FileDialogNewFolder, {}},
-        {"Booking", QStyle::SP_ArrowForward, {}},
-        {"Return", QStyle::SP_ArrowBack, {}},
-        {"Alerts", QStyle::SP_MessageBoxWarning, {}},
+        {"Dress", {}},
+        {"Jewellery", {}},
+        {"Order", {}},
+        {"Booking", {}},
+        {"Return", {}},
+        {"Alerts", {}},
         {"Reports",
-         QStyle::SP_FileDialogContentsView,
          {QStringLiteral("Item History & Bookings"), QStringLiteral("All Items Info"), QString(),
           QStringLiteral("Orders Accounts"), QStringLiteral("General Accounts")}},
         {"Others",
-         QStyle::SP_DirIcon,
          {QStringLiteral("Arrange Windows"), QStringLiteral("General Settings"),
           QStringLiteral("User"), QString(), QStringLiteral("Backup")}},
-        {"About Software", QStyle::SP_MessageBoxInformation, {}},
-        {"Exit", QStyle::SP_DialogCloseButton, {}},
+        {"About Software", {}},
+        {"Exit", {}},
     };
     for (const Button& b : buttons) {
         const QString caption = QString::fromLatin1(b.caption);
         auto* button = new QToolButton(bar);
         button->setText(caption);
         button->setObjectName(caption);
-        button->setIcon(style()->standardIcon(b.icon));
+        button->setIcon(namedIcon(caption));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         if (b.menu.isEmpty()) {
             connect(button, &QToolButton::clicked, this, [this, caption] {
@@ -110,10 +109,15 @@ void MainWindow::buildToolbar() {
                     menu->addSeparator();
                     continue;
                 }
-                menu->addAction(item, this, [this, item] {
+                // A lone "&" in a menu text would underline the next letter.
+                QString text = item;
+                text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+                QAction* action = menu->addAction(text, this, [this, item] {
                     const QString command = commandForMenuItem(item);
                     if (!command.isEmpty()) RunCommand(command);
                 });
+                action->setObjectName(item);
+                action->setIcon(namedIcon(item));
             }
             button->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);
@@ -213,8 +217,15 @@ void MainWindow::showChild(const QString& command, const QString& caption) {
         if (!child) return;
         QMdiSubWindow* sub = m_mdi->addSubWindow(child);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowIcon(child->windowIcon());
+        sub->setWindowIcon(child->testAttribute(Qt::WA_SetWindowIcon)
+                               ? child->windowIcon()
+                               : namedIcon(child->windowTitle()));
+        if (child->hasFixedFrame()) {
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        }
         sub->adjustSize();
+        if (child->hasFixedFrame()) sub->setFixedSize(sub->size());
         QPoint at = LoadWindowPosition(child->windowTitle());
         if (child->keepsInsideMainWindow()) {
             at = KeepInsideMainWindow(QRect(at, sub->size()), m_mdi->viewport()->size());
@@ -226,6 +237,7 @@ void MainWindow::showChild(const QString& command, const QString& caption) {
     sub->show();
     sub->raise();
     m_mdi->setActiveSubWindow(sub);
+    if (m_mdi->activeSubWindow() == sub) child->takeFocus();
 }
 
 void MainWindow::RunCommand(const QString& command) {
@@ -267,26 +279,44 @@ void MainWindow::RunCommand(const QString& command) {
     }
 }
 
+ChildWindow* MainWindow::windowHoldingAnEntry(const ChildWindow* active) const {
+    for (ChildWindow* other : childWindows()) {
+        if (other == active || other->windowName() == active->windowName()) continue;
+        if (other->isEditing()) return other;
+    }
+    return nullptr;
+}
+
 void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
     if (!sub || m_guarding) return;
     auto* active = qobject_cast<ChildWindow*>(sub->widget());
     if (!active) return;
-    for (ChildWindow* other : childWindows()) {
-        if (other == active || other->windowName() == active->windowName()) continue;
-        if (!other->isEditing()) continue;
-        m_guarding = true;
-        const bool toFront = active->guardStyle() == ChildWindow::GuardStyle::BringOtherToFront;
-        m_dialogs.fail(QStringLiteral("Please Save or Cancel Changes in ") + other->windowTitle() +
-                       (toFront ? QStringLiteral(".") : QString()));
-        m_mdi->setActiveSubWindow(other->subWindow());
-        if (toFront) {
-            other->subWindow()->raise();
-        } else {
-            other->setFocus();
-        }
-        m_guarding = false;
+    if (!windowHoldingAnEntry(active)) {
+        active->takeFocus();
         return;
     }
+    // Sent back once the command that activated the window has finished: a
+    // message box shown in the middle of it would be followed by that
+    // command's own activation, and the operator would be told again.
+    if (m_guardPending) return;
+    m_guardPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_guardPending = false;
+        QMdiSubWindow* now = m_mdi->activeSubWindow();
+        auto* active = now ? qobject_cast<ChildWindow*>(now->widget()) : nullptr;
+        ChildWindow* holder = active ? windowHoldingAnEntry(active) : nullptr;
+        if (!holder) return;
+        m_guarding = true;
+        const bool withStop = active->guardStyle() == ChildWindow::GuardStyle::BringOtherToFront;
+        m_dialogs.fail(QStringLiteral("Please Save or Cancel Changes in ") + holder->windowTitle() +
+                       (withStop ? QStringLiteral(".") : QString()));
+        QMdiSubWindow* holderSub = holder->subWindow();
+        if (holderSub->isMinimized()) holderSub->showNormal();
+        holderSub->raise();
+        m_mdi->setActiveSubWindow(holderSub);
+        holder->takeFocus();
+        m_guarding = false;
+    });
 }
 
 void MainWindow::closeFromCode() {

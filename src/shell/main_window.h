@@ -66,6 +66,8 @@ class MainWindow : public QMainWindow {
     void buildStatusBar();
     void showChild(const QString& command, const QString& caption);
     void onSubWindowActivated(QMdiSubWindow* sub);
+    // Another window, not of the active one's design, with an unsaved entry.
+    ChildWindow* windowHoldingAnEntry(const ChildWindow* active) const;
     bool refuseWithoutPermission();
 
     Context& m_ctx;
@@ -83,6 +85,7 @@ class MainWindow : public QMainWindow {
     QPixmap m_background;
     bool m_closingFromCode = false;
     bool m_guarding = false;
+    bool m_guardPending = false;
 };
 
 }  // namespace kestrano

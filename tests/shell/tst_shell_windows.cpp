@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -140,7 +141,8 @@ class TestShellWindows : public QObject {
         ctx().CurrentUserID = admin ? 1 : 2;
         ctx().CurrentUserIsAdmin = admin;
         m_main->show();
-        (void)QTest::qWaitForWindowExposed(m_main.get());
+        m_main->activateWindow();
+        (void)QTest::qWaitForWindowActive(m_main.get());
         return *m_main;
     }
 
@@ -306,6 +308,29 @@ class TestShellWindows : public QObject {
         QCOMPARE(login.result(), 0);
         QCOMPARE(QApplication::focusWidget(), login.txtName());
         QCOMPARE(ctx().CurrentUserID, 0);
+    }
+
+    void logInStartsWhereTheOperatorTypesFirst_data() {
+        QTest::addColumn<QString>("prefill");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("nothing filled in") << QString() << QStringLiteral("txtName");
+        QTest::newRow("name filled in") << QStringLiteral("Staff") << QStringLiteral("txtPassword");
+    }
+    void logInStartsWhereTheOperatorTypesFirst() {
+        QFETCH(QString, prefill);
+        QFETCH(QString, focus);
+        QWidget frame;
+        frame.show();
+        LoginWindow login(ctx(), m_dialogs, prefill, &frame);
+        login.open();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        // Enter on the focused Cancel button presses Cancel, not the default Login.
+        login.cmdCancel()->setFocus();
+        QTest::keyClick(login.cmdCancel(), Qt::Key_Return);
+        QCOMPARE(login.result(), int(QDialog::Rejected));
+        QVERIFY(!login.isVisible());
     }
 
     void logInButtonFollowsTheTyping() {
@@ -496,28 +521,51 @@ class TestShellWindows : public QObject {
     void activationGuard_data() {
         QTest::addColumn<QString>("editing");
         QTest::addColumn<QString>("activated");
+        QTest::addColumn<bool>("openBefore");
         QTest::addColumn<QString>("message");
         QTest::newRow("into the order window")
-            << QStringLiteral("User") << QStringLiteral("Dress Order")
+            << QStringLiteral("User") << QStringLiteral("Dress Order") << true
             << QStringLiteral("Please Save or Cancel Changes in User");
         QTest::newRow("into the users window")
-            << QStringLiteral("Dress Order") << QStringLiteral("User")
+            << QStringLiteral("Dress Order") << QStringLiteral("User") << true
             << QStringLiteral("Please Save or Cancel Changes in Dress Order.");
+        QTest::newRow("a window opened during the edit")
+            << QStringLiteral("Dress") << QStringLiteral("User") << false
+            << QStringLiteral("Please Save or Cancel Changes in Dress.");
+        QTest::newRow("the other way round")
+            << QStringLiteral("User") << QStringLiteral("Dress") << false
+            << QStringLiteral("Please Save or Cancel Changes in User");
     }
+    // The operator is told once and finds the window holding the entry in
+    // front, with the keyboard in it.
     void activationGuard() {
         QFETCH(QString, editing);
         QFETCH(QString, activated);
+        QFETCH(bool, openBefore);
         QFETCH(QString, message);
         MainWindow& main = frame(true);
+        if (openBefore) open(activated);
         SampleWindow* busy = open(editing);
-        SampleWindow* other = open(activated);
         QTest::mouseClick(busy->cmdNewSave(), Qt::LeftButton);
+        QTest::keyClicks(busy->first, QStringLiteral("typed"));
         QVERIFY(busy->isEditing());
-        QVERIFY(m_dialogs.shown.isEmpty());
         m_dialogs.failure(message);
-        main.mdiArea()->setActiveSubWindow(other->subWindow());
+        main.RunCommand(activated);  // as the toolbar or the menu issues it
+        QTRY_VERIFY(m_dialogs.allAnswered());
+        QTest::qWait(100);  // whatever else the command set off has happened
         QCOMPARE(m_dialogs.texts(), QStringList{message});
         QCOMPARE(main.mdiArea()->activeSubWindow(), busy->subWindow());
+        QCOMPARE(main.mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), busy->subWindow());
+        QVERIFY(busy->isAncestorOf(QApplication::focusWidget()));
+        // Typing goes on into the entry, not into a hidden field.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("X"));
+        QVERIFY(busy->first->text().contains(QLatin1Char('X')) ||
+                busy->second->text().contains(QLatin1Char('X')));
+
+        // Going to the window holding the entry is never refused.
+        main.mdiArea()->setActiveSubWindow(busy->subWindow());
+        QTest::qWait(50);
+        QCOMPARE(m_dialogs.shown.size(), 1);
     }
 
     // Two windows of one design never hold each other back.
@@ -630,6 +678,51 @@ class TestShellWindows : public QObject {
         const QRect inside = again->subWindow()->geometry();
         QCOMPARE(inside.top(), 0);
         QCOMPARE(inside.right(), main.mdiArea()->viewport()->width() - 1);
+    }
+
+    // A window opened from the toolbar takes the keyboard at once: typing,
+    // Enter on a button and Esc work without a click. (Alt+N goes through the
+    // same focus; synthetic key events do not reach mnemonics.)
+    void theKeyboardWorksInAWindowOpenedFromTheToolbar() {
+        MainWindow& main = frame(true);
+        QTest::mouseClick(main.toolButton(QStringLiteral("Dress")), Qt::LeftButton);
+        auto* w = static_cast<SampleWindow*>(main.FindOpenWindow(QStringLiteral("Dress")));
+        QVERIFY(w);
+        QCOMPARE(QApplication::focusWidget(), w->list);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->cmdNewSave());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(w->isEditing());
+        QCOMPARE(QApplication::focusWidget(), w->first);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+        QCOMPARE(w->first->text(), QStringLiteral("abc"));
+        // Enter on a focused button presses it.
+        w->cmdNewSave()->setFocus();
+        m_dialogs.no();
+        QTest::keyClick(w->cmdNewSave(), Qt::Key_Return);
+        QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("Save Dress?")});
+        w->cmdEditCancel()->setFocus();
+        QTest::keyClick(w->cmdEditCancel(), Qt::Key_Enter);
+        QVERIFY(!w->isEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(main.childWindows().isEmpty());
+    }
+
+    void menuTextsShowTheirAmpersand() {
+        MainWindow& main = frame(true);
+        QMenu* reports = main.toolButton(QStringLiteral("Reports"))->menu();
+        QVERIFY(reports);
+        QAction* history = reports->findChild<QAction*>(QStringLiteral("Item History & Bookings"));
+        QVERIFY(history);
+        QCOMPARE(history->text(), QStringLiteral("Item History && Bookings"));
+        bool opened = false;
+        main.setWindowFactory(QStringLiteral("Report: Item History & Bookings"),
+                              [&](const QString&) {
+                                  opened = true;
+                                  return nullptr;
+                              });
+        history->trigger();
+        QVERIFY(opened);
     }
 
     void keepInside_data() {
