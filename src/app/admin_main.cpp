@@ -37,7 +37,8 @@ enum ExitCode {
     BadInput = 6,
     TargetExists = 7,
     NotABackup = 8,
-    ProgramRunning = 9
+    ProgramRunning = 9,
+    SettingsError = 10
 };
 
 QString qs(const std::string& s) {
@@ -106,6 +107,13 @@ QString shopFolderOr(const std::string& given) {
     return given.empty() ? resolveShopFolder() : QDir(qs(given)).absolutePath();
 }
 
+void complainSettingsNotWritten(const PrivateSettings& settings, const QString& consequence) {
+    complain(
+        QStringLiteral(
+            "the settings file %1 could not be written (or made readable by its owner only); %2")
+            .arg(settings.fileName(), consequence));
+}
+
 // The database password for existing files; empty (after a message) when none is set.
 QString databasePasswordOrComplain() {
     const QString password = PrivateSettings().databasePassword();
@@ -141,8 +149,14 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
     QString staffPassword;
     if (demo && !askNewPassword(QStringLiteral("Staff"), &staffPassword)) return BadInput;
 
-    // Stored first: files that exist must always be readable.
-    if (storePassword) privateSettings.setDatabasePassword(dbPassword);
+    // Stored first: files that exist must always be readable, and files keyed
+    // with a password kept nowhere could never be opened again.
+    if (storePassword && !privateSettings.setDatabasePassword(dbPassword)) {
+        complainSettingsNotWritten(
+            privateSettings,
+            QStringLiteral("the database password could not be kept, so no shop was created."));
+        return SettingsError;
+    }
     try {
         createShop(setup);
         if (demo) {
@@ -286,7 +300,11 @@ int runRestore(const std::string& folderArg, const std::string& fileArg, bool ov
 int runLoginPrefill(const std::string& user, const std::vector<std::string>& machines, bool clear) {
     PrivateSettings settings;
     if (clear) {
-        settings.setLoginPrefill({}, {});
+        if (!settings.setLoginPrefill({}, {})) {
+            complainSettingsNotWritten(settings,
+                                       QStringLiteral("the log-in box setting may not be kept."));
+            return SettingsError;
+        }
         say(QStringLiteral("The log-in box is no longer filled in."));
         return Ok;
     }
@@ -296,7 +314,11 @@ int runLoginPrefill(const std::string& user, const std::vector<std::string>& mac
     }
     QStringList names;
     for (const std::string& m : machines) names << qs(m);
-    settings.setLoginPrefill(names, qs(user));
+    if (!settings.setLoginPrefill(names, qs(user))) {
+        complainSettingsNotWritten(settings,
+                                   QStringLiteral("the log-in box setting may not be kept."));
+        return SettingsError;
+    }
     say(QStringLiteral("On %1 the log-in box starts with the user name %2.")
             .arg(names.join(QStringLiteral(", ")), qs(user)));
     return Ok;

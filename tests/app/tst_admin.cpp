@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QSettings>
@@ -39,14 +40,23 @@ class TestAdmin : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_home;
+    QString m_configHome;
     QString shop() const { return m_home->filePath(QStringLiteral("shop")); }
+
+    // A configuration folder that cannot be created, not even by root: its
+    // path goes through a regular file.
+    void makeConfigUnwritable() {
+        QFile blocker(m_home->filePath(QStringLiteral("afile")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        m_configHome = blocker.fileName() + QStringLiteral("/config");
+    }
 
     Run admin(const QStringList& args, const QByteArray& input = {},
               const QByteArray& dbPasswordOverride = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configHome);
         env.remove(QStringLiteral("KESTRANO_HOME"));
         env.remove(QStringLiteral("KESTRANO_DB_PASSWORD"));
         if (!dbPasswordOverride.isEmpty()) {
@@ -71,7 +81,10 @@ class TestAdmin : public QObject {
     }
 
   private slots:
-    void init() { m_home = std::make_unique<QTemporaryDir>(); }
+    void init() {
+        m_home = std::make_unique<QTemporaryDir>();
+        m_configHome = m_home->filePath(QStringLiteral("config"));
+    }
 
     void initMakesADemoShopThatCheckAccepts() {
         const Run made = admin({QStringLiteral("init"), QStringLiteral("--demo"),
@@ -155,6 +168,39 @@ class TestAdmin : public QObject {
         QVERIFY(!QDir(shop()).exists());
         QCOMPARE(admin({QStringLiteral("init"), shop()}, QByteArray()).exitCode, 6);
         QVERIFY(!QDir(shop()).exists());
+    }
+
+    // The database password must never be lost: when the settings file cannot
+    // be written nothing is created and nothing is claimed.
+    void anUnwritableSettingsFileStopsTheCommand_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("init") << QStringList{QStringLiteral("init")} << QByteArray("pw\npw\n");
+        QTest::newRow("init, typed database password")
+            << QStringList{QStringLiteral("init"), QStringLiteral("--ask-db-password")}
+            << QByteArray("db\ndb\npw\npw\n");
+        QTest::newRow("init --demo")
+            << QStringList{QStringLiteral("init"), QStringLiteral("--demo")}
+            << QByteArray("pw\npw\nst\nst\n");
+        QTest::newRow("login-prefill")
+            << QStringList{QStringLiteral("login-prefill"), QStringLiteral("Staff"),
+                           QStringLiteral("--machine"), QStringLiteral("TILL")}
+            << QByteArray();
+        QTest::newRow("login-prefill --clear")
+            << QStringList{QStringLiteral("login-prefill"), QStringLiteral("--clear")}
+            << QByteArray();
+    }
+    void anUnwritableSettingsFileStopsTheCommand() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        makeConfigUnwritable();
+        if (args.first() == QStringLiteral("init")) args << shop();
+        const Run run = admin(args, input);
+        QCOMPARE(run.exitCode, 10);
+        QVERIFY2(run.err.contains(m_configHome + QStringLiteral("/KESTRANO/private.ini")),
+                 qPrintable(run.err));
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+        QVERIFY(!QFileInfo::exists(shop()));
     }
 
     void checkFindsAWrongPasswordAMissingOrADamagedFile() {
