@@ -80,7 +80,9 @@ bool readSecret(const QString& prompt, QString* out) {
     return true;
 }
 
-// A new password: asked twice on a terminal, once from a pipe; never empty.
+// A new password, always given twice: typed again on a terminal, the next
+// line from a pipe. A typo in a password nobody can see would lock the shop out.
+// Never empty.
 bool askNewPassword(const QString& whose, QString* out) {
     QString first;
     if (!readSecret(QStringLiteral("Password for %1: ").arg(whose), &first)) {
@@ -91,13 +93,16 @@ bool askNewPassword(const QString& whose, QString* out) {
         complain(QStringLiteral("the password for %1 must not be empty.").arg(whose));
         return false;
     }
-    if (::isatty(STDIN_FILENO)) {
-        QString second;
-        if (!readSecret(QStringLiteral("Repeat the password for %1: ").arg(whose), &second) ||
-            second != first) {
-            complain(QStringLiteral("the two passwords differ."));
-            return false;
-        }
+    QString second;
+    if (!readSecret(QStringLiteral("Repeat the password for %1: ").arg(whose), &second)) {
+        complain(QStringLiteral("the password for %1 was not repeated (from a pipe, give each new "
+                                "password on two lines).")
+                     .arg(whose));
+        return false;
+    }
+    if (second != first) {
+        complain(QStringLiteral("the two passwords for %1 differ.").arg(whose));
+        return false;
     }
     *out = first;
     return true;
@@ -347,11 +352,16 @@ int main(int argc, char** argv) {
     init->add_flag("--ask-db-password", askDbPassword,
                    "Type the database password instead of generating one");
     init->add_option("folder", folder, "Shop folder");
+    init->footer(
+        "Reads each new password and then its repeat (typed without echo on a terminal, one line "
+        "each from a pipe), in this order: with --ask-db-password the database password, then "
+        "the Admin password, then with --demo the Staff password.");
 
     auto* check = cli.add_subcommand("check", "Check a shop's data files");
     auto* passwd = cli.add_subcommand("passwd", "Set a user's password");
     std::string user;
     passwd->add_option("user", user, "User name")->required();
+    passwd->footer("Reads the new password and then its repeat (from a pipe: two lines).");
 
     std::string file;
     bool overwrite = false;

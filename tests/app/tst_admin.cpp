@@ -89,7 +89,7 @@ class TestAdmin : public QObject {
     void initMakesADemoShopThatCheckAccepts() {
         const Run made = admin({QStringLiteral("init"), QStringLiteral("--demo"),
                                 QStringLiteral("--year"), QStringLiteral("2023"), shop()},
-                               "Adm1n pass\nstaff pass\n");
+                               "Adm1n pass\nAdm1n pass\nstaff pass\nstaff pass\n");
         QVERIFY2(made.exitCode == 0, qPrintable(made.err));
         QVERIFY(!made.out.contains(QStringLiteral("Adm1n pass")));
 
@@ -147,9 +147,9 @@ class TestAdmin : public QObject {
     }
 
     void initRefusesAnExistingShopAndTouchesNothing() {
-        QVERIFY(admin({QStringLiteral("init"), shop()}, "first\n").exitCode == 0);
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "first\nfirst\n").exitCode == 0);
         const QByteArray before = fileBytes(generalDataFilePath(shop()));
-        const Run again = admin({QStringLiteral("init"), shop()}, "second\n");
+        const Run again = admin({QStringLiteral("init"), shop()}, "second\nsecond\n");
         QCOMPARE(again.exitCode, 3);
         QVERIFY(again.err.contains(QStringLiteral("already exists")));
         QCOMPARE(fileBytes(generalDataFilePath(shop())), before);
@@ -158,7 +158,7 @@ class TestAdmin : public QObject {
         const QString other = m_home->filePath(QStringLiteral("busy"));
         QDir().mkpath(other);
         QFile(other + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
-        QCOMPARE(admin({QStringLiteral("init"), other}, "pw\n").exitCode, 3);
+        QCOMPARE(admin({QStringLiteral("init"), other}, "pw\npw\n").exitCode, 3);
         QVERIFY(!QDir(other).exists(QStringLiteral("Data")));
     }
 
@@ -168,6 +168,58 @@ class TestAdmin : public QObject {
         QVERIFY(!QDir(shop()).exists());
         QCOMPARE(admin({QStringLiteral("init"), shop()}, QByteArray()).exitCode, 6);
         QVERIFY(!QDir(shop()).exists());
+    }
+
+    // Every new password comes twice, from a pipe as well as from a terminal.
+    void newPasswordsAreReadTwice_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("complaint");
+        const QString init = QStringLiteral("init");
+        const QString demo = QStringLiteral("--demo");
+        const QString askDb = QStringLiteral("--ask-db-password");
+        QTest::newRow("demo") << QStringList{init, demo} << QByteArray("A\nA\nS\nS\n") << 0
+                              << QString();
+        QTest::newRow("demo, typed database password")
+            << QStringList{init, demo, askDb} << QByteArray("D\nD\nA\nA\nS\nS\n") << 0 << QString();
+        QTest::newRow("Admin repeat differs")
+            << QStringList{init} << QByteArray("A\nB\n") << 6 << QStringLiteral("differ");
+        QTest::newRow("Admin not repeated")
+            << QStringList{init} << QByteArray("A\n") << 6 << QStringLiteral("not repeated");
+        QTest::newRow("Staff repeat differs")
+            << QStringList{init, demo} << QByteArray("A\nA\nS\nT\n") << 6
+            << QStringLiteral("differ");
+        QTest::newRow("Staff not repeated") << QStringList{init, demo} << QByteArray("A\nA\nS\n")
+                                            << 6 << QStringLiteral("not repeated");
+        QTest::newRow("database password repeat differs")
+            << QStringList{init, askDb} << QByteArray("D\nE\nA\nA\n") << 6
+            << QStringLiteral("differ");
+    }
+    void newPasswordsAreReadTwice() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, complaint);
+        const Run run = admin(args << shop(), input);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        if (exitCode != 0) {
+            QVERIFY2(run.err.contains(complaint), qPrintable(run.err));
+            QVERIFY(!QFileInfo::exists(shop()));
+            QVERIFY(storedDbPassword().isEmpty());
+            return;
+        }
+        const QString dbPassword = storedDbPassword();
+        if (args.contains(QStringLiteral("--ask-db-password"))) {
+            QCOMPARE(dbPassword, QStringLiteral("D"));
+        }
+        auto general = Database::open(generalDataFilePath(shop()), dbPassword);
+        const RecordSet users =
+            general->query(QStringLiteral("SELECT Name, Password FROM \"User\" ORDER BY ID"));
+        QCOMPARE(users.recordCount(), 2);
+        QCOMPARE(users.value(1, 0).toString(), QStringLiteral("Staff"));
+        QVERIFY(verifyPassword(users.value(0, 1).toString(), QStringLiteral("A")));
+        QVERIFY(verifyPassword(users.value(1, 1).toString(), QStringLiteral("S")));
     }
 
     // The database password must never be lost: when the settings file cannot
@@ -206,7 +258,7 @@ class TestAdmin : public QObject {
     void checkFindsAWrongPasswordAMissingOrADamagedFile() {
         QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
                        shop()},
-                      "pw\n")
+                      "pw\npw\n")
                     .exitCode == 0);
         const Run wrong = admin({QStringLiteral("check")}, {}, "not-the-password");
         QVERIFY(wrong.exitCode != 0);
@@ -247,9 +299,10 @@ class TestAdmin : public QObject {
     }
 
     void passwdSetsAUsersPassword() {
-        QVERIFY(admin({QStringLiteral("init"), shop()}, "old pw\n").exitCode == 0);
-        QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("ADMIN")}, "new pw\n").exitCode,
-                 0);
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "old pw\nold pw\n").exitCode == 0);
+        QCOMPARE(
+            admin({QStringLiteral("passwd"), QStringLiteral("ADMIN")}, "new pw\nnew pw\n").exitCode,
+            0);
         auto general = Database::open(generalDataFilePath(shop()), storedDbPassword());
         const QString hash =
             general->scalar(QStringLiteral("SELECT Password FROM \"User\"")).toString();
@@ -258,6 +311,8 @@ class TestAdmin : public QObject {
 
         QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("nobody")}, "x\n").exitCode, 4);
         QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("Admin")}, "\n").exitCode, 6);
+        QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("Admin")}, "one\ntwo\n").exitCode,
+                 6);
         QVERIFY(verifyPassword(
             general->scalar(QStringLiteral("SELECT Password FROM \"User\"")).toString(),
             QStringLiteral("new pw")));
@@ -266,7 +321,7 @@ class TestAdmin : public QObject {
     void backupAndRestoreRoundTrip() {
         QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
                        shop()},
-                      "pw\n")
+                      "pw\npw\n")
                     .exitCode == 0);
         const QString yearFile = yearDataFilePath(shop(), 2024);
         QStringList saved;
@@ -327,7 +382,7 @@ class TestAdmin : public QObject {
     void restoreRefusesAnInvalidFileAndTouchesNothing() {
         QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
                        shop()},
-                      "pw\n")
+                      "pw\npw\n")
                     .exitCode == 0);
         const QString password = storedDbPassword();
         const QString wrongPassword = m_home->filePath(QStringLiteral("other.KBK"));
@@ -360,7 +415,7 @@ class TestAdmin : public QObject {
     }
 
     void restoreWaitsForTheProgramToClose() {
-        QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\n").exitCode == 0);
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
         const QString backup = m_home->filePath(QStringLiteral("b.KBK"));
         QCOMPARE(admin({QStringLiteral("backup"), backup}).exitCode, 0);
 
