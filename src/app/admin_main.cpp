@@ -216,7 +216,12 @@ int runPasswd(const std::string& folderArg, const std::string& user) {
         }
         QString newPassword;
         if (!askNewPassword(qs(user), &newPassword)) return BadInput;
-        setUserPassword(*general, qs(user), newPassword, 0);
+        if (!setUserPassword(*general, qs(user), newPassword, 0)) {
+            complain(QStringLiteral("the password of %1 was not changed: the data file did not "
+                                    "take the change.")
+                         .arg(qs(user)));
+            return DataError;
+        }
     } catch (const DbError& e) {
         complain(e.description());
         return DataError;

@@ -318,6 +318,23 @@ class TestAdmin : public QObject {
             QStringLiteral("new pw")));
     }
 
+    void passwdReportsAPasswordThatWasNotChanged() {
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "old pw\nold pw\n").exitCode == 0);
+        auto general = Database::open(generalDataFilePath(shop()), storedDbPassword());
+        // The user is found, yet the update changes no row.
+        general->exec(
+            QStringLiteral("CREATE TRIGGER keep_user BEFORE UPDATE ON \"User\" "
+                           "BEGIN SELECT RAISE(IGNORE); END"));
+        const Run run =
+            admin({QStringLiteral("passwd"), QStringLiteral("Admin")}, "new pw\nnew pw\n");
+        QCOMPARE(run.exitCode, 5);
+        QVERIFY2(run.err.contains(QStringLiteral("not changed")), qPrintable(run.err));
+        QVERIFY2(!run.out.contains(QStringLiteral("changed")), qPrintable(run.out));
+        QVERIFY(verifyPassword(
+            general->scalar(QStringLiteral("SELECT Password FROM \"User\"")).toString(),
+            QStringLiteral("old pw")));
+    }
+
     void backupAndRestoreRoundTrip() {
         QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
                        shop()},
