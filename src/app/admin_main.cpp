@@ -123,7 +123,8 @@ void complainSettingsNotWritten(const PrivateSettings& settings, const QString& 
 QString databasePasswordOrComplain() {
     const QString password = PrivateSettings().databasePassword();
     if (password.isEmpty()) {
-        complain(QStringLiteral("no database password is set (KESTRANO_DB_PASSWORD or %1).")
+        complain(QStringLiteral("no database password is set (KESTRANO_DB_PASSWORD or %1); "
+                                "\"kestrano-admin key --set\" keeps it on this computer.")
                      .arg(PrivateSettings().fileName()));
     }
     return password;
@@ -187,6 +188,11 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
              : QStringLiteral("User: Admin (administrator)"));
     if (qEnvironmentVariableIsEmpty("KESTRANO_DB_PASSWORD")) {
         say(QStringLiteral("The database password is kept in %1").arg(privateSettings.fileName()));
+    }
+    if (storePassword) {
+        say(
+            QStringLiteral("Backups can only be opened with this database password; "
+                           "\"kestrano-admin key --show\" prints it. Keep a copy somewhere safe."));
     }
     return Ok;
 }
@@ -307,6 +313,88 @@ int runRestore(const std::string& folderArg, const std::string& fileArg, bool ov
     return Ok;
 }
 
+// Prints the database password, for the owner to keep somewhere safe; only for
+// whoever knows the Admin password.
+int runKeyShow(const std::string& folderArg) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain();
+    if (password.isEmpty()) return DataError;
+    const QString generalFile = generalDataFilePath(folder);
+    std::unique_ptr<Database> general;
+    try {
+        general = Database::open(generalFile, password);
+    } catch (const DbError& e) {
+        complain(QStringLiteral("%1: %2").arg(generalFile, e.description()));
+        if (e.number() == DbError::BadPassword) {
+            complain(
+                QStringLiteral("the database password set on this computer does not open "
+                               "the shop; \"kestrano-admin key --set\" sets the right one."));
+        }
+        return DataError;
+    }
+    QString typed;
+    if (!readSecret(QStringLiteral("Admin password: "), &typed)) {
+        complain(QStringLiteral("no Admin password given."));
+        return BadInput;
+    }
+    RecordSet admins;
+    try {
+        admins = general->query(
+            QStringLiteral("SELECT Password FROM \"User\" WHERE Name = ? COLLATE NOCASE"),
+            {QStringLiteral("Admin")});
+    } catch (const DbError& e) {
+        complain(e.description());
+        return DataError;
+    }
+    if (admins.isEmpty()) {
+        complain(QStringLiteral("there is no user Admin in %1.").arg(generalFile));
+        return UnknownUser;
+    }
+    bool matches = false;
+    for (int r = 0; r < admins.recordCount() && !matches; ++r)
+        matches = verifyPassword(admins.value(r, 0).toString(), typed);
+    if (!matches) {
+        complain(QStringLiteral("wrong password for Admin; the database password is not shown."));
+        return UnknownUser;
+    }
+    // Alone on its line, so that it can be copied or redirected as it is.
+    say(password);
+    return Ok;
+}
+
+// Keeps a shop's database password on this computer, once it is known to open
+// the shop: a wrong one stored would only trade one locked shop for another.
+int runKeySet(const std::string& folderArg) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString generalFile = generalDataFilePath(folder);
+    if (!QFileInfo::exists(generalFile)) {
+        complain(
+            QStringLiteral("there is no shop in %1 (%2 is missing).").arg(folder, generalFile));
+        return DataError;
+    }
+    QString typed;
+    if (!askNewPassword(QStringLiteral("the data files"), &typed)) return BadInput;
+    try {
+        Database::open(generalFile, typed);
+    } catch (const DbError& e) {
+        complain(QStringLiteral("nothing was stored: the password does not open the shop. ") +
+                 e.description());
+        return DataError;
+    }
+    PrivateSettings settings;
+    if (!settings.setDatabasePassword(typed)) {
+        complainSettingsNotWritten(settings, QStringLiteral("the database password was not kept."));
+        return SettingsError;
+    }
+    say(QStringLiteral("The database password of %1 is kept in %2")
+            .arg(folder, settings.fileName()));
+    const QByteArray fromEnv = qgetenv("KESTRANO_DB_PASSWORD");
+    if (!fromEnv.isEmpty() && QString::fromUtf8(fromEnv) != typed) {
+        complain(QStringLiteral("KESTRANO_DB_PASSWORD is set and overrides it; unset it."));
+    }
+    return Ok;
+}
+
 int runLoginPrefill(const std::string& user, const std::vector<std::string>& machines, bool clear) {
     PrivateSettings settings;
     if (clear) {
@@ -381,6 +469,20 @@ int main(int argc, char** argv) {
     restore->add_flag("--overwrite", overwrite,
                       "Replace the year data file when it exists (it is kept in Backup/ first)");
 
+    auto* key = cli.add_subcommand(
+        "key", "Print the database password, or keep it on this computer (give --show or --set)");
+    bool showKey = false;
+    bool setKey = false;
+    auto* showOption = key->add_flag(
+        "--show", showKey, "Print the database password; asks for the Admin password first");
+    key->add_flag("--set", setKey,
+                  "Keep the shop's database password on this computer; it must open the shop")
+        ->excludes(showOption);
+    key->require_option(1);
+    key->footer(
+        "--show reads the Admin password (one line from a pipe). --set reads the "
+        "database password and then its repeat (two lines from a pipe).");
+
     auto* prefill = cli.add_subcommand("login-prefill",
                                        "Fill in the log-in box's user name on the named computers");
     std::string prefillUser;
@@ -397,6 +499,7 @@ int main(int argc, char** argv) {
     if (*passwd) return runPasswd(folder, user);
     if (*backup) return runBackup(folder, file, overwrite);
     if (*restore) return runRestore(folder, file, overwrite);
+    if (*key) return showKey ? runKeyShow(folder) : runKeySet(folder);
     if (*prefill) return runLoginPrefill(prefillUser, machines, clearPrefill);
     return Ok;
 }

@@ -74,6 +74,23 @@ class TestAdmin : public QObject {
                 QString::fromUtf8(p.readAllStandardError())};
     }
 
+    void storeDbPassword(const QString& password) {
+        QDir().mkpath(m_configHome + QStringLiteral("/KESTRANO"));
+        QSettings s(m_configHome + QStringLiteral("/KESTRANO/private.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Database/Password"), password);
+    }
+
+    // A shop made here, as if brought from another computer: its password is
+    // not set in this test's settings.
+    void makeShopElsewhere(const QString& dbPassword) {
+        ShopSetup setup;
+        setup.folder = shop();
+        setup.openingYear = 2024;
+        setup.databasePassword = dbPassword;
+        setup.adminPassword = QStringLiteral("pw");
+        createShop(setup);
+    }
+
     QString storedDbPassword() {
         QSettings s(m_home->filePath(QStringLiteral("config/KESTRANO/private.ini")),
                     QSettings::IniFormat);
@@ -253,6 +270,132 @@ class TestAdmin : public QObject {
                  qPrintable(run.err));
         QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
         QVERIFY(!QFileInfo::exists(shop()));
+    }
+
+    void initTellsHowToShowTheDatabasePassword_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("told");
+        QTest::newRow("generated") << QStringLiteral("generated") << 1;
+        QTest::newRow("typed") << QStringLiteral("typed") << 1;
+        QTest::newRow("already set") << QStringLiteral("stored") << 0;
+        QTest::newRow("KESTRANO_DB_PASSWORD") << QStringLiteral("environment") << 0;
+    }
+    void initTellsHowToShowTheDatabasePassword() {
+        QFETCH(QString, source);
+        QFETCH(int, told);
+        QStringList args{QStringLiteral("init"), shop()};
+        QByteArray input = "pw\npw\n";
+        QByteArray fromEnv;
+        if (source == QStringLiteral("typed")) {
+            args << QStringLiteral("--ask-db-password");
+            input.prepend("db-pw\ndb-pw\n");
+        } else if (source == QStringLiteral("stored")) {
+            storeDbPassword(QStringLiteral("kept-before"));
+        } else if (source == QStringLiteral("environment")) {
+            fromEnv = "from-env";
+        }
+        const Run run = admin(args, input, fromEnv);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out.count(QStringLiteral("kestrano-admin key --show")), told);
+    }
+
+    // Only whoever knows the Admin password sees the database password.
+    void keyShowAsksForTheAdminPassword_data() {
+        QTest::addColumn<QString>("adminName");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("right password") << QStringLiteral("Admin") << QByteArray("pw\n") << 0;
+        QTest::newRow("name in another case") << QStringLiteral("ADMIN") << QByteArray("pw\n") << 0;
+        QTest::newRow("wrong password") << QStringLiteral("Admin") << QByteArray("PW\n") << 4;
+        QTest::newRow("empty password") << QStringLiteral("Admin") << QByteArray("\n") << 4;
+        QTest::newRow("nothing given") << QStringLiteral("Admin") << QByteArray() << 6;
+        QTest::newRow("no user Admin") << QStringLiteral("Owner") << QByteArray("pw\n") << 4;
+    }
+    void keyShowAsksForTheAdminPassword() {
+        QFETCH(QString, adminName);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
+        const QString password = storedDbPassword();
+        Database::open(generalDataFilePath(shop()), password)
+            ->exec(QStringLiteral("UPDATE \"User\" SET Name = ?"), {adminName});
+        const Run run = admin({QStringLiteral("key"), QStringLiteral("--show")}, input);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        if (exitCode == 0) {
+            QCOMPARE(run.out.trimmed(), password);
+        } else {
+            QVERIFY(!run.out.contains(password));
+            QVERIFY(!run.err.contains(password));
+        }
+    }
+
+    void keySetKeepsAPasswordThatOpensTheShop() {
+        makeShopElsewhere(QStringLiteral("shop-key"));
+        const QStringList keySet{QStringLiteral("--folder"), shop(), QStringLiteral("key"),
+                                 QStringLiteral("--set")};
+        // The wording the program's start-up gives when the password is missing.
+        const Run missing = admin({QStringLiteral("--folder"), shop(), QStringLiteral("check")});
+        QCOMPARE(missing.exitCode, 5);
+        QVERIFY2(missing.err.contains(QStringLiteral("kestrano-admin key --set")),
+                 qPrintable(missing.err));
+
+        const Run set = admin(keySet, "shop-key\nshop-key\n");
+        QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+        QCOMPARE(storedDbPassword(), QStringLiteral("shop-key"));
+        QVERIFY(!set.out.contains(QStringLiteral("shop-key")));
+        const Run checked = admin({QStringLiteral("--folder"), shop(), QStringLiteral("check")});
+        QVERIFY2(checked.exitCode == 0, qPrintable(checked.out + checked.err));
+        const Run shown = admin(
+            {QStringLiteral("--folder"), shop(), QStringLiteral("key"), QStringLiteral("--show")},
+            "pw\n");
+        QCOMPARE(shown.out.trimmed(), QStringLiteral("shop-key"));
+
+        // A wrong one set on this computer is replaced the same way.
+        storeDbPassword(QStringLiteral("wrong"));
+        const Run wrong = admin(
+            {QStringLiteral("--folder"), shop(), QStringLiteral("key"), QStringLiteral("--show")},
+            "pw\n");
+        QCOMPARE(wrong.exitCode, 5);
+        QVERIFY2(wrong.err.contains(QStringLiteral("kestrano-admin key --set")),
+                 qPrintable(wrong.err));
+        QCOMPARE(admin(keySet, "shop-key\nshop-key\n").exitCode, 0);
+        QCOMPARE(storedDbPassword(), QStringLiteral("shop-key"));
+    }
+
+    void keySetKeepsNothingThatDoesNotOpenTheShop_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("unwritableSettings");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("complaint");
+        QTest::newRow("wrong password")
+            << QByteArray("nope\nnope\n") << false << 5 << QStringLiteral("does not open");
+        QTest::newRow("repeat differs")
+            << QByteArray("shop-key\nshop-kee\n") << false << 6 << QStringLiteral("differ");
+        QTest::newRow("not repeated")
+            << QByteArray("shop-key\n") << false << 6 << QStringLiteral("not repeated");
+        QTest::newRow("nothing given")
+            << QByteArray() << false << 6 << QStringLiteral("no password");
+        QTest::newRow("settings file unwritable")
+            << QByteArray("shop-key\nshop-key\n") << true << 10 << QStringLiteral("private.ini");
+    }
+    void keySetKeepsNothingThatDoesNotOpenTheShop() {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, unwritableSettings);
+        QFETCH(int, exitCode);
+        QFETCH(QString, complaint);
+        makeShopElsewhere(QStringLiteral("shop-key"));
+        if (unwritableSettings) {
+            makeConfigUnwritable();
+        } else {
+            storeDbPassword(QStringLiteral("wrong"));
+        }
+        const Run run = admin(
+            {QStringLiteral("--folder"), shop(), QStringLiteral("key"), QStringLiteral("--set")},
+            input);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        QVERIFY2(run.err.contains(complaint), qPrintable(run.err));
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+        if (!unwritableSettings) QCOMPARE(storedDbPassword(), QStringLiteral("wrong"));
     }
 
     void checkFindsAWrongPasswordAMissingOrADamagedFile() {
