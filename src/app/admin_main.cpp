@@ -173,6 +173,8 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
                 fillDemoCatalogue(*yearDb, QDir(folder).filePath(QStringLiteral("Photos")));
             writeDemoBackground(QDir(folder).filePath(QStringLiteral("Misc/MainPic.jpg")));
             say(QStringLiteral("Sample catalogue: %1 items with pictures.").arg(items));
+            const int samples = writeDemoSamples(QDir(folder).filePath(QStringLiteral("samples")));
+            say(QStringLiteral("Sample pictures for Browse: %1 in samples/.").arg(samples));
         }
     } catch (const DbError& e) {
         complain(e.description());

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLockFile>
 #include <QProcess>
 #include <QSettings>
@@ -160,6 +161,17 @@ class TestAdmin : public QObject {
             const QString photo = QDir(shop()).filePath(
                 QStringLiteral("Photos/%1_1.jpg").arg(items.value(r, 0).toInt()));
             QVERIFY2(fileBytes(photo).startsWith("\xff\xd8"), qPrintable(photo));  // a JPEG
+        }
+
+        // Browse in the item window opens on samples/: a few pictures to pick from.
+        const QDir samples(shop() + QStringLiteral("/samples"));
+        const QStringList pictures = samples.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        QVERIFY2(pictures.size() >= 4 && pictures.size() <= 6,
+                 qPrintable(pictures.join(QLatin1Char(' '))));
+        for (const QString& name : pictures) {
+            const QImage picture(samples.filePath(name));
+            QVERIFY2(!picture.isNull(), qPrintable(name));
+            QVERIFY(picture.width() >= 100 && picture.height() >= 100);
         }
     }
 
