@@ -37,7 +37,8 @@ enum ExitCode {
     BadInput = 6,
     TargetExists = 7,
     NotABackup = 8,
-    ProgramRunning = 9
+    ProgramRunning = 9,
+    SettingsError = 10
 };
 
 QString qs(const std::string& s) {
@@ -79,7 +80,9 @@ bool readSecret(const QString& prompt, QString* out) {
     return true;
 }
 
-// A new password: asked twice on a terminal, once from a pipe; never empty.
+// A new password, always given twice: typed again on a terminal, the next
+// line from a pipe. A typo in a password nobody can see would lock the shop out.
+// Never empty.
 bool askNewPassword(const QString& whose, QString* out) {
     QString first;
     if (!readSecret(QStringLiteral("Password for %1: ").arg(whose), &first)) {
@@ -90,13 +93,16 @@ bool askNewPassword(const QString& whose, QString* out) {
         complain(QStringLiteral("the password for %1 must not be empty.").arg(whose));
         return false;
     }
-    if (::isatty(STDIN_FILENO)) {
-        QString second;
-        if (!readSecret(QStringLiteral("Repeat the password for %1: ").arg(whose), &second) ||
-            second != first) {
-            complain(QStringLiteral("the two passwords differ."));
-            return false;
-        }
+    QString second;
+    if (!readSecret(QStringLiteral("Repeat the password for %1: ").arg(whose), &second)) {
+        complain(QStringLiteral("the password for %1 was not repeated (from a pipe, give each new "
+                                "password on two lines).")
+                     .arg(whose));
+        return false;
+    }
+    if (second != first) {
+        complain(QStringLiteral("the two passwords for %1 differ.").arg(whose));
+        return false;
     }
     *out = first;
     return true;
@@ -106,11 +112,19 @@ QString shopFolderOr(const std::string& given) {
     return given.empty() ? resolveShopFolder() : QDir(qs(given)).absolutePath();
 }
 
+void complainSettingsNotWritten(const PrivateSettings& settings, const QString& consequence) {
+    complain(
+        QStringLiteral(
+            "the settings file %1 could not be written (or made readable by its owner only); %2")
+            .arg(settings.fileName(), consequence));
+}
+
 // The database password for existing files; empty (after a message) when none is set.
 QString databasePasswordOrComplain() {
     const QString password = PrivateSettings().databasePassword();
     if (password.isEmpty()) {
-        complain(QStringLiteral("no database password is set (KESTRANO_DB_PASSWORD or %1).")
+        complain(QStringLiteral("no database password is set (KESTRANO_DB_PASSWORD or %1); "
+                                "\"kestrano-admin key --set\" keeps it on this computer.")
                      .arg(PrivateSettings().fileName()));
     }
     return password;
@@ -141,8 +155,14 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
     QString staffPassword;
     if (demo && !askNewPassword(QStringLiteral("Staff"), &staffPassword)) return BadInput;
 
-    // Stored first: files that exist must always be readable.
-    if (storePassword) privateSettings.setDatabasePassword(dbPassword);
+    // Stored first: files that exist must always be readable, and files keyed
+    // with a password kept nowhere could never be opened again.
+    if (storePassword && !privateSettings.setDatabasePassword(dbPassword)) {
+        complainSettingsNotWritten(
+            privateSettings,
+            QStringLiteral("the database password could not be kept, so no shop was created."));
+        return SettingsError;
+    }
     try {
         createShop(setup);
         if (demo) {
@@ -153,6 +173,8 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
                 fillDemoCatalogue(*yearDb, QDir(folder).filePath(QStringLiteral("Photos")));
             writeDemoBackground(QDir(folder).filePath(QStringLiteral("Misc/MainPic.jpg")));
             say(QStringLiteral("Sample catalogue: %1 items with pictures.").arg(items));
+            const int samples = writeDemoSamples(QDir(folder).filePath(QStringLiteral("samples")));
+            say(QStringLiteral("Sample pictures for Browse: %1 in samples/.").arg(samples));
         }
     } catch (const DbError& e) {
         complain(e.description());
@@ -168,6 +190,11 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
              : QStringLiteral("User: Admin (administrator)"));
     if (qEnvironmentVariableIsEmpty("KESTRANO_DB_PASSWORD")) {
         say(QStringLiteral("The database password is kept in %1").arg(privateSettings.fileName()));
+    }
+    if (storePassword) {
+        say(
+            QStringLiteral("Backups can only be opened with this database password; "
+                           "\"kestrano-admin key --show\" prints it. Keep a copy somewhere safe."));
     }
     return Ok;
 }
@@ -197,7 +224,12 @@ int runPasswd(const std::string& folderArg, const std::string& user) {
         }
         QString newPassword;
         if (!askNewPassword(qs(user), &newPassword)) return BadInput;
-        setUserPassword(*general, qs(user), newPassword, 0);
+        if (!setUserPassword(*general, qs(user), newPassword, 0)) {
+            complain(QStringLiteral("the password of %1 was not changed: the data file did not "
+                                    "take the change.")
+                         .arg(qs(user)));
+            return DataError;
+        }
     } catch (const DbError& e) {
         complain(e.description());
         return DataError;
@@ -283,10 +315,96 @@ int runRestore(const std::string& folderArg, const std::string& fileArg, bool ov
     return Ok;
 }
 
+// Prints the database password, for the owner to keep somewhere safe; only for
+// whoever knows the Admin password.
+int runKeyShow(const std::string& folderArg) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain();
+    if (password.isEmpty()) return DataError;
+    const QString generalFile = generalDataFilePath(folder);
+    std::unique_ptr<Database> general;
+    try {
+        general = Database::open(generalFile, password);
+    } catch (const DbError& e) {
+        complain(QStringLiteral("%1: %2").arg(generalFile, e.description()));
+        if (e.number() == DbError::BadPassword) {
+            complain(
+                QStringLiteral("the database password set on this computer does not open "
+                               "the shop; \"kestrano-admin key --set\" sets the right one."));
+        }
+        return DataError;
+    }
+    QString typed;
+    if (!readSecret(QStringLiteral("Admin password: "), &typed)) {
+        complain(QStringLiteral("no Admin password given."));
+        return BadInput;
+    }
+    RecordSet admins;
+    try {
+        admins = general->query(
+            QStringLiteral("SELECT Password FROM \"User\" WHERE Name = ? COLLATE NOCASE"),
+            {QStringLiteral("Admin")});
+    } catch (const DbError& e) {
+        complain(e.description());
+        return DataError;
+    }
+    if (admins.isEmpty()) {
+        complain(QStringLiteral("there is no user Admin in %1.").arg(generalFile));
+        return UnknownUser;
+    }
+    bool matches = false;
+    for (int r = 0; r < admins.recordCount() && !matches; ++r)
+        matches = verifyPassword(admins.value(r, 0).toString(), typed);
+    if (!matches) {
+        complain(QStringLiteral("wrong password for Admin; the database password is not shown."));
+        return UnknownUser;
+    }
+    // Alone on its line, so that it can be copied or redirected as it is.
+    say(password);
+    return Ok;
+}
+
+// Keeps a shop's database password on this computer, once it is known to open
+// the shop: a wrong one stored would only trade one locked shop for another.
+int runKeySet(const std::string& folderArg) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString generalFile = generalDataFilePath(folder);
+    if (!QFileInfo::exists(generalFile)) {
+        complain(
+            QStringLiteral("there is no shop in %1 (%2 is missing).").arg(folder, generalFile));
+        return DataError;
+    }
+    QString typed;
+    if (!askNewPassword(QStringLiteral("the data files"), &typed)) return BadInput;
+    try {
+        Database::open(generalFile, typed);
+    } catch (const DbError& e) {
+        complain(QStringLiteral("nothing was stored: the password does not open the shop. ") +
+                 e.description());
+        return DataError;
+    }
+    PrivateSettings settings;
+    if (!settings.setDatabasePassword(typed)) {
+        complainSettingsNotWritten(settings, QStringLiteral("the database password was not kept."));
+        return SettingsError;
+    }
+    say(QStringLiteral("The database password of %1 is kept in %2")
+            .arg(folder, settings.fileName()));
+    const QByteArray fromEnv = qgetenv("KESTRANO_DB_PASSWORD");
+    if (!fromEnv.isEmpty() && QString::fromUtf8(fromEnv) != typed) {
+        complain(QStringLiteral("KESTRANO_DB_PASSWORD is set and overrides it; unset it."));
+    }
+    return Ok;
+}
+
 int runLoginPrefill(const std::string& user, const std::vector<std::string>& machines, bool clear) {
     PrivateSettings settings;
     if (clear) {
-        settings.setLoginPrefill({}, {});
+        if (!settings.setLoginPrefill({}, {})) {
+            complainSettingsNotWritten(settings,
+                                       QStringLiteral("the log-in box setting may not be kept."));
+            return SettingsError;
+        }
         say(QStringLiteral("The log-in box is no longer filled in."));
         return Ok;
     }
@@ -296,7 +414,11 @@ int runLoginPrefill(const std::string& user, const std::vector<std::string>& mac
     }
     QStringList names;
     for (const std::string& m : machines) names << qs(m);
-    settings.setLoginPrefill(names, qs(user));
+    if (!settings.setLoginPrefill(names, qs(user))) {
+        complainSettingsNotWritten(settings,
+                                   QStringLiteral("the log-in box setting may not be kept."));
+        return SettingsError;
+    }
     say(QStringLiteral("On %1 the log-in box starts with the user name %2.")
             .arg(names.join(QStringLiteral(", ")), qs(user)));
     return Ok;
@@ -325,11 +447,16 @@ int main(int argc, char** argv) {
     init->add_flag("--ask-db-password", askDbPassword,
                    "Type the database password instead of generating one");
     init->add_option("folder", folder, "Shop folder");
+    init->footer(
+        "Reads each new password and then its repeat (typed without echo on a terminal, one line "
+        "each from a pipe), in this order: with --ask-db-password the database password, then "
+        "the Admin password, then with --demo the Staff password.");
 
     auto* check = cli.add_subcommand("check", "Check a shop's data files");
     auto* passwd = cli.add_subcommand("passwd", "Set a user's password");
     std::string user;
     passwd->add_option("user", user, "User name")->required();
+    passwd->footer("Reads the new password and then its repeat (from a pipe: two lines).");
 
     std::string file;
     bool overwrite = false;
@@ -343,6 +470,20 @@ int main(int argc, char** argv) {
     restore->add_option("file", file, "Backup file")->required();
     restore->add_flag("--overwrite", overwrite,
                       "Replace the year data file when it exists (it is kept in Backup/ first)");
+
+    auto* key = cli.add_subcommand(
+        "key", "Print the database password, or keep it on this computer (give --show or --set)");
+    bool showKey = false;
+    bool setKey = false;
+    auto* showOption = key->add_flag(
+        "--show", showKey, "Print the database password; asks for the Admin password first");
+    key->add_flag("--set", setKey,
+                  "Keep the shop's database password on this computer; it must open the shop")
+        ->excludes(showOption);
+    key->require_option(1);
+    key->footer(
+        "--show reads the Admin password (one line from a pipe). --set reads the "
+        "database password and then its repeat (two lines from a pipe).");
 
     auto* prefill = cli.add_subcommand("login-prefill",
                                        "Fill in the log-in box's user name on the named computers");
@@ -360,6 +501,7 @@ int main(int argc, char** argv) {
     if (*passwd) return runPasswd(folder, user);
     if (*backup) return runBackup(folder, file, overwrite);
     if (*restore) return runRestore(folder, file, overwrite);
+    if (*key) return showKey ? runKeyShow(folder) : runKeySet(folder);
     if (*prefill) return runLoginPrefill(prefillUser, machines, clearPrefill);
     return Ok;
 }

@@ -39,8 +39,8 @@ bool PrivateSettings::hasStoredDatabasePassword() const {
     return !m_settings->value(kPasswordKey).toString().isEmpty();
 }
 
-void PrivateSettings::setDatabasePassword(const QString& password) {
-    write(kPasswordKey, password);
+bool PrivateSettings::setDatabasePassword(const QString& password) {
+    return write(kPasswordKey, password);
 }
 
 QStringList PrivateSettings::loginPrefillMachines() const {
@@ -51,12 +51,12 @@ QString PrivateSettings::loginPrefillUserName() const {
     return m_settings->value(kPrefillUserKey).toString();
 }
 
-void PrivateSettings::setLoginPrefill(const QStringList& machines, const QString& userName) {
+bool PrivateSettings::setLoginPrefill(const QStringList& machines, const QString& userName) {
     m_settings->setValue(kPrefillMachinesKey, machines);
-    write(kPrefillUserKey, userName);
+    return write(kPrefillUserKey, userName);
 }
 
-void PrivateSettings::write(const QString& key, const QVariant& value) {
+bool PrivateSettings::write(const QString& key, const QVariant& value) {
     const QString path = m_settings->fileName();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // The file may hold the database password: never let it exist readable by
@@ -65,7 +65,10 @@ void PrivateSettings::write(const QString& key, const QVariant& value) {
     m_settings->setValue(key, value);
     m_settings->sync();
     ::umask(previous);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const bool written = m_settings->status() == QSettings::NoError;
+    // Also false when the file is missing, so a write that left nothing is never taken as kept.
+    const bool ownerOnly = QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return written && ownerOnly;
 }
 
 QString resolveShopFolder() {

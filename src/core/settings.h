@@ -13,7 +13,9 @@ namespace kestrano {
 std::unique_ptr<QSettings> appSettings();
 
 // Settings kept outside the data: the database password and the log-in
-// pre-fill. Their file is readable by its owner only.
+// pre-fill. Their file is readable by its owner only. A write gives false when
+// the file could not be written or made owner-only: a lost database password
+// locks the shop for good, so callers must not carry on as if it were kept.
 class PrivateSettings {
   public:
     PrivateSettings();
@@ -23,14 +25,14 @@ class PrivateSettings {
     // KESTRANO_DB_PASSWORD overrides the stored password.
     QString databasePassword() const;
     bool hasStoredDatabasePassword() const;
-    void setDatabasePassword(const QString& password);
+    [[nodiscard]] bool setDatabasePassword(const QString& password);
 
     QStringList loginPrefillMachines() const;
     QString loginPrefillUserName() const;
-    void setLoginPrefill(const QStringList& machines, const QString& userName);
+    [[nodiscard]] bool setLoginPrefill(const QStringList& machines, const QString& userName);
 
   private:
-    void write(const QString& key, const QVariant& value);
+    bool write(const QString& key, const QVariant& value);
     std::unique_ptr<QSettings> m_settings;
 };
 

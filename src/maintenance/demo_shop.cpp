@@ -54,6 +54,19 @@ const Sample kJewellery[] = {
     {"American Diamond set", "Silver", 0xc0c0c8, "-", 1500, 7000},
 };
 
+// Colours of no catalogue item, so that a picture picked in Browse is seen to change.
+struct SamplePicture {
+    const char* fileName;
+    bool dress;
+    QRgb rgb;
+};
+
+const SamplePicture kBrowseSamples[] = {
+    {"dress-rose.jpg", true, 0xe75480},          {"dress-teal.jpg", true, 0x1b7f86},
+    {"dress-saffron.jpg", true, 0xf4a300},       {"jewellery-rose-gold.jpg", false, 0xb76e79},
+    {"jewellery-platinum.jpg", false, 0xe5e4e2},
+};
+
 QImage dressPicture(QColor colour) {
     QImage image(360, 480, QImage::Format_RGB32);
     QPainter p(&image);
@@ -152,6 +165,18 @@ bool writeDemoBackground(const QString& path) {
     for (int r = 80; r < 900; r += 60) p.drawEllipse(QPointF(1100, 700), r, r);
     p.end();
     return image.save(path, "JPG", 85);
+}
+
+int writeDemoSamples(const QString& samplesFolder) {
+    QDir().mkpath(samplesFolder);
+    int written = 0;
+    for (const SamplePicture& s : kBrowseSamples) {
+        const QImage picture =
+            s.dress ? dressPicture(QColor(s.rgb)) : jewelleryPicture(QColor(s.rgb));
+        if (picture.save(QDir(samplesFolder).filePath(QString::fromLatin1(s.fileName)), "JPG", 85))
+            ++written;
+    }
+    return written;
 }
 
 }  // namespace kestrano

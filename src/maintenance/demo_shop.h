@@ -13,4 +13,8 @@ int fillDemoCatalogue(Database& year, const QString& photosFolder);
 // A generated background picture for the main window.
 bool writeDemoBackground(const QString& path);
 
+// A few pictures of dresses and jewellery for the item window's Browse to
+// open on, drawn like the catalogue's. Gives how many were written.
+int writeDemoSamples(const QString& samplesFolder);
+
 }  // namespace kestrano

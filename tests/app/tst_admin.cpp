@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLockFile>
 #include <QProcess>
 #include <QSettings>
@@ -39,14 +41,23 @@ class TestAdmin : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_home;
+    QString m_configHome;
     QString shop() const { return m_home->filePath(QStringLiteral("shop")); }
+
+    // A configuration folder that cannot be created, not even by root: its
+    // path goes through a regular file.
+    void makeConfigUnwritable() {
+        QFile blocker(m_home->filePath(QStringLiteral("afile")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        m_configHome = blocker.fileName() + QStringLiteral("/config");
+    }
 
     Run admin(const QStringList& args, const QByteArray& input = {},
               const QByteArray& dbPasswordOverride = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configHome);
         env.remove(QStringLiteral("KESTRANO_HOME"));
         env.remove(QStringLiteral("KESTRANO_DB_PASSWORD"));
         if (!dbPasswordOverride.isEmpty()) {
@@ -64,6 +75,23 @@ class TestAdmin : public QObject {
                 QString::fromUtf8(p.readAllStandardError())};
     }
 
+    void storeDbPassword(const QString& password) {
+        QDir().mkpath(m_configHome + QStringLiteral("/KESTRANO"));
+        QSettings s(m_configHome + QStringLiteral("/KESTRANO/private.ini"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Database/Password"), password);
+    }
+
+    // A shop made here, as if brought from another computer: its password is
+    // not set in this test's settings.
+    void makeShopElsewhere(const QString& dbPassword) {
+        ShopSetup setup;
+        setup.folder = shop();
+        setup.openingYear = 2024;
+        setup.databasePassword = dbPassword;
+        setup.adminPassword = QStringLiteral("pw");
+        createShop(setup);
+    }
+
     QString storedDbPassword() {
         QSettings s(m_home->filePath(QStringLiteral("config/KESTRANO/private.ini")),
                     QSettings::IniFormat);
@@ -71,12 +99,15 @@ class TestAdmin : public QObject {
     }
 
   private slots:
-    void init() { m_home = std::make_unique<QTemporaryDir>(); }
+    void init() {
+        m_home = std::make_unique<QTemporaryDir>();
+        m_configHome = m_home->filePath(QStringLiteral("config"));
+    }
 
     void initMakesADemoShopThatCheckAccepts() {
         const Run made = admin({QStringLiteral("init"), QStringLiteral("--demo"),
                                 QStringLiteral("--year"), QStringLiteral("2023"), shop()},
-                               "Adm1n pass\nstaff pass\n");
+                               "Adm1n pass\nAdm1n pass\nstaff pass\nstaff pass\n");
         QVERIFY2(made.exitCode == 0, qPrintable(made.err));
         QVERIFY(!made.out.contains(QStringLiteral("Adm1n pass")));
 
@@ -131,12 +162,23 @@ class TestAdmin : public QObject {
                 QStringLiteral("Photos/%1_1.jpg").arg(items.value(r, 0).toInt()));
             QVERIFY2(fileBytes(photo).startsWith("\xff\xd8"), qPrintable(photo));  // a JPEG
         }
+
+        // Browse in the item window opens on samples/: a few pictures to pick from.
+        const QDir samples(shop() + QStringLiteral("/samples"));
+        const QStringList pictures = samples.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        QVERIFY2(pictures.size() >= 4 && pictures.size() <= 6,
+                 qPrintable(pictures.join(QLatin1Char(' '))));
+        for (const QString& name : pictures) {
+            const QImage picture(samples.filePath(name));
+            QVERIFY2(!picture.isNull(), qPrintable(name));
+            QVERIFY(picture.width() >= 100 && picture.height() >= 100);
+        }
     }
 
     void initRefusesAnExistingShopAndTouchesNothing() {
-        QVERIFY(admin({QStringLiteral("init"), shop()}, "first\n").exitCode == 0);
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "first\nfirst\n").exitCode == 0);
         const QByteArray before = fileBytes(generalDataFilePath(shop()));
-        const Run again = admin({QStringLiteral("init"), shop()}, "second\n");
+        const Run again = admin({QStringLiteral("init"), shop()}, "second\nsecond\n");
         QCOMPARE(again.exitCode, 3);
         QVERIFY(again.err.contains(QStringLiteral("already exists")));
         QCOMPARE(fileBytes(generalDataFilePath(shop())), before);
@@ -145,7 +187,7 @@ class TestAdmin : public QObject {
         const QString other = m_home->filePath(QStringLiteral("busy"));
         QDir().mkpath(other);
         QFile(other + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
-        QCOMPARE(admin({QStringLiteral("init"), other}, "pw\n").exitCode, 3);
+        QCOMPARE(admin({QStringLiteral("init"), other}, "pw\npw\n").exitCode, 3);
         QVERIFY(!QDir(other).exists(QStringLiteral("Data")));
     }
 
@@ -157,10 +199,221 @@ class TestAdmin : public QObject {
         QVERIFY(!QDir(shop()).exists());
     }
 
+    // Every new password comes twice, from a pipe as well as from a terminal.
+    void newPasswordsAreReadTwice_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("complaint");
+        const QString init = QStringLiteral("init");
+        const QString demo = QStringLiteral("--demo");
+        const QString askDb = QStringLiteral("--ask-db-password");
+        QTest::newRow("demo") << QStringList{init, demo} << QByteArray("A\nA\nS\nS\n") << 0
+                              << QString();
+        QTest::newRow("demo, typed database password")
+            << QStringList{init, demo, askDb} << QByteArray("D\nD\nA\nA\nS\nS\n") << 0 << QString();
+        QTest::newRow("Admin repeat differs")
+            << QStringList{init} << QByteArray("A\nB\n") << 6 << QStringLiteral("differ");
+        QTest::newRow("Admin not repeated")
+            << QStringList{init} << QByteArray("A\n") << 6 << QStringLiteral("not repeated");
+        QTest::newRow("Staff repeat differs")
+            << QStringList{init, demo} << QByteArray("A\nA\nS\nT\n") << 6
+            << QStringLiteral("differ");
+        QTest::newRow("Staff not repeated") << QStringList{init, demo} << QByteArray("A\nA\nS\n")
+                                            << 6 << QStringLiteral("not repeated");
+        QTest::newRow("database password repeat differs")
+            << QStringList{init, askDb} << QByteArray("D\nE\nA\nA\n") << 6
+            << QStringLiteral("differ");
+    }
+    void newPasswordsAreReadTwice() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, complaint);
+        const Run run = admin(args << shop(), input);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        if (exitCode != 0) {
+            QVERIFY2(run.err.contains(complaint), qPrintable(run.err));
+            QVERIFY(!QFileInfo::exists(shop()));
+            QVERIFY(storedDbPassword().isEmpty());
+            return;
+        }
+        const QString dbPassword = storedDbPassword();
+        if (args.contains(QStringLiteral("--ask-db-password"))) {
+            QCOMPARE(dbPassword, QStringLiteral("D"));
+        }
+        auto general = Database::open(generalDataFilePath(shop()), dbPassword);
+        const RecordSet users =
+            general->query(QStringLiteral("SELECT Name, Password FROM \"User\" ORDER BY ID"));
+        QCOMPARE(users.recordCount(), 2);
+        QCOMPARE(users.value(1, 0).toString(), QStringLiteral("Staff"));
+        QVERIFY(verifyPassword(users.value(0, 1).toString(), QStringLiteral("A")));
+        QVERIFY(verifyPassword(users.value(1, 1).toString(), QStringLiteral("S")));
+    }
+
+    // The database password must never be lost: when the settings file cannot
+    // be written nothing is created and nothing is claimed.
+    void anUnwritableSettingsFileStopsTheCommand_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("init") << QStringList{QStringLiteral("init")} << QByteArray("pw\npw\n");
+        QTest::newRow("init, typed database password")
+            << QStringList{QStringLiteral("init"), QStringLiteral("--ask-db-password")}
+            << QByteArray("db\ndb\npw\npw\n");
+        QTest::newRow("init --demo")
+            << QStringList{QStringLiteral("init"), QStringLiteral("--demo")}
+            << QByteArray("pw\npw\nst\nst\n");
+        QTest::newRow("login-prefill")
+            << QStringList{QStringLiteral("login-prefill"), QStringLiteral("Staff"),
+                           QStringLiteral("--machine"), QStringLiteral("TILL")}
+            << QByteArray();
+        QTest::newRow("login-prefill --clear")
+            << QStringList{QStringLiteral("login-prefill"), QStringLiteral("--clear")}
+            << QByteArray();
+    }
+    void anUnwritableSettingsFileStopsTheCommand() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        makeConfigUnwritable();
+        if (args.first() == QStringLiteral("init")) args << shop();
+        const Run run = admin(args, input);
+        QCOMPARE(run.exitCode, 10);
+        QVERIFY2(run.err.contains(m_configHome + QStringLiteral("/KESTRANO/private.ini")),
+                 qPrintable(run.err));
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+        QVERIFY(!QFileInfo::exists(shop()));
+    }
+
+    void initTellsHowToShowTheDatabasePassword_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("told");
+        QTest::newRow("generated") << QStringLiteral("generated") << 1;
+        QTest::newRow("typed") << QStringLiteral("typed") << 1;
+        QTest::newRow("already set") << QStringLiteral("stored") << 0;
+        QTest::newRow("KESTRANO_DB_PASSWORD") << QStringLiteral("environment") << 0;
+    }
+    void initTellsHowToShowTheDatabasePassword() {
+        QFETCH(QString, source);
+        QFETCH(int, told);
+        QStringList args{QStringLiteral("init"), shop()};
+        QByteArray input = "pw\npw\n";
+        QByteArray fromEnv;
+        if (source == QStringLiteral("typed")) {
+            args << QStringLiteral("--ask-db-password");
+            input.prepend("db-pw\ndb-pw\n");
+        } else if (source == QStringLiteral("stored")) {
+            storeDbPassword(QStringLiteral("kept-before"));
+        } else if (source == QStringLiteral("environment")) {
+            fromEnv = "from-env";
+        }
+        const Run run = admin(args, input, fromEnv);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out.count(QStringLiteral("kestrano-admin key --show")), told);
+    }
+
+    // Only whoever knows the Admin password sees the database password.
+    void keyShowAsksForTheAdminPassword_data() {
+        QTest::addColumn<QString>("adminName");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("right password") << QStringLiteral("Admin") << QByteArray("pw\n") << 0;
+        QTest::newRow("name in another case") << QStringLiteral("ADMIN") << QByteArray("pw\n") << 0;
+        QTest::newRow("wrong password") << QStringLiteral("Admin") << QByteArray("PW\n") << 4;
+        QTest::newRow("empty password") << QStringLiteral("Admin") << QByteArray("\n") << 4;
+        QTest::newRow("nothing given") << QStringLiteral("Admin") << QByteArray() << 6;
+        QTest::newRow("no user Admin") << QStringLiteral("Owner") << QByteArray("pw\n") << 4;
+    }
+    void keyShowAsksForTheAdminPassword() {
+        QFETCH(QString, adminName);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
+        const QString password = storedDbPassword();
+        Database::open(generalDataFilePath(shop()), password)
+            ->exec(QStringLiteral("UPDATE \"User\" SET Name = ?"), {adminName});
+        const Run run = admin({QStringLiteral("key"), QStringLiteral("--show")}, input);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        if (exitCode == 0) {
+            QCOMPARE(run.out.trimmed(), password);
+        } else {
+            QVERIFY(!run.out.contains(password));
+            QVERIFY(!run.err.contains(password));
+        }
+    }
+
+    void keySetKeepsAPasswordThatOpensTheShop() {
+        makeShopElsewhere(QStringLiteral("shop-key"));
+        const QStringList keySet{QStringLiteral("--folder"), shop(), QStringLiteral("key"),
+                                 QStringLiteral("--set")};
+        // The wording the program's start-up gives when the password is missing.
+        const Run missing = admin({QStringLiteral("--folder"), shop(), QStringLiteral("check")});
+        QCOMPARE(missing.exitCode, 5);
+        QVERIFY2(missing.err.contains(QStringLiteral("kestrano-admin key --set")),
+                 qPrintable(missing.err));
+
+        const Run set = admin(keySet, "shop-key\nshop-key\n");
+        QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+        QCOMPARE(storedDbPassword(), QStringLiteral("shop-key"));
+        QVERIFY(!set.out.contains(QStringLiteral("shop-key")));
+        const Run checked = admin({QStringLiteral("--folder"), shop(), QStringLiteral("check")});
+        QVERIFY2(checked.exitCode == 0, qPrintable(checked.out + checked.err));
+        const Run shown = admin(
+            {QStringLiteral("--folder"), shop(), QStringLiteral("key"), QStringLiteral("--show")},
+            "pw\n");
+        QCOMPARE(shown.out.trimmed(), QStringLiteral("shop-key"));
+
+        // A wrong one set on this computer is replaced the same way.
+        storeDbPassword(QStringLiteral("wrong"));
+        const Run wrong = admin(
+            {QStringLiteral("--folder"), shop(), QStringLiteral("key"), QStringLiteral("--show")},
+            "pw\n");
+        QCOMPARE(wrong.exitCode, 5);
+        QVERIFY2(wrong.err.contains(QStringLiteral("kestrano-admin key --set")),
+                 qPrintable(wrong.err));
+        QCOMPARE(admin(keySet, "shop-key\nshop-key\n").exitCode, 0);
+        QCOMPARE(storedDbPassword(), QStringLiteral("shop-key"));
+    }
+
+    void keySetKeepsNothingThatDoesNotOpenTheShop_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("unwritableSettings");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("complaint");
+        QTest::newRow("wrong password")
+            << QByteArray("nope\nnope\n") << false << 5 << QStringLiteral("does not open");
+        QTest::newRow("repeat differs")
+            << QByteArray("shop-key\nshop-kee\n") << false << 6 << QStringLiteral("differ");
+        QTest::newRow("not repeated")
+            << QByteArray("shop-key\n") << false << 6 << QStringLiteral("not repeated");
+        QTest::newRow("nothing given")
+            << QByteArray() << false << 6 << QStringLiteral("no password");
+        QTest::newRow("settings file unwritable")
+            << QByteArray("shop-key\nshop-key\n") << true << 10 << QStringLiteral("private.ini");
+    }
+    void keySetKeepsNothingThatDoesNotOpenTheShop() {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, unwritableSettings);
+        QFETCH(int, exitCode);
+        QFETCH(QString, complaint);
+        makeShopElsewhere(QStringLiteral("shop-key"));
+        if (unwritableSettings) {
+            makeConfigUnwritable();
+        } else {
+            storeDbPassword(QStringLiteral("wrong"));
+        }
+        const Run run = admin(
+            {QStringLiteral("--folder"), shop(), QStringLiteral("key"), QStringLiteral("--set")},
+            input);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        QVERIFY2(run.err.contains(complaint), qPrintable(run.err));
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+        if (!unwritableSettings) QCOMPARE(storedDbPassword(), QStringLiteral("wrong"));
+    }
+
     void checkFindsAWrongPasswordAMissingOrADamagedFile() {
         QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
                        shop()},
-                      "pw\n")
+                      "pw\npw\n")
                     .exitCode == 0);
         const Run wrong = admin({QStringLiteral("check")}, {}, "not-the-password");
         QVERIFY(wrong.exitCode != 0);
@@ -201,9 +454,10 @@ class TestAdmin : public QObject {
     }
 
     void passwdSetsAUsersPassword() {
-        QVERIFY(admin({QStringLiteral("init"), shop()}, "old pw\n").exitCode == 0);
-        QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("ADMIN")}, "new pw\n").exitCode,
-                 0);
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "old pw\nold pw\n").exitCode == 0);
+        QCOMPARE(
+            admin({QStringLiteral("passwd"), QStringLiteral("ADMIN")}, "new pw\nnew pw\n").exitCode,
+            0);
         auto general = Database::open(generalDataFilePath(shop()), storedDbPassword());
         const QString hash =
             general->scalar(QStringLiteral("SELECT Password FROM \"User\"")).toString();
@@ -212,15 +466,34 @@ class TestAdmin : public QObject {
 
         QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("nobody")}, "x\n").exitCode, 4);
         QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("Admin")}, "\n").exitCode, 6);
+        QCOMPARE(admin({QStringLiteral("passwd"), QStringLiteral("Admin")}, "one\ntwo\n").exitCode,
+                 6);
         QVERIFY(verifyPassword(
             general->scalar(QStringLiteral("SELECT Password FROM \"User\"")).toString(),
             QStringLiteral("new pw")));
     }
 
+    void passwdReportsAPasswordThatWasNotChanged() {
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "old pw\nold pw\n").exitCode == 0);
+        auto general = Database::open(generalDataFilePath(shop()), storedDbPassword());
+        // The user is found, yet the update changes no row.
+        general->exec(
+            QStringLiteral("CREATE TRIGGER keep_user BEFORE UPDATE ON \"User\" "
+                           "BEGIN SELECT RAISE(IGNORE); END"));
+        const Run run =
+            admin({QStringLiteral("passwd"), QStringLiteral("Admin")}, "new pw\nnew pw\n");
+        QCOMPARE(run.exitCode, 5);
+        QVERIFY2(run.err.contains(QStringLiteral("not changed")), qPrintable(run.err));
+        QVERIFY2(!run.out.contains(QStringLiteral("changed")), qPrintable(run.out));
+        QVERIFY(verifyPassword(
+            general->scalar(QStringLiteral("SELECT Password FROM \"User\"")).toString(),
+            QStringLiteral("old pw")));
+    }
+
     void backupAndRestoreRoundTrip() {
         QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
                        shop()},
-                      "pw\n")
+                      "pw\npw\n")
                     .exitCode == 0);
         const QString yearFile = yearDataFilePath(shop(), 2024);
         QStringList saved;
@@ -281,7 +554,7 @@ class TestAdmin : public QObject {
     void restoreRefusesAnInvalidFileAndTouchesNothing() {
         QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
                        shop()},
-                      "pw\n")
+                      "pw\npw\n")
                     .exitCode == 0);
         const QString password = storedDbPassword();
         const QString wrongPassword = m_home->filePath(QStringLiteral("other.KBK"));
@@ -314,7 +587,7 @@ class TestAdmin : public QObject {
     }
 
     void restoreWaitsForTheProgramToClose() {
-        QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\n").exitCode == 0);
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
         const QString backup = m_home->filePath(QStringLiteral("b.KBK"));
         QCOMPARE(admin({QStringLiteral("backup"), backup}).exitCode, 0);
 

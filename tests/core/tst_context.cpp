@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kestrano;
@@ -188,8 +190,8 @@ class TestContext : public QObject {
 
     void privateSettingsAreOwnerOnly() {
         PrivateSettings settings;
-        settings.setDatabasePassword(QStringLiteral("pw-123"));
-        settings.setLoginPrefill({QStringLiteral("COUNTER-PC")}, QStringLiteral("Admin"));
+        QVERIFY(settings.setDatabasePassword(QStringLiteral("pw-123")));
+        QVERIFY(settings.setLoginPrefill({QStringLiteral("COUNTER-PC")}, QStringLiteral("Admin")));
         const QFile::Permissions perms = QFile::permissions(settings.fileName());
         QVERIFY(perms.testFlags(QFile::ReadOwner | QFile::WriteOwner));
         QCOMPARE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
@@ -205,6 +207,41 @@ class TestContext : public QObject {
         // The program's other settings file never holds it.
         QFile other(appSettings()->fileName());
         QVERIFY(!other.open(QIODevice::ReadOnly) || !other.readAll().contains("pw-123"));
+    }
+
+    void privateSettingsReportAFailedWrite_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("database password") << QStringLiteral("password");
+        QTest::newRow("log-in pre-fill") << QStringLiteral("prefill");
+        QTest::newRow("pre-fill cleared") << QStringLiteral("clear");
+    }
+    void privateSettingsReportAFailedWrite() {
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("afile")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        // Not even root can create a folder below a regular file.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           blocker.fileName() + QStringLiteral("/config"));
+        bool written = true;
+        QString fileName;
+        {
+            PrivateSettings settings;
+            fileName = settings.fileName();
+            if (what == QStringLiteral("password")) {
+                written = settings.setDatabasePassword(QStringLiteral("pw-123"));
+            } else if (what == QStringLiteral("prefill")) {
+                written =
+                    settings.setLoginPrefill({QStringLiteral("TILL")}, QStringLiteral("Staff"));
+            } else {
+                written = settings.setLoginPrefill({}, {});
+            }
+        }
+        test::isolateSettings();
+        QVERIFY(fileName.startsWith(blocker.fileName()));
+        QVERIFY(!written);
+        QVERIFY(!QFileInfo::exists(fileName));
     }
 
     void loginPrefillOnlyOnNamedComputers_data() {
