@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/settings.h"
 #include "core/single_instance.h"
+#include "shell/icons.h"
 #include "shell/main_window.h"
 #include "shell/qt_dialogs.h"
 #include "shell/startup.h"
@@ -14,6 +15,7 @@ using namespace kestrano;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrano"));
+    QApplication::setWindowIcon(programIcon());
     QtDialogs dialogs;
 
     // A second instance is refused; the first is not disturbed.
@@ -25,10 +27,9 @@ int main(int argc, char** argv) {
 
     const QString password = PrivateSettings().databasePassword();
     Context ctx(resolveShopFolder(), password, &dialogs);
-    Set_Basic_Values(ctx);
 
     Startup startup(ctx, dialogs, [&](MainWindow& main) { registerWindows(main, ctx, dialogs); });
     startup.dueTodayMessage = [&ctx] { return DueTodayMessage(ctx); };
-    startup.start();
+    if (!startup.start()) return 1;
     return app.exec();
 }

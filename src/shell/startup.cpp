@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "core/login.h"
 #include "core/settings.h"
+#include "core/start_check.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
@@ -18,12 +19,19 @@ Startup::Startup(Context& ctx, Dialogs& dialogs, std::function<void(MainWindow&)
 
 Startup::~Startup() = default;
 
-void Startup::start() {
+bool Startup::start() {
+    const StartCheck check = openDataFilesAtStart(m_ctx);
+    if (!check.problem.isEmpty()) {
+        m_dialogs.fail(check.problem);
+        return false;
+    }
+    if (!check.warning.isEmpty()) m_dialogs.inform(check.warning);
     m_splash = std::make_unique<SplashWindow>();
     connect(m_splash.get(), &SplashWindow::continued, this, &Startup::onSplashContinued);
     m_splash->show();
     m_splash->activateWindow();
     m_splash->setFocus();
+    return true;
 }
 
 void Startup::onSplashContinued(bool showBackgroundPicture) {

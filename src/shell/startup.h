@@ -13,8 +13,8 @@ class LoginWindow;
 class MainWindow;
 class SplashWindow;
 
-// The start-up after the year is resolved: splash, main window, log-in, and
-// the due-today message.
+// The start-up: the data files and the year, splash, main window, log-in,
+// and the due-today message.
 class Startup : public QObject {
     Q_OBJECT
   public:
@@ -22,7 +22,10 @@ class Startup : public QObject {
     Startup(Context& ctx, Dialogs& dialogs, std::function<void(MainWindow&)> configure = {});
     ~Startup() override;
 
-    void start();
+    // Opens the data files and shows the splash. False, after telling the
+    // operator once what to do, when the data files cannot be opened: the
+    // program then ends.
+    bool start();
 
     // The message of the items due today, asked right after the log-in.
     std::function<QString()> dueTodayMessage;

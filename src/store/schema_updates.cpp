@@ -98,6 +98,8 @@ bool Update_Database_Changes(Context& ctx) {
     QString statement;
     try {
         Database& db = ctx.yearDb();
+        // Start-up has said that nothing can be saved in a read-only file.
+        if (db.isReadOnly()) return false;
         std::vector<const Step*> pending;
         for (const Step& step : kSteps) {
             const QString table = QString::fromLatin1(step.table);

@@ -246,6 +246,20 @@ class TestShellWindows : public QObject {
         startup.mainWindow()->closeFromCode();
     }
 
+    // Missing data files are said once, in words the operator can act on, and
+    // nothing else opens.
+    void aStartWithoutItsDataFilesSaysSoOnceAndEnds() {
+        QVERIFY(QFile::remove(m_shop->yearFile()));
+        Context fresh(m_shop->folder(), TestShop::kDbPassword, &m_dialogs);
+        m_dialogs.failure();
+        Startup startup(fresh, m_dialogs);
+        QVERIFY(!startup.start());
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        QVERIFY(m_dialogs.shown.first().text.contains(m_shop->yearFile()));
+        QVERIFY(!startup.splash());
+        QVERIFY(!startup.mainWindow());
+    }
+
     void splashWithoutPictureOnDoubleClick() {
         QImage(QSize(4, 4), QImage::Format_RGB32)
             .save(m_shop->folder() + QStringLiteral("/Misc/MainPic.jpg"));
