@@ -48,6 +48,7 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     grid->addWidget(typeLabel, 1, 0);
     grid->addWidget(m_type, 1, 1);
     grid->setColumnStretch(1, 1);
+    m_details->setMinimumWidth(m_details->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22);
     grid->setVerticalSpacing(12);
     m_type->setMinimumWidth(m_type->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 14);
     auto* buttons = new QHBoxLayout;

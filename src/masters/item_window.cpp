@@ -83,7 +83,8 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     m_status->setObjectName(QStringLiteral("lblStatus"));
     m_status->setAutoFillBackground(true);
     m_status->setStyleSheet(QStringLiteral("color: blue; background-color: rgb(224, 224, 224);"));
-    m_status->setMinimumHeight(m_name->sizeHint().height());
+    m_status->setFixedHeight(m_name->sizeHint().height());
+    m_status->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_active->setObjectName(QStringLiteral("chkIsActive"));
     m_active->setVisible(false);
     m_remarks->setObjectName(QStringLiteral("txtRemarks"));
@@ -101,14 +102,18 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     form->addRow(QStringLiteral("Size:"), m_size);
     form->addRow(QStringLiteral("Status"), m_status);
     form->addRow(QStringLiteral("Remarks:"), m_remarks);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_details->setLayout(form);
+    m_details->setMinimumWidth(m_details->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 26);
+    m_details->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
+    // Extra room goes to the list and the photo; the fields keep their height.
     // The photos sit beside the details so that Zoom works while viewing.
     auto* top = new QHBoxLayout;
-    top->addWidget(m_list);
-    top->addWidget(m_details, 1);
-    top->addWidget(m_photo1, 0, Qt::AlignTop);
-    top->addWidget(m_photo2, 0, Qt::AlignTop);
+    top->addWidget(m_list, 3);
+    top->addWidget(m_details, 0, Qt::AlignTop);
+    top->addWidget(m_photo1, 2);
+    top->addWidget(m_photo2, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttonRow());
@@ -173,6 +178,10 @@ void ItemWindow::showRow(int row) {
     entryShown(admin, admin);
 }
 
+QSize ItemWindow::sizeHint() const {
+    return EntryWindow::sizeHint().expandedTo(QSize(1020, 560));
+}
+
 void ItemWindow::showEntry(const ItemEntry& entry) {
     m_id = entry.id;
     m_code->setValue(int(entry.code));
@@ -186,6 +195,8 @@ void ItemWindow::showEntry(const ItemEntry& entry) {
     m_remarks->setPlainText(entry.remarks);
     m_photo1->loadStored(entry.photo1.hasPicture, entry.photo1.storedPath);
     m_photo2->loadStored(entry.photo2.hasPicture, entry.photo2.storedPath);
+    // A long value shows from its start.
+    for (QLineEdit* box : detailBoxes()) box->setCursorPosition(0);
 }
 
 ItemEntry ItemWindow::readEntry() const {
@@ -221,9 +232,15 @@ void ItemWindow::setListEnabled(bool enabled) {
     m_list->setEnabled(enabled);
 }
 void ItemWindow::setDetailsEnabled(bool enabled) {
-    m_details->setEnabled(enabled);
+    // While viewing, the values stay in plain, readable text.
+    for (QLineEdit* box : detailBoxes()) box->setReadOnly(!enabled);
+    m_remarks->setReadOnly(!enabled);
     m_photo1->setEditable(enabled);
     m_photo2->setEditable(enabled);
+}
+
+QList<QLineEdit*> ItemWindow::detailBoxes() const {
+    return {m_code, m_name, m_rent, m_deposit, m_color, m_size};
 }
 
 CheckResult ItemWindow::ValidateEntry() {

@@ -41,6 +41,8 @@ class ItemWindow : public EntryWindow {
     PhotoBox* photo1() const { return m_photo1; }
     qint64 shownId() const { return m_id; }
 
+    QSize sizeHint() const override;
+
     void Fill_List();
     // Shows the item of a list row (as a double-click or Enter on it does).
     void showRow(int row);
@@ -67,6 +69,7 @@ class ItemWindow : public EntryWindow {
 
   private:
     ItemEntry readEntry() const;
+    QList<QLineEdit*> detailBoxes() const;
     void showEntry(const ItemEntry& entry);
 
     ItemService m_service;

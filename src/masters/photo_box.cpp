@@ -33,7 +33,11 @@ class PictureArea : public QFrame {
         if (m_picture.isNull()) return;
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(contentsRect(), m_picture);
+        // Fitted whole, never distorted, however the box is sized.
+        const QSize fitted = m_picture.size().scaled(contentsRect().size(), Qt::KeepAspectRatio);
+        QRect target(QPoint(), fitted);
+        target.moveCenter(contentsRect().center());
+        p.drawPixmap(target, m_picture);
     }
 
   private:
@@ -52,7 +56,8 @@ PhotoBox::PhotoBox(Context& ctx, Dialogs& dialogs, const QString& caption, QWidg
       m_zoom(new QToolButton(this)) {
     auto* title = new QLabel(caption, this);
     m_picture->setObjectName(QStringLiteral("imgPhoto"));
-    m_picture->setFixedSize(150, 200);
+    m_picture->setMinimumSize(180, 240);
+    m_picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_browse->setText(QStringLiteral("..."));
     m_browse->setToolTip(QStringLiteral("Browse"));
     m_browse->setObjectName(QStringLiteral("cmdBrowse"));
@@ -66,6 +71,7 @@ PhotoBox::PhotoBox(Context& ctx, Dialogs& dialogs, const QString& caption, QWidg
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(title, 0, 0, 1, 3);
     grid->addWidget(m_picture, 1, 0, 1, 3);
+    grid->setRowStretch(1, 1);
     grid->addWidget(m_browse, 2, 0);
     grid->addWidget(m_clear, 2, 1);
     grid->addWidget(m_zoom, 2, 2);

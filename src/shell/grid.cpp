@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QToolTip>
 
 namespace kestrano {
 
@@ -61,6 +64,23 @@ Grid::Grid(QWidget* parent)
 
 Grid::~Grid() {
     disconnect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
+}
+
+// A text cut short by its column shows whole on hover.
+bool Grid::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+    const int room =
+        visualRect(index).width() - 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
+    if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > room) {
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 // ------------------------------------------------------------------ size

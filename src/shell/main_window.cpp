@@ -117,7 +117,8 @@ void MainWindow::buildToolbar() {
                     if (!command.isEmpty()) RunCommand(command);
                 });
                 action->setObjectName(item);
-                action->setIcon(namedIcon(item));
+                const QIcon icon = namedIcon(item);
+                if (icon.cacheKey() != programIcon().cacheKey()) action->setIcon(icon);
             }
             button->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);

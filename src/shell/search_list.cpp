@@ -42,6 +42,9 @@ SearchList::SearchList(const QString& searchCaption, const QString& gridName,
     m_grid->setLocked(CellRange::all(), true);
     m_grid->setWordWrap(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The rows are one line each, and numbering them would only repeat a code.
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->setMinimumWidth(widthTwips / 15 + 60);
 
     auto* searchRow = new QHBoxLayout;

@@ -243,6 +243,89 @@ class TestItemWindow : public QObject {
         QCOMPARE(ctx().yearDb().scalar(QStringLiteral("SELECT count(*) FROM Master")).toInt(), 1);
     }
 
+    // The whole item from the keyboard: Enter moves on, Enter twice in the
+    // remarks reaches Save, and Enter on Save saves.
+    void anItemIsEnteredWithoutTheMouse() {
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        w.cmdNewSave()->setFocus();
+        QTest::keyClick(w.cmdNewSave(), Qt::Key_Return);
+        QVERIFY(w.isEditing());
+        QCOMPARE(QApplication::focusWidget(), w.txtCode());
+        const QStringList typed{QStringLiteral("21"), QStringLiteral("Velvet gown"),
+                                QStringLiteral("900"), QStringLiteral("2000")};
+        for (const QString& text : typed) {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        // Enter stays in the deposit box; Tab goes on.
+        QCOMPARE(QApplication::focusWidget(), w.txtDeposit_Amount());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Wine"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("M"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.txtRemarks());
+        QTest::keyClicks(w.txtRemarks(), QStringLiteral("dry clean"));
+        QTest::keyClick(w.txtRemarks(), Qt::Key_Return);
+        QTest::keyClick(w.txtRemarks(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.cmdNewSave());
+        m_dialogs.yes();
+        QTest::keyClick(w.cmdNewSave(), Qt::Key_Return);
+        QVERIFY(!w.isEditing());
+        const RecordSet rs = ctx().yearDb().query(
+            QStringLiteral("SELECT Code, Name, Rent_Amount, Deposit_Amount, Color, Size, Remarks "
+                           "FROM Master"));
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.row(0), (QVector<QVariant>{21, QStringLiteral("Velvet gown"), 900, 2000,
+                                               QStringLiteral("Wine"), QStringLiteral("M"),
+                                               QStringLiteral("dry clean")}));
+    }
+
+    // A shown item is plain, readable text that cannot be changed, and a long
+    // value shows from its start.
+    void aShownItemIsReadOnlyAndReadable() {
+        addItem(1, QStringLiteral("Dress"), 5, QStringLiteral("Bridal Lehenga with a long name"));
+        ctx().yearDb().exec(QStringLiteral(
+            "UPDATE Master SET Color = 'Deep maroon with golden zari border and mirror work'"));
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        w.resize(700, 400);
+        show(5);
+        for (QLineEdit* box : {static_cast<QLineEdit*>(w.txtCode()), w.txtName(), w.txtColor()}) {
+            QVERIFY(box->isEnabled());
+            QVERIFY(box->isReadOnly());
+            QCOMPARE(box->cursorPosition(), 0);
+        }
+        QVERIFY(w.txtRemarks()->isReadOnly());
+        w.txtName()->setFocus();
+        QTest::keyClicks(w.txtName(), QStringLiteral("xyz"));
+        QCOMPARE(w.txtName()->text(), QStringLiteral("Bridal Lehenga with a long name"));
+        QTest::mouseClick(w.cmdEditCancel(), Qt::LeftButton);
+        QVERIFY(!w.txtName()->isReadOnly() && !w.txtRemarks()->isReadOnly());
+    }
+
+    // The focus coming back from a dialog (the picture chooser) leaves the
+    // remarks as they were: one key must not replace them.
+    void focusComingBackDoesNotSelectTheRemarks() {
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        w.txtRemarks()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(w.txtRemarks(), QStringLiteral("handle with care"));
+        QVERIFY(!w.txtRemarks()->textCursor().hasSelection());
+        QWidget dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.close();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.txtRemarks());
+        QVERIFY(!w.txtRemarks()->textCursor().hasSelection());
+        // Moving into the box still selects it.
+        w.txtSize()->setFocus(Qt::TabFocusReason);
+        w.txtRemarks()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(w.txtRemarks()->textCursor().selectedText(), QStringLiteral("handle with care"));
+    }
+
     void searchByCodeOrName() {
         addItem(1, QStringLiteral("Dress"), 12, QStringLiteral("Saree"));
         addItem(2, QStringLiteral("Dress"), 3, QStringLiteral("12 pleat skirt"));

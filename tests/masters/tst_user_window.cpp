@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kestrano;
 using test::ScriptedDialogs;
@@ -110,6 +112,37 @@ class TestUserWindow : public QObject {
                  (QStringList{QStringLiteral("Delete User?"), QStringLiteral("Are you sure?")}));
         QVERIFY(m_dialogs.shown.first().noByDefault);
         QCOMPARE(rowOf(*w, QStringLiteral("Meenakshi")), -1);
+    }
+
+    // Enter in the search box moves to "...", and Enter there searches, as its
+    // tooltip promises.
+    void enterSearchesFromTheKeyboard() {
+        ctx().generalDb().exec(
+            QStringLiteral("INSERT INTO \"User\" (ID, YourProfileID, Name, Password, IsAdmin) "
+                           "VALUES (2, 1, 'Counter', 'x', 0)"));
+        auto w = open<UserWindow>();
+        QCOMPARE(w->sprList()->rowCount(), 2);
+        w->txtSearch_Name()->setFocus();
+        QTest::keyClicks(w->txtSearch_Name(), QStringLiteral("count"));
+        QTest::keyClick(w->txtSearch_Name(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->cmdSearch());
+        QTest::keyClick(w->cmdSearch(), Qt::Key_Return);
+        QCOMPARE(w->sprList()->rowCount(), 1);
+        QCOMPARE(w->sprList()->text(2, 1), QStringLiteral("Counter"));
+    }
+
+    // On Edit the operator is told that empty password boxes keep the password.
+    void editSaysThatEmptyPasswordsKeepThePassword() {
+        auto w = open<UserWindow>();
+        show(*w, QStringLiteral("Admin"));
+        QVERIFY(!w->lblKeepPassword()->isVisible());
+        QTest::mouseClick(w->cmdEditCancel(), Qt::LeftButton);
+        QVERIFY(w->lblKeepPassword()->isVisible());
+        QTest::mouseClick(w->cmdEditCancel(), Qt::LeftButton);
+        QVERIFY(!w->lblKeepPassword()->isVisible());
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        QVERIFY(!w->lblKeepPassword()->isVisible());  // a new user needs a password
+        QTest::mouseClick(w->cmdEditCancel(), Qt::LeftButton);
     }
 
     void checksInOrder_data() {

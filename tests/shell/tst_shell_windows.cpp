@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -477,6 +478,8 @@ class TestShellWindows : public QObject {
         registerWindows(main, ctx(), m_dialogs);
         main.load();
         main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
         ctx().CurrentUserID = 1;
         ctx().CurrentUserIsAdmin = true;
         main.RunCommand(QStringLiteral("Dress"));
@@ -491,6 +494,27 @@ class TestShellWindows : public QObject {
             main.FindOpenWindow(QStringLiteral("General Settings"))));
         QCOMPARE(main.childWindows().size(), 4);
         QVERIFY(m_dialogs.shown.isEmpty());
+        // Fixed frames where there is nothing to gain from more room; every
+        // window with its own icon.
+        for (const QString& caption :
+             {QStringLiteral("User"), QStringLiteral("General Settings")}) {
+            const Qt::WindowFlags flags = main.FindOpenWindow(caption)->subWindow()->windowFlags();
+            QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        }
+        QVERIFY(main.FindOpenWindow(QStringLiteral("Dress"))->subWindow()->windowFlags() &
+                Qt::WindowMaximizeButtonHint);
+        QSet<qint64> icons;
+        for (ChildWindow* w : main.childWindows()) {
+            QVERIFY(!w->subWindow()->windowIcon().isNull());
+            icons << w->subWindow()->windowIcon().cacheKey();
+        }
+        QCOMPARE(icons.size(), 4);
+        // Esc closes General Settings from the keyboard alone.
+        main.RunCommand(QStringLiteral("General Settings"));
+        QVERIFY(main.FindOpenWindow(QStringLiteral("General Settings"))
+                    ->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!main.FindOpenWindow(QStringLiteral("General Settings")));
 
         main.mdiArea()->closeAllSubWindows();
         QVERIFY(main.childWindows().isEmpty());
