@@ -14,26 +14,24 @@ ShownDialog make(ShownDialog::Kind kind, const QString& text, const QString& cap
 }
 }  // namespace
 
-void ScriptedDialogs::fail(const QString& text, const QString& caption) {
-    shown.append(make(ShownDialog::Critical, text, caption));
-    const Answer expected = next(shown.last(), Answer::Critical);
-    if (!expected.text.isEmpty() && expected.text != text) {
-        QTest::qFail(
-            qPrintable(QStringLiteral("error message \"") + text + QStringLiteral("\" where \"") +
-                       expected.text + QStringLiteral("\" was expected")),
-            __FILE__, __LINE__);
-    }
-}
-
-void ScriptedDialogs::inform(const QString& text, const QString& caption) {
-    shown.append(make(ShownDialog::Information, text, caption));
-    const Answer expected = next(shown.last(), Answer::Information);
+void ScriptedDialogs::message(ShownDialog::Kind kind, const QString& text, const QString& caption) {
+    shown.append(make(kind, text, caption));
+    const Answer expected =
+        next(shown.last(), kind == ShownDialog::Critical ? Answer::Critical : Answer::Information);
     if (!expected.text.isEmpty() && expected.text != text) {
         QTest::qFail(
             qPrintable(QStringLiteral("message \"") + text + QStringLiteral("\" where \"") +
                        expected.text + QStringLiteral("\" was expected")),
             __FILE__, __LINE__);
     }
+}
+
+void ScriptedDialogs::fail(const QString& text, const QString& caption) {
+    message(ShownDialog::Critical, text, caption);
+}
+
+void ScriptedDialogs::inform(const QString& text, const QString& caption) {
+    message(ShownDialog::Information, text, caption);
 }
 
 ScriptedDialogs::Answer ScriptedDialogs::next(const ShownDialog& d, Answer::Kind wanted) {

@@ -77,6 +77,7 @@ class ScriptedDialogs : public Dialogs {
         return *this;
     }
     Answer next(const ShownDialog& d, Answer::Kind wanted);
+    void message(ShownDialog::Kind kind, const QString& text, const QString& caption);
     QQueue<Answer> m_answers;
 };
 
