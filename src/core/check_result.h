@@ -10,7 +10,7 @@ namespace kestrano {
 // goes, a named field or a grid cell (row and column counted from 1).
 struct CheckFailure {
     QString message;
-    QString field;
+    QString field = {};
     int row = 0;
     int column = 0;
 };

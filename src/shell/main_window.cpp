@@ -304,11 +304,11 @@ void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
     QTimer::singleShot(0, this, [this] {
         m_guardPending = false;
         QMdiSubWindow* now = m_mdi->activeSubWindow();
-        auto* active = now ? qobject_cast<ChildWindow*>(now->widget()) : nullptr;
-        ChildWindow* holder = active ? windowHoldingAnEntry(active) : nullptr;
+        auto* shown = now ? qobject_cast<ChildWindow*>(now->widget()) : nullptr;
+        ChildWindow* holder = shown ? windowHoldingAnEntry(shown) : nullptr;
         if (!holder) return;
         m_guarding = true;
-        const bool withStop = active->guardStyle() == ChildWindow::GuardStyle::BringOtherToFront;
+        const bool withStop = shown->guardStyle() == ChildWindow::GuardStyle::BringOtherToFront;
         m_dialogs.fail(QStringLiteral("Please Save or Cancel Changes in ") + holder->windowTitle() +
                        (withStop ? QStringLiteral(".") : QString()));
         QMdiSubWindow* holderSub = holder->subWindow();
