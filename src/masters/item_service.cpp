@@ -217,25 +217,6 @@ QString ItemService::windowIconPath() const {
     return Is_File_Exists(path) ? path : QString();
 }
 
-double leadingNumber(const QString& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'))) ++i;
-    QString number;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        number += text.at(i++);
-    }
-    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    while (i < n && isDigit(text.at(i))) number += text.at(i++);
-    if (i < n && text.at(i) == QLatin1Char('.')) {
-        number += text.at(i++);
-        while (i < n && isDigit(text.at(i))) number += text.at(i++);
-    }
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    return ok ? value : 0.0;
-}
-
 bool RemarksKeys::typed(QChar key) {
     if (isEnter(key) && isEnter(m_last)) {
         // Coming back to the box starts afresh.

@@ -2,6 +2,7 @@
 
 #include "core/check_result.h"
 #include "masters/photo_store.h"
+#include "store/helpers.h"
 #include "store/usage_checks.h"
 
 #include <QChar>
@@ -100,10 +101,6 @@ class ItemService {
     QString m_formName;
     QString m_itemType;
 };
-
-// The leading number of a search text, as the list's code filter reads it:
-// blanks, a sign, digits and a decimal fraction; 0 when there is none.
-double leadingNumber(const QString& text);
 
 // Enter twice in a row in the remarks box moves on to Save; a single Enter is
 // a line break.

@@ -72,4 +72,8 @@ QString TrimTrailingBreaks(const QString& text);
 
 bool IsPasteErrorsTable(const QString& tableName);
 
+// The leading number of a search text, as the lists' number filters read it:
+// blanks, a sign, digits and a decimal fraction; 0 when there is none.
+double leadingNumber(const QString& text);
+
 }  // namespace kestrano

@@ -1,0 +1,441 @@
+#include "rental/order_service.h"
+
+#include "core/context.h"
+#include "rental/availability.h"
+#include "rental/earnings.h"
+#include "store/helpers.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace kestrano {
+
+namespace {
+
+constexpr int kNoCurrentRecord = 3021;
+const QString kHandedOverRefusal =
+    QStringLiteral("Booking already Passed to Delivery, So NO DELETE.");
+
+QDate dateOf(const QVariant& stored) {
+    return QDate::fromString(stored.toString().left(10), Qt::ISODate);
+}
+
+QVariant dateOrNull(const QDate& date) {
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
+CheckResult cellFailure(const QString& message, int row, int column) {
+    return CheckFailure{message, order_fields::Grid, row, column};
+}
+
+}  // namespace
+
+QStringList LoadPaymodes(bool includeAll) {
+    QStringList modes{QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("UPI")};
+    if (includeAll) modes.prepend(QStringLiteral("[All]"));
+    return modes;
+}
+
+ItemCatalogue ItemCatalogue::load(Context& ctx) {
+    ItemCatalogue catalogue;
+    const QString sql = QStringLiteral(
+        "SELECT * FROM Master WHERE YourProfileID = ? AND (Type = 'Dress' OR Type = 'Jewellery')"
+        " ORDER BY Code, ID");
+    try {
+        catalogue.m_records = ctx.yearDb().query(sql, {ctx.CurrentProfileID});
+    } catch (const DbError& e) {
+        ctx.ErrorReport(OrderService::kFormName, QStringLiteral("LoadItemCodes"), e, sql);
+        return catalogue;
+    }
+    const int idColumn = catalogue.m_records.fieldIndex(QStringLiteral("ID"));
+    const int codeColumn = catalogue.m_records.fieldIndex(QStringLiteral("Code"));
+    QStringList codes;
+    for (int r = 0; r < catalogue.m_records.recordCount(); ++r) {
+        const QVariant code = catalogue.m_records.value(r, codeColumn);
+        if (!code.isValid()) continue;
+        const qint64 number = code.toLongLong();
+        if (catalogue.m_idByCode.contains(number)) continue;  // the first item of a code
+        catalogue.m_idByCode.insert(number, catalogue.m_records.value(r, idColumn).toLongLong());
+        codes << QString::number(number);
+    }
+    catalogue.m_codeList = codes.join(QLatin1Char('\t'));
+    return catalogue;
+}
+
+OrderTotals RecomputeTotals(const QVector<OrderItemRow>& rows) {
+    OrderTotals t;
+    for (const OrderItemRow& row : rows) {
+        if (row.itemId <= 0) continue;
+        t.rent += row.rent;
+        t.discount += row.discount;
+        t.received += row.received;
+        t.balance += row.balance();
+    }
+    return t;
+}
+
+OrderService::OrderService(Context& ctx) : m_ctx(ctx) {}
+
+QVector<OrderListRow> OrderService::Fill_List(const QDate& from, const QDate& to,
+                                              const QString& searchText) const {
+    QString sql = QStringLiteral(
+        "SELECT ID, EntryDate, CustomerName, MobileNo_1 FROM Dress_Order WHERE YourProfileID = ?");
+    QVariantList values{m_ctx.CurrentProfileID};
+    if (from.isValid()) {
+        sql += QStringLiteral(" AND EntryDate >= ?");
+        values << from;
+    }
+    if (to.isValid()) {
+        sql += QStringLiteral(" AND EntryDate <= ?");
+        values << to;
+    }
+    const QString text = searchText.trimmed();
+    if (!text.isEmpty()) {
+        // A text without a leading number looks for order 0, which is none.
+        const double number = leadingNumber(text);
+        const QString prefix = likeStartsWith(text);
+        sql += QStringLiteral(
+            " AND (ID = ? OR CustomerName LIKE ? ESCAPE '\\' OR MobileNo_1 LIKE ? ESCAPE '\\'"
+            " OR MobileNo_2 LIKE ? ESCAPE '\\' OR Place LIKE ? ESCAPE '\\')");
+        values << number << prefix << prefix << prefix << prefix;
+    }
+    sql += QStringLiteral(" ORDER BY EntryDate, ID");
+    QVector<OrderListRow> rows;
+    try {
+        m_ctx.yearDb().forEachRow(sql, values, [&](const QVector<QVariant>& r) {
+            rows.append(OrderListRow{r.at(0).toLongLong(), dateOf(r.at(1)), r.at(2).toString(),
+                                     r.at(3).toString()});
+            return true;
+        });
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(kFormName, QStringLiteral("Fill_List"), e, sql);
+        rows.clear();
+    }
+    return rows;
+}
+
+std::optional<OrderEntry> OrderService::FillFields(qint64 orderId) const {
+    QString sql = QStringLiteral("SELECT * FROM Dress_Order WHERE ID = ?");
+    QString procedure = QStringLiteral("FillFields");
+    try {
+        const RecordSet rs = m_ctx.yearDb().query(sql, {orderId});
+        if (rs.isEmpty()) return std::nullopt;
+        auto text = [&](const char* name) {
+            return FieldValueOrDefault(rs.field(0, QLatin1String(name))).toString();
+        };
+        OrderEntry e;
+        e.id = FieldValueOrDefault(rs.field(0, QStringLiteral("ID"))).toLongLong();
+        e.entryDate = dateOf(rs.value(0, QStringLiteral("EntryDate")));
+        e.customerName = text("CustomerName");
+        e.mobileNo1 = text("MobileNo_1");
+        e.mobileNo2 = text("MobileNo_2");
+        e.payMode = text("PayMode");
+        e.address = text("Address");
+        e.place = text("Place");
+        e.remarks = text("Remarks");
+        e.idProof.loadStored(
+            FieldValueOrDefault(rs.field(0, QStringLiteral("IsPhoto"))).toLongLong() != 0,
+            idPhotoPath(m_ctx, e.id));
+
+        procedure = QStringLiteral("FillFields_Details");
+        sql = QStringLiteral(
+            "SELECT S.DressID, M.Code, S.Measurments, S.Booking_Date, S.Return_Date,"
+            " S.Rent_Demand, S.Rent_Discount, S.Rent_Received, S.BookingID, S.IsCancelled"
+            " FROM Dress_OBR_Details S LEFT OUTER JOIN Master M ON S.DressID = M.ID"
+            " WHERE S.ParentID = ? ORDER BY S.SlNo");
+        m_ctx.yearDb().forEachRow(sql, {orderId}, [&](const QVector<QVariant>& r) {
+            OrderItemRow row;
+            row.itemId = r.at(0).toLongLong();
+            row.itemCode = r.at(1).isValid() ? QString::number(r.at(1).toLongLong()) : QString();
+            row.measurement = r.at(2).toString();
+            row.bookingDate = dateOf(r.at(3));
+            row.returnDate = dateOf(r.at(4));
+            row.rent = r.at(5).toLongLong();
+            row.discount = r.at(6).toLongLong();
+            row.received = r.at(7).toLongLong();
+            row.bookingId = r.at(8).toLongLong();
+            row.cancelled = r.at(9).toLongLong() != 0;
+            e.rows.append(row);
+            return true;
+        });
+        return e;
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(kFormName, procedure, e, sql);
+        return std::nullopt;
+    }
+}
+
+qint64 OrderService::nextOrderNumber() const {
+    return Get_New_ID(m_ctx, QStringLiteral("ID"), QStringLiteral("Dress_Order"));
+}
+
+OrderEntry OrderService::newEntry(const QDate& today) const {
+    OrderEntry e;
+    e.id = nextOrderNumber();
+    e.entryDate = today;
+    e.payMode = QStringLiteral("UPI");
+    e.rows.append(OrderItemRow{});
+    return e;
+}
+
+CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
+    entry.customerName = entry.customerName.trimmed();
+    entry.mobileNo1 = entry.mobileNo1.trimmed();
+    entry.mobileNo2 = entry.mobileNo2.trimmed();
+    entry.place = entry.place.trimmed();
+    entry.remarks = entry.remarks.trimmed();
+    entry.address = TrimTrailingBreaks(entry.address).trimmed();
+
+    if (entry.customerName.isEmpty()) {
+        return CheckFailure{QStringLiteral("Customer Name should not be Empty."),
+                            order_fields::CustomerName};
+    }
+    if (entry.mobileNo1.isEmpty()) {
+        return CheckFailure{QStringLiteral("Mobile No-1 should not be Empty."),
+                            order_fields::MobileNo1};
+    }
+    if (!LoadPaymodes().contains(entry.payMode)) {
+        return CheckFailure{QStringLiteral("Select Paymode."), order_fields::Paymode};
+    }
+    // The date box may be emptied; an order without a date would drop out of
+    // every list and every day's accounts.
+    if (!entry.entryDate.isValid()) {
+        return CheckFailure{QStringLiteral("Invalid Order Date."), order_fields::EntryDate};
+    }
+    if (entry.rows.isEmpty()) {
+        return CheckFailure{QStringLiteral("Add  any one Dress/Jewellery."), order_fields::Grid};
+    }
+
+    using namespace order_columns;
+    const int last = int(entry.rows.size());
+    int counted = 0;
+    for (int r = 1; r <= last; ++r) {
+        const OrderItemRow& row = entry.rows.at(r - 1);
+        if (row.itemId < 1) {
+            if (r != last) {
+                return cellFailure(
+                    QStringLiteral("Enter Dress/Jewellery Code in Row - ") + QString::number(r), r,
+                    Code);
+            }
+            continue;
+        }
+        ++counted;
+        if (!row.bookingDate.isValid()) {
+            return cellFailure(QStringLiteral("Invalid Booking Date."), r, BookingDate);
+        }
+        if (!row.returnDate.isValid()) {
+            return cellFailure(QStringLiteral("Invalid Return Date."), r, ReturnDate);
+        }
+        const qint64 toBooking = entry.entryDate.daysTo(row.bookingDate);
+        const qint64 toReturn = row.bookingDate.daysTo(row.returnDate);
+        if (toBooking < 0) {
+            return cellFailure(QStringLiteral("Booking Date should be Above Order Date."), r,
+                               BookingDate);
+        }
+        if (toReturn < 0) {
+            return cellFailure(QStringLiteral("Return Date should be Above Booking Date."), r,
+                               ReturnDate);
+        }
+        if (toBooking > kMaxBookingDays) {
+            return cellFailure(QStringLiteral("Maximum Bookings Days are ") +
+                                   QString::number(kMaxBookingDays) + QStringLiteral(" Days."),
+                               r, BookingDate);
+        }
+        if (toReturn > kMaxReturnDays) {
+            return cellFailure(QStringLiteral("Maximum Return Days are ") +
+                                   QString::number(kMaxReturnDays) + QStringLiteral(" Days."),
+                               r, ReturnDate);
+        }
+        // A new order has no rows of its own yet: no order is left out.
+        const Vacancy vacancy = Is_Booking_Date_Vacant(m_ctx, row.itemId, isNew ? 0 : entry.id,
+                                                       row.bookingDate, row.returnDate);
+        if (!vacancy.vacant) return cellFailure(vacancy.message, r, BookingDate);
+        if (row.balance() < 0) {
+            return cellFailure(QStringLiteral("Invalid Rent Balance."), r, Received);
+        }
+        for (int below = r + 1; below <= last; ++below) {
+            if (entry.rows.at(below - 1).itemId == row.itemId) {
+                return cellFailure(QStringLiteral("Duplicate Dress/Jewellery Code in Row ") +
+                                       QString::number(below),
+                                   below, Code);
+            }
+        }
+    }
+    if (counted == 0) {
+        return cellFailure(QStringLiteral("Minimum One Dress/Jewellery should be Present."), 1,
+                           Code);
+    }
+    return std::nullopt;
+}
+
+QString OrderService::saveQuestion() const {
+    return QStringLiteral("Save ") + kFormName + QStringLiteral(" Details?");
+}
+
+bool OrderService::SaveFields(OrderEntry& entry, bool isNew) {
+    if (!isNew && !m_ctx.CurrentUserIsAdmin) return false;
+    const OrderTotals totals = RecomputeTotals(entry.rows);
+    const QDate today = QDate::currentDate();
+    const qint64 profile = m_ctx.CurrentProfileID;
+    QString sql;
+    QString procedure = QStringLiteral("SaveFields");
+    qint64 id = entry.id;
+    try {
+        Database& db = m_ctx.yearDb();
+        Transaction tx(db);
+        if (isNew) {
+            // Taken again under the write lock: the number shown at New may be gone.
+            sql = QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM Dress_Order");
+            id = db.scalar(sql).toLongLong();
+            sql = QStringLiteral(
+                "INSERT INTO Dress_Order (YourProfileID, ID, RefNo, EntryDate, CustomerName,"
+                " MobileNo_1, MobileNo_2, Address, Place, PayMode, Total_Rent_Demand,"
+                " Total_Rent_Discount, Total_Rent_Received, Total_Rent_Balance, IsPhoto, Remarks,"
+                " CreatedUserID, ModUserID, ModDate)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            db.exec(sql, {profile, id, QString::number(id), entry.entryDate, entry.customerName,
+                          entry.mobileNo1, entry.mobileNo2, entry.address, entry.place,
+                          entry.payMode, totals.rent, totals.discount, totals.received,
+                          totals.balance, entry.idProof.flagToSave() ? 1 : 0, entry.remarks,
+                          m_ctx.CurrentUserID, m_ctx.CurrentUserID, today});
+        } else {
+            sql = QStringLiteral(
+                "UPDATE Dress_Order SET EntryDate = ?, CustomerName = ?, MobileNo_1 = ?,"
+                " MobileNo_2 = ?, Address = ?, Place = ?, PayMode = ?, Total_Rent_Demand = ?,"
+                " Total_Rent_Discount = ?, Total_Rent_Received = ?, Total_Rent_Balance = ?,"
+                " IsPhoto = ?, Remarks = ?, ModUserID = ?, ModDate = ? WHERE ID = ?");
+            const qint64 changed = db.exec(
+                sql, {entry.entryDate, entry.customerName, entry.mobileNo1, entry.mobileNo2,
+                      entry.address, entry.place, entry.payMode, totals.rent, totals.discount,
+                      totals.received, totals.balance, entry.idProof.flagToSave() ? 1 : 0,
+                      entry.remarks, m_ctx.CurrentUserID, today, id});
+            // Saving onto an order that is gone must not pass for a save.
+            if (changed == 0) throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+        }
+
+        procedure = QStringLiteral("SaveFields_Details");
+        // What the data file holds as handed over stays as it is stored, even
+        // when a hand-over was recorded after this order was shown.
+        sql = QStringLiteral(
+            "SELECT DressID FROM Dress_OBR_Details WHERE ParentID = ? AND BookingID >= 1");
+        QSet<qint64> handedOver;
+        db.forEachRow(sql, {id}, [&](const QVector<QVariant>& r) {
+            handedOver.insert(r.at(0).toLongLong());
+            return true;
+        });
+        sql = QStringLiteral(
+            "DELETE FROM Dress_OBR_Details WHERE ParentID = ? AND (BookingID IS NULL OR "
+            "BookingID < 1)");
+        db.exec(sql, {id});
+        const QString insert = QStringLiteral(
+            "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, Order_EntryDate, SlNo,"
+            " DressID, Measurments, Booking_Date, Return_Date, Rent_Demand, Rent_Discount,"
+            " Rent_Received, Rent_Balance, IsCancelled) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+            " ?, ?)");
+        qint64 slNo = 1;
+        for (const OrderItemRow& row : entry.rows) {
+            if (row.itemId <= 0) continue;
+            if (!handedOver.contains(row.itemId)) {
+                sql = insert;
+                db.exec(sql, {profile, id, entry.entryDate, slNo, row.itemId, row.measurement,
+                              dateOrNull(row.bookingDate), dateOrNull(row.returnDate), row.rent,
+                              row.discount, row.received, row.balance(), row.cancelled ? 1 : 0});
+                ++slNo;
+            }
+            sql = QStringLiteral("Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID");
+            Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, id, row.itemId);
+        }
+        procedure = QStringLiteral("SaveFields");
+        Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, id, 0);
+        tx.commit();
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(kFormName, procedure, e, e.statement().isEmpty() ? sql : e.statement());
+        return false;
+    }
+    entry.id = id;
+    // The order stays saved whatever happens to the picture; a failure is
+    // reported on its own.
+    Save_ID_Photo(m_ctx, id, entry.idProof);
+    return true;
+}
+
+CheckResult OrderService::checkDelete(qint64 orderId) const {
+    if (!m_ctx.CurrentUserIsAdmin) return CheckFailure{};
+    const QString sql = QStringLiteral(
+        "SELECT COUNT(*) FROM Dress_OBR_Details WHERE ParentID = ? AND IsBooked = 1 AND "
+        "YourProfileID = ?");
+    try {
+        if (m_ctx.yearDb().scalar(sql, {orderId, m_ctx.CurrentProfileID}).toLongLong() > 0) {
+            return CheckFailure{kHandedOverRefusal};
+        }
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(kFormName, QStringLiteral("cmdDelete_Click"), e, sql);
+        return CheckFailure{};
+    }
+    return std::nullopt;
+}
+
+QString OrderService::deleteQuestion() const {
+    return QStringLiteral("Delete Booking?");
+}
+
+bool OrderService::deleteOrder(qint64 orderId) {
+    if (!m_ctx.CurrentUserIsAdmin) return false;
+    QString sql;
+    try {
+        Database& db = m_ctx.yearDb();
+        Transaction tx(db);
+        // Checked again under the write lock: a hand-over may have come meanwhile.
+        sql = QStringLiteral(
+            "SELECT COUNT(*) FROM Dress_OBR_Details WHERE ParentID = ? AND IsBooked = 1");
+        if (db.scalar(sql, {orderId}).toLongLong() > 0) {
+            throw DbError(kNoCurrentRecord, kHandedOverRefusal);
+        }
+        sql = QStringLiteral("DELETE FROM Dress_Order WHERE ID = ?");
+        if (db.exec(sql, {orderId}) == 0) {
+            throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+        }
+        sql = QStringLiteral("DELETE FROM Dress_OBR_Details WHERE ParentID = ?");
+        db.exec(sql, {orderId});
+        tx.commit();
+        return true;
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(kFormName, QStringLiteral("cmdDelete_Click"), e, sql);
+        return false;
+    }
+}
+
+TodaysAccounts OrderService::Fill_Todays_Accounts(const QDate& today) const {
+    const QString sql = QStringLiteral(
+        "SELECT"
+        " (SELECT COUNT(*) FROM Dress_OBR_Details WHERE YourProfileID = ? AND Order_EntryDate = ?),"
+        " (SELECT SUM(Rent_Received) FROM Dress_OBR_Details WHERE YourProfileID = ?"
+        "  AND Order_EntryDate = ?),"
+        " (SELECT COUNT(*) FROM Dress_OBR_Details WHERE YourProfileID = ? AND IsBooked = 1"
+        "  AND Booking_EntryDate = ?),"
+        " (SELECT SUM(Booking_Deposit) FROM Dress_OBR_Details WHERE YourProfileID = ?"
+        "  AND IsBooked = 1 AND Booking_EntryDate = ?),"
+        " (SELECT COUNT(*) FROM Dress_OBR_Details WHERE YourProfileID = ? AND IsReturned = 1"
+        "  AND Return_EntryDate = ?),"
+        " (SELECT SUM(Return_Refund) FROM Dress_OBR_Details WHERE YourProfileID = ?"
+        "  AND IsReturned = 1 AND Return_EntryDate = ?)");
+    const qint64 p = m_ctx.CurrentProfileID;
+    TodaysAccounts t;
+    try {
+        const RecordSet rs =
+            m_ctx.yearDb().query(sql, {p, today, p, today, p, today, p, today, p, today, p, today});
+        t.any = rs.value(0, 0).toLongLong() + rs.value(0, 2).toLongLong() +
+                    rs.value(0, 4).toLongLong() >
+                0;
+        t.rentReceived = rs.value(0, 1).toLongLong();
+        t.depositCollected = rs.value(0, 3).toLongLong();
+        t.refund = rs.value(0, 5).toLongLong();
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(kFormName, QStringLiteral("Fill_Todays_Accounts"), e);
+        return {};
+    }
+    return t;
+}
+
+}  // namespace kestrano
