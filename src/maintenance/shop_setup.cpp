@@ -1,5 +1,6 @@
 #include "maintenance/shop_setup.h"
 
+#include "rental/bill.h"
 #include "store/database.h"
 #include "store/passwords.h"
 #include "store/schema.h"
@@ -77,6 +78,8 @@ void createShop(const ShopSetup& setup) {
                 throw DbError(75, QStringLiteral("Cannot create the folder ") + dir.filePath(name));
             }
         }
+        QString error;
+        if (!writeDefaultBillTemplate(setup.folder, false, &error)) throw DbError(75, error);
         createGeneralDataFile(setup);
         createYearDataFile(yearDataFilePath(setup.folder, setup.openingYear),
                            setup.databasePassword, setup.openingYear);

@@ -41,6 +41,9 @@ class ChildWindow : public QWidget {
     virtual bool keepsInsideMainWindow() const { return true; }
     // A frame of fixed size, without minimise and maximise buttons.
     virtual bool hasFixedFrame() const { return false; }
+    // Opens filling the main window; its remembered position is where it goes
+    // when the operator restores it.
+    virtual bool opensMaximised() const { return false; }
 
     // Gives the keyboard focus to the window when it opens or comes to the
     // front, unless one of its own widgets holds it already.

@@ -216,7 +216,15 @@ void MainWindow::showChild(const QString& command, const QString& caption) {
         if (!factory) return;
         child = factory(command);
         if (!child) return;
-        QMdiSubWindow* sub = m_mdi->addSubWindow(child);
+    }
+    showWindow(child);
+}
+
+void MainWindow::showWindow(ChildWindow* child) {
+    QMdiSubWindow* sub = child->subWindow();
+    const bool opening = !sub;
+    if (opening) {
+        sub = m_mdi->addSubWindow(child);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(child->testAttribute(Qt::WA_SetWindowIcon)
                                ? child->windowIcon()
@@ -234,8 +242,11 @@ void MainWindow::showChild(const QString& command, const QString& caption) {
         sub->move(at);
     }
     m_lastOpened = child;
-    QMdiSubWindow* sub = child->subWindow();
-    sub->show();
+    if (opening && child->opensMaximised()) {
+        sub->showMaximized();
+    } else {
+        sub->show();
+    }
     sub->raise();
     m_mdi->setActiveSubWindow(sub);
     if (m_mdi->activeSubWindow() == sub) child->takeFocus();

@@ -40,6 +40,9 @@ class MainWindow : public QMainWindow {
                           std::function<void()> autoBackup);
 
     void RunCommand(const QString& command);
+    // Adds a window made elsewhere (it is not yet in the frame), or brings an
+    // open one to the front; either way it becomes the active window.
+    void showWindow(ChildWindow* child);
     // The open child window whose caption equals the text, ignoring case.
     ChildWindow* FindOpenWindow(const QString& caption) const;
     // False, after telling the operator, while any child window is open.
