@@ -5,6 +5,8 @@
 #include "core/single_instance.h"
 #include "maintenance/backup.h"
 #include "maintenance/demo_shop.h"
+#include "maintenance/general_settings.h"
+#include "maintenance/shop_generator.h"
 #include "maintenance/shop_setup.h"
 #include "store/database.h"
 #include "store/passwords.h"
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -38,7 +41,8 @@ enum ExitCode {
     TargetExists = 7,
     NotABackup = 8,
     ProgramRunning = 9,
-    SettingsError = 10
+    SettingsError = 10,
+    GenerateRefused = 11
 };
 
 QString qs(const std::string& s) {
@@ -397,6 +401,77 @@ int runKeySet(const std::string& folderArg) {
     return Ok;
 }
 
+// Fills the current year with a generated catalogue and orders, through the
+// services the windows use, for trying the program out and measuring it.
+int runGenerate(const std::string& folderArg, const GeneratorOptions& given) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain();
+    if (password.isEmpty()) return DataError;
+    // The program's windows keep the catalogue they read, and its saves would
+    // wait on the write lock each batch holds.
+    const SingleInstance running(SingleInstance::defaultLockPath());
+    if (!running.isFirst()) {
+        complain(QStringLiteral("Kestrano is running: close it before generating."));
+        return ProgramRunning;
+    }
+    StderrReporter reporter;
+    Context ctx(folder, password, &reporter);
+    if (!Set_Basic_Values(ctx)) {
+        complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
+        return DataError;
+    }
+    Set_General_Settings(ctx);  // the photo folders the services store into
+    // Everything generated is the Admin's work.
+    ctx.CurrentUserID = 1;
+    ctx.CurrentUserName = QStringLiteral("Admin");
+    ctx.CurrentUserIsAdmin = true;
+
+    GeneratorOptions options = given;
+    options.today = QDate::currentDate();
+    ShopGenerator generator(ctx, options);
+    const bool terminal = ::isatty(STDOUT_FILENO);
+    bool progressShown = false;
+    if (terminal) {
+        generator.onProgress = [&](const GeneratorProgress& p) {
+            std::cout << "\r\x1b[K" << p.step.toStdString() << ' ' << p.done << '/' << p.total
+                      << std::flush;
+            progressShown = true;
+        };
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const GeneratorOutcome made = generator.run();
+    const double seconds = double(timer.elapsed()) / 1000.0;
+    if (progressShown) std::cout << std::endl;
+
+    const QString counts = QStringLiteral("%1 items, %2 orders with %3 item rows (%4 cancelled)")
+                               .arg(made.items)
+                               .arg(made.orders)
+                               .arg(made.rows)
+                               .arg(made.cancelledRows);
+    switch (made.result) {
+        case GeneratorOutcome::Result::Refused:
+            complain(made.message + (made.earlierOrders > 0 && !options.addToExistingOrders
+                                         ? QStringLiteral(" --force adds the new orders to them.")
+                                         : QString()));
+            return GenerateRefused;
+        case GeneratorOutcome::Result::Failed:
+            complain(QStringLiteral("generate stopped: %1").arg(made.message));
+            complain(QStringLiteral("kept from the batches saved before: %1.").arg(counts));
+            return DataError;
+        case GeneratorOutcome::Result::Done:
+            break;
+    }
+    say(QStringLiteral("Generated in the financial year %1 (%2): %3.")
+            .arg(ctx.YearLabel, ctx.YearDataFile, counts));
+    if (made.ordersWithoutItem > 0) {
+        say(QStringLiteral("%1 orders found no free item for their days and were left out.")
+                .arg(made.ordersWithoutItem));
+    }
+    say(QStringLiteral("Took %1 s.").arg(seconds, 0, 'f', 1));
+    return Ok;
+}
+
 int runLoginPrefill(const std::string& user, const std::vector<std::string>& machines, bool clear) {
     PrivateSettings settings;
     if (clear) {
@@ -494,6 +569,25 @@ int main(int argc, char** argv) {
     prefill->add_option("--machine", machines, "Computer name (repeat for several)");
     prefill->add_flag("--clear", clearPrefill, "Stop filling in the user name");
 
+    auto* generate = cli.add_subcommand(
+        "generate",
+        "Fill the current year with a generated catalogue and orders, through the program's "
+        "own checks");
+    GeneratorOptions generateOptions;
+    generate
+        ->add_option("--items", generateOptions.items,
+                     "New items, in codes not yet used (default 9999: every code)")
+        ->check(CLI::Range(0, 9999));
+    generate->add_option("--orders", generateOptions.orders, "Orders (default 20000)")
+        ->check(CLI::Range(0, 1000000));
+    generate->add_option("--seed", generateOptions.seed,
+                         "The same seed on the same shop gives the same data (default 1)");
+    generate->add_flag("--force", generateOptions.addToExistingOrders,
+                       "Add to a year that already has orders");
+    generate->footer(
+        "Orders are dated from 1 April up to today or the year's end; each goes through the "
+        "order window's checks, availability included.");
+
     CLI11_PARSE(cli, argc, argv);
 
     if (*init) return runInit(folder, year, demo, askDbPassword);
@@ -503,5 +597,6 @@ int main(int argc, char** argv) {
     if (*restore) return runRestore(folder, file, overwrite);
     if (*key) return showKey ? runKeyShow(folder) : runKeySet(folder);
     if (*prefill) return runLoginPrefill(prefillUser, machines, clearPrefill);
+    if (*generate) return runGenerate(folder, generateOptions);
     return Ok;
 }

@@ -603,6 +603,61 @@ class TestAdmin : public QObject {
         QCOMPARE(admin({QStringLiteral("backup"), backup, QStringLiteral("--overwrite")}).exitCode,
                  0);
     }
+
+    void generateFillsAYearOnceUnlessForced() {
+        QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
+                       shop()},
+                      "pw\npw\n")
+                    .exitCode == 0);
+        const QString yearFile = yearDataFilePath(shop(), 2024);
+        auto orderCount = [&] {
+            auto year = Database::open(yearFile, storedDbPassword());
+            return year->scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order")).toInt();
+        };
+        const QStringList small{QStringLiteral("generate"), QStringLiteral("--items"),
+                                QStringLiteral("40"),       QStringLiteral("--orders"),
+                                QStringLiteral("60"),       QStringLiteral("--seed"),
+                                QStringLiteral("5")};
+        const Run made = admin(small);
+        QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+        QVERIFY2(made.out.contains(QStringLiteral("2024-25")), qPrintable(made.out));
+        QVERIFY2(made.out.contains(QStringLiteral(": 40 items, 60 orders with ")),
+                 qPrintable(made.out));
+        QVERIFY(made.out.contains(QStringLiteral("Took ")));
+        // No progress line where nobody watches.
+        QVERIFY(!made.out.contains(QLatin1Char('\r')));
+        {
+            auto year = Database::open(yearFile, storedDbPassword());
+            QCOMPARE(year->scalar(QStringLiteral("SELECT COUNT(*) FROM Master")).toInt(), 40);
+            QCOMPARE(year->integrityCheck(), QStringLiteral("ok"));
+        }
+        QCOMPARE(orderCount(), 60);
+
+        const Run refused = admin(small);
+        QCOMPARE(refused.exitCode, 11);
+        QVERIFY2(refused.err.contains(QStringLiteral("already has 60 orders")) &&
+                     refused.err.contains(QStringLiteral("--force")),
+                 qPrintable(refused.err));
+        QCOMPARE(orderCount(), 60);
+
+        const Run added =
+            admin({QStringLiteral("generate"), QStringLiteral("--items"), QStringLiteral("0"),
+                   QStringLiteral("--orders"), QStringLiteral("10"), QStringLiteral("--force")});
+        QVERIFY2(added.exitCode == 0, qPrintable(added.err));
+        QVERIFY2(added.out.contains(QStringLiteral(": 0 items, 10 orders with ")),
+                 qPrintable(added.out));
+        QCOMPARE(orderCount(), 70);
+
+        // The running program holds this lock.
+        QDir().mkpath(m_home->filePath(QStringLiteral("config/KESTRANO")));
+        QLockFile running(m_home->filePath(QStringLiteral("config/KESTRANO/kestrano.lock")));
+        QVERIFY(running.tryLock(0));
+        const Run whileRunning =
+            admin({QStringLiteral("generate"), QStringLiteral("--items"), QStringLiteral("0"),
+                   QStringLiteral("--orders"), QStringLiteral("10"), QStringLiteral("--force")});
+        QCOMPARE(whileRunning.exitCode, 9);
+        QCOMPARE(orderCount(), 70);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAdmin)
