@@ -8,6 +8,7 @@
 #include "maintenance/general_settings.h"
 #include "maintenance/shop_generator.h"
 #include "maintenance/shop_setup.h"
+#include "rental/bill.h"
 #include "store/database.h"
 #include "store/passwords.h"
 
@@ -472,6 +473,27 @@ int runGenerate(const std::string& folderArg, const GeneratorOptions& given) {
     return Ok;
 }
 
+int runBillTemplate(const std::string& folderArg, bool replace) {
+    const QString folder = shopFolderOr(folderArg);
+    if (!QFileInfo(QDir(folder).filePath(QStringLiteral("Data"))).isDir()) {
+        complain(QStringLiteral("there is no shop in %1.").arg(folder));
+        return DataError;
+    }
+    const QString path = billTemplatePath(folder);
+    if (QFileInfo::exists(path) && !replace) {
+        complain(QStringLiteral("%1 already exists; --replace writes the default layout over it.")
+                     .arg(path));
+        return TargetExists;
+    }
+    QString error;
+    if (!writeDefaultBillTemplate(folder, true, &error)) {
+        complain(error);
+        return DataError;
+    }
+    say(QStringLiteral("The default bill layout is in %1").arg(path));
+    return Ok;
+}
+
 int runLoginPrefill(const std::string& user, const std::vector<std::string>& machines, bool clear) {
     PrivateSettings settings;
     if (clear) {
@@ -588,6 +610,11 @@ int main(int argc, char** argv) {
         "Orders are dated from 1 April up to today or the year's end; each goes through the "
         "order window's checks, availability included.");
 
+    auto* billTemplate = cli.add_subcommand(
+        "bill-template", "Write the default bill layout to Reports/Register_Bill.html");
+    bool replaceTemplate = false;
+    billTemplate->add_flag("--replace", replaceTemplate, "Replace the shop's own layout");
+
     CLI11_PARSE(cli, argc, argv);
 
     if (*init) return runInit(folder, year, demo, askDbPassword);
@@ -598,5 +625,6 @@ int main(int argc, char** argv) {
     if (*key) return showKey ? runKeyShow(folder) : runKeySet(folder);
     if (*prefill) return runLoginPrefill(prefillUser, machines, clearPrefill);
     if (*generate) return runGenerate(folder, generateOptions);
+    if (*billTemplate) return runBillTemplate(folder, replaceTemplate);
     return Ok;
 }

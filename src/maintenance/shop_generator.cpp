@@ -707,6 +707,8 @@ bool ShopGenerator::makeOrders() {
             row.cancelled = cancelled;
             inOrder.insert(row.itemId);
         }
+        // Entered on its own day, as at the counter.
+        service.today = [date = e.entryDate] { return date; };
         if (!service.SaveFields(e, true)) return false;
         for (const OrderItemRow& row : e.rows) {
             if (row.cancelled) {

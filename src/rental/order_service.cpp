@@ -170,10 +170,10 @@ qint64 OrderService::nextOrderNumber() const {
     return Get_New_ID(m_ctx, QStringLiteral("ID"), QStringLiteral("Dress_Order"));
 }
 
-OrderEntry OrderService::newEntry(const QDate& today) const {
+OrderEntry OrderService::newEntry(const QDate& orderDate) const {
     OrderEntry e;
     e.id = nextOrderNumber();
-    e.entryDate = today;
+    e.entryDate = orderDate;
     e.payMode = QStringLiteral("UPI");
     e.rows.append(OrderItemRow{});
     return e;
@@ -276,7 +276,7 @@ QString OrderService::saveQuestion() const {
 bool OrderService::SaveFields(OrderEntry& entry, bool isNew) {
     if (!isNew && !m_ctx.CurrentUserIsAdmin) return false;
     const OrderTotals totals = RecomputeTotals(entry.rows);
-    const QDate today = QDate::currentDate();
+    const QDate modified = today();
     const qint64 profile = m_ctx.CurrentProfileID;
     QString sql;
     QString procedure = QStringLiteral("SaveFields");
@@ -298,7 +298,7 @@ bool OrderService::SaveFields(OrderEntry& entry, bool isNew) {
                           entry.mobileNo1, entry.mobileNo2, entry.address, entry.place,
                           entry.payMode, totals.rent, totals.discount, totals.received,
                           totals.balance, entry.idProof.flagToSave() ? 1 : 0, entry.remarks,
-                          m_ctx.CurrentUserID, m_ctx.CurrentUserID, today});
+                          m_ctx.CurrentUserID, m_ctx.CurrentUserID, modified});
         } else {
             sql = QStringLiteral(
                 "UPDATE Dress_Order SET EntryDate = ?, CustomerName = ?, MobileNo_1 = ?,"
@@ -309,7 +309,7 @@ bool OrderService::SaveFields(OrderEntry& entry, bool isNew) {
                 sql, {entry.entryDate, entry.customerName, entry.mobileNo1, entry.mobileNo2,
                       entry.address, entry.place, entry.payMode, totals.rent, totals.discount,
                       totals.received, totals.balance, entry.idProof.flagToSave() ? 1 : 0,
-                      entry.remarks, m_ctx.CurrentUserID, today, id});
+                      entry.remarks, m_ctx.CurrentUserID, modified, id});
             // Saving onto an order that is gone must not pass for a save.
             if (changed == 0) throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
         }
@@ -406,7 +406,7 @@ bool OrderService::deleteOrder(qint64 orderId) {
     }
 }
 
-TodaysAccounts OrderService::Fill_Todays_Accounts(const QDate& today) const {
+TodaysAccounts OrderService::Fill_Todays_Accounts(const QDate& day) const {
     const QString sql = QStringLiteral(
         "SELECT"
         " (SELECT COUNT(*) FROM Dress_OBR_Details WHERE YourProfileID = ? AND Order_EntryDate = ?),"
@@ -424,7 +424,7 @@ TodaysAccounts OrderService::Fill_Todays_Accounts(const QDate& today) const {
     TodaysAccounts t;
     try {
         const RecordSet rs =
-            m_ctx.yearDb().query(sql, {p, today, p, today, p, today, p, today, p, today, p, today});
+            m_ctx.yearDb().query(sql, {p, day, p, day, p, day, p, day, p, day, p, day});
         t.any = rs.value(0, 0).toLongLong() + rs.value(0, 2).toLongLong() +
                     rs.value(0, 4).toLongLong() >
                 0;

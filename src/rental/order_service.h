@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace kestrano {
@@ -150,7 +151,7 @@ class OrderService {
     // reported failure.
     qint64 nextOrderNumber() const;
     // A new order: today's date, paymode "UPI", the next number, one empty row.
-    OrderEntry newEntry(const QDate& today) const;
+    OrderEntry newEntry(const QDate& orderDate) const;
 
     // The checks of Save, in their order, with the availability of every row.
     // Trims the texts in the entry as the window shows them afterwards. The
@@ -177,7 +178,10 @@ class OrderService {
 
     // Rent received on orders entered that day, deposits collected at that
     // day's hand-overs, deposits refunded at that day's returns.
-    TodaysAccounts Fill_Todays_Accounts(const QDate& today) const;
+    TodaysAccounts Fill_Todays_Accounts(const QDate& day) const;
+
+    // Today's date for ModDate; replaceable in tests and by the generator.
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
 
   private:
     Context& m_ctx;

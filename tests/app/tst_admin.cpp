@@ -586,6 +586,30 @@ class TestAdmin : public QObject {
         QVERIFY(QDir(shop() + QStringLiteral("/Backup")).isEmpty());
     }
 
+    // A lost or spoilt bill layout is written again; an edited one only when asked.
+    void billTemplateWritesTheDefaultLayout() {
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
+        const QString layout = shop() + QStringLiteral("/Reports/Register_Bill.html");
+        const QByteArray original = fileBytes(layout);
+        QVERIFY(original.contains("{{"));
+        QVERIFY(QFile::remove(layout));
+        const QStringList command{QStringLiteral("--folder"), shop(),
+                                  QStringLiteral("bill-template")};
+        QCOMPARE(admin(command).exitCode, 0);
+        QCOMPARE(fileBytes(layout), original);
+        {
+            QFile edited(layout);
+            QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            edited.write("<p>{{customer}}</p>");
+        }
+        const Run refused = admin(command);
+        QCOMPARE(refused.exitCode, 7);
+        QVERIFY(refused.err.contains(QStringLiteral("--replace")));
+        QCOMPARE(fileBytes(layout), QByteArray("<p>{{customer}}</p>"));
+        QCOMPARE(admin(command + QStringList{QStringLiteral("--replace")}).exitCode, 0);
+        QCOMPARE(fileBytes(layout), original);
+    }
+
     void restoreWaitsForTheProgramToClose() {
         QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
         const QString backup = m_home->filePath(QStringLiteral("b.KBK"));

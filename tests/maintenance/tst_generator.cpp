@@ -47,14 +47,12 @@ GeneratorOutcome generate(TestShop& shop, const GeneratorOptions& o) {
     return generator.run();
 }
 
-// Every row of every table of the year, sorted. The order service stamps the
-// real day into Dress_Order.ModDate, so that column is left out.
+// Every row of every table of the year, sorted.
 QStringList dump(const Database& db) {
     QStringList lines;
     for (const QString& table : db.tables()) {
         QStringList columns;
         for (const QString& c : db.columns(table)) {
-            if (table == QStringLiteral("Dress_Order") && c == QStringLiteral("ModDate")) continue;
             columns << quoteIdentifier(c);
         }
         const QString list = columns.join(QStringLiteral(", "));
