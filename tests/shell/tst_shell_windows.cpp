@@ -84,6 +84,9 @@ class SampleWindow : public EntryWindow {
     CheckResult ValidateEntry() override {
         if (first->text().isEmpty())
             return CheckFailure{QStringLiteral("First is empty."), QStringLiteral("txtFirst")};
+        // A check that told the operator itself (as the availability check does).
+        if (first->text() == QStringLiteral("told"))
+            return CheckFailure{QString(), QStringLiteral("txtSecond")};
         return std::nullopt;
     }
     QString saveQuestion() const override {
@@ -96,7 +99,9 @@ class SampleWindow : public EntryWindow {
     bool deleteEntry() override { return true; }
     void focusFirstField() override { first->setFocus(); }
     void focusList() override { list->setFocus(); }
-    void focusCheckFailure(const CheckFailure&) override { first->setFocus(); }
+    void focusCheckFailure(const CheckFailure& failure) override {
+        (failure.field == QStringLiteral("txtSecond") ? second : first)->setFocus();
+    }
     QString unloadGuardMessage() const override {
         return QStringLiteral("Save or Cancel the Record");
     }
@@ -663,6 +668,20 @@ class TestShellWindows : public QObject {
         QVERIFY(w->isVisible());
         QTest::mouseClick(w->cmdEditCancel(), Qt::LeftButton);
         QVERIFY(!w->isEditing());
+    }
+
+    // A check that has told the operator already shows no second, empty box;
+    // the focus still goes where the check points.
+    void aCheckThatToldTheOperatorShowsNothingMore() {
+        frame(true);
+        SampleWindow* w = open(QStringLiteral("Dress"));
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        QTest::keyClicks(w->first, QStringLiteral("told"));
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        QVERIFY(m_dialogs.shown.isEmpty());
+        QVERIFY(w->isEditing());
+        QCOMPARE(QApplication::focusWidget(), w->second);
+        QCOMPARE(w->saved, 0);
     }
 
     void deleteAsksTwiceWithNoAsDefault() {
