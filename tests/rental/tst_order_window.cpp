@@ -459,10 +459,13 @@ class TestOrderWindow : public QObject {
         grid()->editActiveCell(true);
         typeRow(QStringLiteral("14"), d, d, QStringLiteral("400"));
         QCOMPARE(totals().first(), QStringLiteral("3900"));
+        w.txtCustomerName()->setText(QStringLiteral("Meera Kulkarni"));
 
         m_dialogs.yes();
         press(w.cmdNewSave());
         QVERIFY(!w.isEditing());
+        // The list row changes in place.
+        QCOMPARE(w.sprSearchList()->text(4, listRowOf(5)), QStringLiteral("Meera Kulkarni"));
         const RecordSet rows = db().query(
             QStringLiteral("SELECT DressID, SlNo, Rent_Demand, BookingID, IsBooked "
                            "FROM Dress_OBR_Details WHERE ParentID = 5 ORDER BY DressID"));
