@@ -5,9 +5,12 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
+
+#include <functional>
 
 namespace kestrano {
 
@@ -26,8 +29,17 @@ class PictureArea : public QFrame {
         update();
     }
     const QPixmap& picture() const { return m_picture; }
+    std::function<void()> doubleClicked;
 
   protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (doubleClicked && event->button() == Qt::LeftButton) {
+            doubleClicked();
+            return;
+        }
+        QFrame::mouseDoubleClickEvent(event);
+    }
+
     void paintEvent(QPaintEvent* event) override {
         QFrame::paintEvent(event);
         if (m_picture.isNull()) return;
@@ -92,6 +104,15 @@ QPixmap PhotoBox::shownPicture() const {
 void PhotoBox::setEditable(bool editable) {
     m_browse->setEnabled(editable);
     m_clear->setEnabled(editable);
+}
+
+void PhotoBox::setDoubleClickEnlarges(const QString& toolTip) {
+    m_picture->setToolTip(toolTip);
+    static_cast<PictureArea*>(m_picture)->doubleClicked = [this] { ViewPhoto(); };
+}
+
+void PhotoBox::setPictureMinimumSize(const QSize& size) {
+    m_picture->setMinimumSize(size);
 }
 
 void PhotoBox::reset() {

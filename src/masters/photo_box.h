@@ -26,6 +26,12 @@ class PhotoBox : public QWidget {
     QPixmap shownPicture() const;
     // Browse and Clear work while the owner edits; Zoom always.
     void setEditable(bool editable);
+    // A double-click on the picture enlarges it as Zoom does; the picture
+    // carries the tool tip that says so.
+    void setDoubleClickEnlarges(const QString& toolTip);
+    // The picture's least size; a header with little room asks for less.
+    void setPictureMinimumSize(const QSize& size);
+    QWidget* pictureArea() const { return m_picture; }
     QToolButton* browseButton() const { return m_browse; }
     QToolButton* clearButton() const { return m_clear; }
     QToolButton* zoomButton() const { return m_zoom; }

@@ -74,7 +74,8 @@ void EntryWindow::onNewSave() {
         return;
     }
     if (const CheckResult failure = ValidateEntry()) {
-        m_dialogs.fail(failure->message);
+        // An empty message: the check reported its failure itself.
+        if (!failure->message.isEmpty()) m_dialogs.fail(failure->message);
         focusCheckFailure(*failure);
         return;
     }

@@ -44,6 +44,8 @@ class EntryWindow : public ChildWindow {
     virtual void ClearEntry() = 0;
     virtual void setListEnabled(bool enabled) = 0;
     virtual void setDetailsEnabled(bool enabled) = 0;
+    // A failure with an empty message has been reported already; only the
+    // focus moves.
     virtual CheckResult ValidateEntry() = 0;
     virtual QString saveQuestion() const = 0;
     // Writes the entry and refreshes the list; false (after a report) keeps the

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QToolTip>
 
@@ -254,9 +255,9 @@ void Grid::keyPressEvent(QKeyEvent* event) {
     QWidget* focus = QApplication::focusWidget();
     const bool fromEditor =
         m_editor && focus && focus != this && (focus == m_editor || m_editor->isAncestorOf(focus));
-    if (!fromEditor) {
-        emit keyDown(event->key(), event->modifiers());
-        if (!event->text().isEmpty()) emit keyPressed(event->text().at(0));
+    if (!fromEditor && reportKey(event)) {
+        event->accept();
+        return;
     }
     if (isEnter(event->key())) {
         // Ends an edit at once (Qt would wait for the event loop), and
@@ -287,10 +288,38 @@ void Grid::keyPressEvent(QKeyEvent* event) {
     m_inViewKeyPress = false;
 }
 
-void Grid::editorKey(QKeyEvent* event) {
-    if (m_inViewKeyPress) return;  // the key that opened the editor, reported already
+bool Grid::editorKey(QKeyEvent* event) {
+    if (m_inViewKeyPress) return false;  // the key that opened the editor, reported already
+    return reportKey(event);
+}
+
+bool Grid::reportKey(QKeyEvent* event) {
+    const QPersistentModelIndex before = currentIndex();
+    const QPointer<QWidget> editor = m_editor;
     emit keyDown(event->key(), event->modifiers());
     if (!event->text().isEmpty()) emit keyPressed(event->text().at(0));
+    return QModelIndex(before) != currentIndex() || editor != m_editor;
+}
+
+void Grid::listKeyEnds(QComboBox* combo, QKeyEvent* event, bool moved) {
+    if (combo != m_editor || !m_editIndex.isValid()) return;
+    const QPersistentModelIndex where = m_editIndex;
+    const QModelIndex item = combo->view()->currentIndex();
+    const QString text = moved && item.isValid() ? item.data().toString() : combo->currentText();
+    combo->hidePopup();
+    if (combo->currentText() != text) combo->setEditText(text);
+    const int found = combo->findText(text);
+    if (found >= 0) {
+        if (combo->currentIndex() != found) combo->setCurrentIndex(found);
+        editorChoseItem(where);  // reported once, however it was chosen
+    }
+    if (reportKey(event) || m_editor != combo) return;
+    // As the key does with the list closed.
+    commitData(combo);
+    const int key = event->key();
+    closeEditor(combo, isEnter(key)             ? QAbstractItemDelegate::NoHint
+                       : key == Qt::Key_Backtab ? QAbstractItemDelegate::EditPreviousItem
+                                                : QAbstractItemDelegate::EditNextItem);
 }
 
 // ------------------------------------------------------------------ mouse

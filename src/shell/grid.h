@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTableView>
 
+class QComboBox;
+
 namespace kestrano {
 
 class GridDelegate;
@@ -29,6 +31,9 @@ class GridDelegate;
 // it (F2 and a double-click too); Enter ends an edit and otherwise does nothing
 // but report keyDown; Space presses a button or ticks a check box; Esc while
 // editing restores the text the cell had, and otherwise goes on to the window.
+// A key that the window answers in its keyDown handler by moving the active
+// cell, or by ending or starting an edit, goes no further: the window has
+// decided where the key leads.
 class Grid : public QTableView {
     Q_OBJECT
   public:
@@ -97,6 +102,15 @@ class Grid : public QTableView {
     void editActiveCell(bool openList = false);
     bool isEditing() const { return state() == EditingState; }
 
+    // Entry grids whose combo cells take typed codes: while a combo cell's
+    // list is open, typed keys still go into the cell's text (the list shows
+    // the first item that begins with it), and Enter or Tab closes the list
+    // and ends the edit as it does with the list closed. The cell then holds
+    // the item moved to with the arrow keys, else the text as typed. Off by
+    // default: the open list then searches itself and Enter picks from it.
+    void setTypingIntoOpenLists(bool on) { m_typingIntoOpenLists = on; }
+    bool typingIntoOpenLists() const { return m_typingIntoOpenLists; }
+
     // ---- rows
     void deleteRows(int row, int count = 1);
     // The first row after afterRow whose text in the column equals the text
@@ -153,7 +167,10 @@ class Grid : public QTableView {
   private:
     friend class GridDelegate;
     // From the delegate's editors.
-    void editorKey(QKeyEvent* event);
+    // True when the window answered the key (see reportKey()).
+    bool editorKey(QKeyEvent* event);
+    // Enter or Tab in the open list of a combo editor that takes typing.
+    void listKeyEnds(QComboBox* combo, QKeyEvent* event, bool moved);
     void editorOpened(const QModelIndex& index, QWidget* editor);
     void editorTyped(const QModelIndex& index, const QString& text);
     void editorChoseItem(const QModelIndex& index);
@@ -162,6 +179,9 @@ class Grid : public QTableView {
     void onFocusChanged(QWidget* old, QWidget* now);
     void onHeaderClicked(int section);
     bool pressCell(const QModelIndex& index);
+    // Reports a key; true when the handlers moved the active cell or ended or
+    // started an edit.
+    bool reportKey(QKeyEvent* event);
     void applyRowHeights();
     static int toPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
@@ -175,6 +195,7 @@ class Grid : public QTableView {
     bool m_inViewKeyPress = false;
     bool m_focusWithin = false;
     bool m_headerSorting = false;
+    bool m_typingIntoOpenLists = false;
     std::vector<bool> m_sortable;
     int m_footerRows = 0;
     int m_sortCol = 0;

@@ -3,6 +3,7 @@
 #include "shell/grid.h"
 #include "shell/inputs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
@@ -14,6 +15,63 @@
 #include <QStringListModel>
 
 namespace kestrano {
+
+// Keys of a combo editor's open list, for a grid whose lists take typing:
+// text goes into the cell, the list follows it, and Enter or Tab ends the edit.
+class GridDelegate::ListKeys : public QObject {
+  public:
+    ListKeys(Grid* grid, QComboBox* combo) : QObject(combo), m_grid(grid), m_combo(combo) {
+        // Installed after the list's own filter, so this one sees the keys first.
+        combo->view()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool ends = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                          key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const bool edits = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+                           (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+                            !(mods & (Qt::ControlModifier | Qt::AltModifier)));
+        if (!ends && !edits) {
+            static const QList<int> moves{Qt::Key_Up,       Qt::Key_Down, Qt::Key_PageUp,
+                                          Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+            if (event->type() == QEvent::KeyPress && !(mods & Qt::AltModifier) &&
+                moves.contains(key->key()))
+                m_moved = true;
+            return false;
+        }
+        // Ours: the list neither picks on Enter nor searches the typed text.
+        key->accept();
+        if (event->type() == QEvent::ShortcutOverride) return true;
+        if (ends) {
+            m_grid->listKeyEnds(m_combo, key, m_moved);
+            return true;
+        }
+        QApplication::sendEvent(m_combo->lineEdit(), key);
+        m_moved = false;
+        const QString text = m_combo->currentText();
+        const int first = text.isEmpty() ? -1 : m_combo->findText(text, Qt::MatchStartsWith);
+        QAbstractItemView* view = m_combo->view();
+        if (first >= 0) {
+            const QModelIndex item = view->model()->index(first, m_combo->modelColumn());
+            view->setCurrentIndex(item);
+            view->scrollTo(item, QAbstractItemView::PositionAtTop);
+        } else {
+            view->clearSelection();
+            view->setCurrentIndex(QModelIndex());
+        }
+        return true;
+    }
+
+  private:
+    Grid* m_grid;
+    QComboBox* m_combo;
+    bool m_moved = false;  // the operator moved through the list since typing
+};
 
 GridDelegate::GridDelegate(Grid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
@@ -163,6 +221,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             };
             connect(e, &QComboBox::currentIndexChanged, e, chose);
             connect(e, &QComboBox::activated, e, chose);
+            if (m_grid->typingIntoOpenLists()) new ListKeys(m_grid, e);
             editor = e;
             break;
         }
@@ -223,7 +282,10 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
 }
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) m_grid->editorKey(static_cast<QKeyEvent*>(event));
+    // A key the window answered goes no further, not even to the editor it
+    // may have closed.
+    if (event->type() == QEvent::KeyPress && m_grid->editorKey(static_cast<QKeyEvent*>(event)))
+        return true;
     return QStyledItemDelegate::eventFilter(object, event);
 }
 

@@ -30,6 +30,9 @@ class GridDelegate : public QStyledItemDelegate {
     bool eventFilter(QObject* object, QEvent* event) override;
 
   private:
+    class ListKeys;  // typing into a combo cell's open list
+    friend class ListKeys;
+
     QPixmap picture(const QString& path, QSize size) const;
 
     Grid* m_grid;

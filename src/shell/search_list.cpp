@@ -20,7 +20,8 @@ SearchList::SearchList(const QString& searchCaption, const QString& gridName,
     : QGroupBox(parent),
       m_search(new QLineEdit(this)),
       m_button(new QToolButton(this)),
-      m_grid(new Grid(this)) {
+      m_grid(new Grid(this)),
+      m_layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("fraList"));
     m_search->setObjectName(QStringLiteral("txtSearch_Name"));
     m_search->setMaxLength(48);
@@ -51,9 +52,8 @@ SearchList::SearchList(const QString& searchCaption, const QString& gridName,
     searchRow->addWidget(new QLabel(searchCaption, this));
     searchRow->addWidget(m_search, 1);
     searchRow->addWidget(m_button);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(searchRow);
-    layout->addWidget(m_grid, 1);
+    m_layout->addLayout(searchRow);
+    m_layout->addWidget(m_grid, 1);
 
     connect(m_grid, &Grid::cellDoubleClicked, this, [this](int col, int row) {
         if (col > 0 && row > 0) emit rowChosen(row);
@@ -63,6 +63,10 @@ SearchList::SearchList(const QString& searchCaption, const QString& gridName,
             emit rowChosen(m_grid->activeRow());
         }
     });
+}
+
+void SearchList::addAboveSearch(QLayout* row) {
+    m_layout->insertLayout(m_aboveSearch++, row);
 }
 
 void SearchList::setRows(const QList<QPair<qint64, QStringList>>& rows) {

@@ -2,7 +2,9 @@
 
 #include <QGroupBox>
 
+class QLayout;
 class QLineEdit;
+class QVBoxLayout;
 class QToolButton;
 
 namespace kestrano {
@@ -23,6 +25,10 @@ class SearchList : public QGroupBox {
     SearchList(const QString& searchCaption, const QString& gridName, const QList<Column>& columns,
                QWidget* parent = nullptr);
 
+    // More conditions of the search (the order list's dates), above the
+    // search box.
+    void addAboveSearch(QLayout* row);
+
     QLineEdit* searchBox() const { return m_search; }
     QToolButton* searchButton() const { return m_button; }
     Grid* grid() const { return m_grid; }
@@ -39,6 +45,8 @@ class SearchList : public QGroupBox {
     QLineEdit* m_search;
     QToolButton* m_button;
     Grid* m_grid;
+    QVBoxLayout* m_layout;
+    int m_aboveSearch = 0;
 };
 
 }  // namespace kestrano

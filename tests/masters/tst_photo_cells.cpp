@@ -67,6 +67,35 @@ class TestPhotoCells : public QObject {
         QVERIFY(dialogs.allAnswered());
     }
 
+    // The order window's identity proof opens on a double-click; the item
+    // window's photos keep to their Zoom button.
+    void aDoubleClickEnlargesWhenTheBoxSaysSo() {
+        TestShop shop;
+        Context& ctx = shop.context();
+        ScriptedDialogs dialogs;
+        ctx.reporter = &dialogs;
+        QTemporaryDir picks;
+        const QString red = picks.filePath(QStringLiteral("red.jpg"));
+        QImage picture(QSize(30, 40), QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(red, "JPG"));
+        PhotoBox box(ctx, dialogs, QStringLiteral("ID Proof:"));
+        box.setEditable(true);
+        box.show();
+        dialogs.file(red);
+        QTest::mouseClick(box.browseButton(), Qt::LeftButton);
+        QTest::mouseDClick(box.pictureArea(), Qt::LeftButton);
+        QVERIFY(!box.findChild<PictureViewer*>());
+        box.setDoubleClickEnlarges(QStringLiteral("Double click to Enlarge"));
+        QCOMPARE(box.pictureArea()->toolTip(), QStringLiteral("Double click to Enlarge"));
+        QTest::mouseDClick(box.pictureArea(), Qt::LeftButton);
+        QPointer<PictureViewer> viewer = box.findChild<PictureViewer*>();
+        QVERIFY(viewer && viewer->isVisible());
+        QCOMPARE(viewer->path(), red);
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QVERIFY(!viewer || !viewer->isVisible());
+    }
+
     void rowsShowTheirItemsPhoto() {
         TestShop shop;
         Context& ctx = shop.context();

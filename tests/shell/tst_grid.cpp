@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -416,6 +417,138 @@ class TestGrid : public QObject {
         QTRY_VERIFY(combo->view()->isVisible());
         QTest::keyClick(combo->view(), Qt::Key_Escape);
         QTRY_VERIFY(!combo->view()->isVisible());
+    }
+
+    // The order grid moves the active cell itself on Enter and Tab and opens
+    // the next cell: the key must neither end that new edit nor be reported
+    // twice, and the view must not move once more.
+    void aKeyTheWindowAnswersGoesNoFurther() {
+        Window w;
+        Grid& g = *w.grid;
+        setUpOrderGrid(g);
+        connect(&g, &Grid::keyDown, &g, [&g](int key) {
+            const bool enter = key == Qt::Key_Return;
+            if ((enter || key == Qt::Key_Tab) && g.activeCol() == 4) {
+                g.setActiveCell(5, g.activeRow());
+                g.editActiveCell();
+            } else if (key == Qt::Key_Tab && g.activeCol() == 3) {
+                g.setActiveCell(5, g.activeRow());
+            } else if (enter && g.activeCol() == 2) {
+                g.setActiveCell(3, g.activeRow());  // moves only, opens nothing
+            }
+        });
+        QSignalSpy downs(&g, &Grid::keyDown);
+        auto returns = [&downs] {
+            int n = 0;
+            for (const QList<QVariant>& d : downs) n += d.at(0).toInt() == Qt::Key_Return;
+            return n;
+        };
+        click(g, 4, 1);
+        typeKeys(QStringLiteral("5/6/2024"));
+        press(Qt::Key_Return);
+        QCOMPARE(returns(), 1);
+        QCOMPARE(g.text(4, 1), QStringLiteral("05/06/2024"));
+        QCOMPARE(g.activeCol(), 5);
+        QVERIFY(g.isEditing());  // the new edit stays open
+        typeKeys(QStringLiteral("ab"));
+        press(Qt::Key_Return);  // not answered: ends the edit where it is
+        QCOMPARE(returns(), 2);
+        QVERIFY(!g.isEditing());
+        QCOMPARE(g.text(5, 1), QStringLiteral("ab"));
+        QCOMPARE(g.activeCol(), 5);
+
+        click(g, 2, 2);
+        typeKeys(QStringLiteral("12"));
+        press(Qt::Key_Return);  // the move closes the combo editor
+        QCOMPARE(returns(), 3);
+        QCOMPARE(g.text(2, 2), QStringLiteral("12"));
+        QCOMPARE(g.activeCol(), 3);
+        QVERIFY(!g.isEditing());
+
+        press(Qt::Key_Tab);  // outside an edit: the view does not move on by itself
+        QCOMPARE(g.activeCol(), 5);
+        QCOMPARE(g.activeRow(), 2);
+        click(g, 4, 3);
+        typeKeys(QStringLiteral("1/1/2025"));
+        press(Qt::Key_Tab);  // inside an edit: neither does the editor
+        QCOMPARE(g.text(4, 3), QStringLiteral("01/01/2025"));
+        QCOMPARE(g.activeCol(), 5);
+        QVERIFY(g.isEditing());
+    }
+
+    // With typing into open lists on (the order grid), a code can be typed
+    // while the list is open, also one the list does not hold, and Enter takes
+    // the typed text, or the item moved to with the arrow keys.
+    void typedCodesGoIntoTheCellWhileItsListIsOpen() {
+        Window w;
+        Grid& g = *w.grid;
+        setUpOrderGrid(g);
+        g.setRowCount(5);
+        g.setTypingIntoOpenLists(true);
+        QSignalSpy chosen(&g, &Grid::comboSelectionChanged);
+        QSignalSpy downs(&g, &Grid::keyDown);
+        auto openList = [&](int row) -> QComboBox* {
+            w.widget.activateWindow();  // none is active after a pop-up offscreen
+            if (!QTest::qWaitForWindowActive(&w.widget)) return nullptr;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // old editors
+            g.setFocus();
+            g.setActiveCell(2, row);
+            g.editActiveCell(true);
+            auto* combo = g.viewport()->findChild<QComboBox*>();
+            if (combo && !QTest::qWaitFor([combo] { return combo->view()->isVisible(); }))
+                return nullptr;
+            return combo;
+        };
+
+        QPointer<QComboBox> combo = openList(1);
+        QVERIFY(combo);
+        typeKeys(QStringLiteral("134"));
+        press(Qt::Key_Backspace);
+        QCOMPARE(g.text(2, 1), QStringLiteral("13"));
+        QVERIFY(combo->view()->isVisible());
+        QVERIFY(!combo->view()->currentIndex().isValid());  // no code begins with 13
+        press(Qt::Key_Return);
+        QVERIFY(!g.isEditing());
+        QCOMPARE(g.text(2, 1), QStringLiteral("13"));
+        QCOMPARE(chosen.size(), 0);
+        QCOMPARE(downs.size(), 1);  // only Enter: the typed keys went to the cell
+        QCOMPARE(downs.last().at(0).toInt(), int(Qt::Key_Return));
+        QTRY_VERIFY(!combo || !combo->view()->isVisible());
+
+        combo = openList(2);
+        QVERIFY(combo);
+        typeKeys(QStringLiteral("12"));
+        QCOMPARE(combo->view()->currentIndex().data().toString(), QStringLiteral("12"));
+        press(Qt::Key_Return);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(args(chosen), (QList<int>{2, 2}));
+        QCOMPARE(g.text(2, 2), QStringLiteral("12"));
+        QVERIFY(!g.isEditing());
+
+        combo = openList(3);
+        QVERIFY(combo);
+        typeKeys(QStringLiteral("1"));
+        press(Qt::Key_Down);  // from 12, the first code beginning with 1, to 120
+        press(Qt::Key_Return);
+        QCOMPARE(g.text(2, 3), QStringLiteral("120"));
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(args(chosen), (QList<int>{2, 3}));
+
+        // Enter on an open list with nothing typed chooses nothing.
+        combo = openList(4);
+        QVERIFY(combo);
+        press(Qt::Key_Return);
+        QCOMPARE(g.text(2, 4), QString());
+        QCOMPARE(chosen.size(), 2);
+
+        // Tab ends the edit as well, and goes on to the next cell.
+        combo = openList(5);
+        QVERIFY(combo);
+        typeKeys(QStringLiteral("5"));
+        press(Qt::Key_Tab);
+        QCOMPARE(g.text(2, 5), QStringLiteral("5"));
+        QCOMPARE(chosen.size(), 3);
+        QCOMPARE(g.activeCol(), 3);
     }
 
     void escapeOutsideAnEditGoesOnToTheWindow() {

@@ -8,6 +8,7 @@
 #include "maintenance/general_settings_window.h"
 #include "masters/item_window.h"
 #include "masters/user_window.h"
+#include "rental/order_window.h"
 #include "shell/entry_window.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
@@ -84,6 +85,9 @@ class SampleWindow : public EntryWindow {
     CheckResult ValidateEntry() override {
         if (first->text().isEmpty())
             return CheckFailure{QStringLiteral("First is empty."), QStringLiteral("txtFirst")};
+        // A check that told the operator itself (as the availability check does).
+        if (first->text() == QStringLiteral("told"))
+            return CheckFailure{QString(), QStringLiteral("txtSecond")};
         return std::nullopt;
     }
     QString saveQuestion() const override {
@@ -96,7 +100,9 @@ class SampleWindow : public EntryWindow {
     bool deleteEntry() override { return true; }
     void focusFirstField() override { first->setFocus(); }
     void focusList() override { list->setFocus(); }
-    void focusCheckFailure(const CheckFailure&) override { first->setFocus(); }
+    void focusCheckFailure(const CheckFailure& failure) override {
+        (failure.field == QStringLiteral("txtSecond") ? second : first)->setFocus();
+    }
     QString unloadGuardMessage() const override {
         return QStringLiteral("Save or Cancel the Record");
     }
@@ -487,12 +493,14 @@ class TestShellWindows : public QObject {
         main.RunCommand(QStringLiteral("Dress"));
         main.RunCommand(QStringLiteral("User"));
         main.RunCommand(QStringLiteral("General Settings"));
+        main.RunCommand(QStringLiteral("Dress Order"));
+        QVERIFY(qobject_cast<OrderWindow*>(main.FindOpenWindow(QStringLiteral("Dress Order"))));
         QVERIFY(qobject_cast<ItemWindow*>(main.FindOpenWindow(QStringLiteral("Dress"))));
         QVERIFY(qobject_cast<ItemWindow*>(main.FindOpenWindow(QStringLiteral("Jewellery"))));
         QVERIFY(qobject_cast<UserWindow*>(main.FindOpenWindow(QStringLiteral("User"))));
         QVERIFY(qobject_cast<GeneralSettingsWindow*>(
             main.FindOpenWindow(QStringLiteral("General Settings"))));
-        QCOMPARE(main.childWindows().size(), 4);
+        QCOMPARE(main.childWindows().size(), 5);
         QVERIFY(m_dialogs.shown.isEmpty());
         // Fixed frames where there is nothing to gain from more room; every
         // window with its own icon.
@@ -508,7 +516,11 @@ class TestShellWindows : public QObject {
             QVERIFY(!w->subWindow()->windowIcon().isNull());
             icons << w->subWindow()->windowIcon().cacheKey();
         }
-        QCOMPARE(icons.size(), 4);
+        QCOMPARE(icons.size(), 5);
+        // The order window fits the main window of a 1366 x 768 screen.
+        const QSize order = main.FindOpenWindow(QStringLiteral("Dress Order"))->subWindow()->size();
+        QVERIFY2(order.width() <= 1366 && order.height() <= 650,
+                 qPrintable(QStringLiteral("%1 x %2").arg(order.width()).arg(order.height())));
         // Esc closes General Settings from the keyboard alone.
         main.RunCommand(QStringLiteral("General Settings"));
         QVERIFY(main.FindOpenWindow(QStringLiteral("General Settings"))
@@ -663,6 +675,20 @@ class TestShellWindows : public QObject {
         QVERIFY(w->isVisible());
         QTest::mouseClick(w->cmdEditCancel(), Qt::LeftButton);
         QVERIFY(!w->isEditing());
+    }
+
+    // A check that has told the operator already shows no second, empty box;
+    // the focus still goes where the check points.
+    void aCheckThatToldTheOperatorShowsNothingMore() {
+        frame(true);
+        SampleWindow* w = open(QStringLiteral("Dress"));
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        QTest::keyClicks(w->first, QStringLiteral("told"));
+        QTest::mouseClick(w->cmdNewSave(), Qt::LeftButton);
+        QVERIFY(m_dialogs.shown.isEmpty());
+        QVERIFY(w->isEditing());
+        QCOMPARE(QApplication::focusWidget(), w->second);
+        QCOMPARE(w->saved, 0);
     }
 
     void deleteAsksTwiceWithNoAsDefault() {

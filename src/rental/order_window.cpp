@@ -1,0 +1,852 @@
+#include "rental/order_window.h"
+
+#include "core/context.h"
+#include "core/dialogs.h"
+#include "masters/photo_box.h"
+#include "masters/photo_cells.h"
+#include "masters/photo_store.h"
+#include "shell/grid.h"
+#include "shell/inputs.h"
+#include "shell/keyboard.h"
+#include "shell/search_list.h"
+#include "store/helpers.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrano {
+
+namespace {
+
+using namespace order_columns;
+
+constexpr int kTextLimit = 98;
+constexpr int kAddressLimit = 250;
+const QColor kHandedOverColor(255, 0, 0);
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+const QString kListDateFormat = QStringLiteral("dd-MM-yyyy");
+
+// The columns the keyboard goes through, in order.
+const QList<int> kPath{Code, BookingDate, ReturnDate, Rent, Discount, Received, Measurement};
+
+// The search list's columns after its hidden ID column.
+constexpr int kListDate = 3;
+constexpr int kListCustomer = 4;
+constexpr int kListMobile = 5;
+
+QLabel* valueLabel(const QString& style, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setAutoFillBackground(true);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QString amount(qint64 value) {
+    return QString::number(value);
+}
+
+// Runs a grid handler with the handlers held off, so that the cells it writes
+// start no further handling.
+class Busy {
+  public:
+    explicit Busy(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~Busy() { m_flag = m_was; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+  private:
+    bool& m_flag;
+    bool m_was;
+};
+
+}  // namespace
+
+OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QWidget* parent)
+    : EntryWindow(ctx, dialogs, QStringLiteral("frmDress_Order"), parent),
+      m_service(ctx),
+      m_catalogue(ItemCatalogue::load(ctx)),
+      m_printBill(std::move(printBill)),
+      m_details(new QWidget(this)),
+      m_number(new QLabel(m_details)),
+      m_entryDate(new DatePicker(m_details)),
+      m_customerName(new QLineEdit(m_details)),
+      m_mobile1(new QLineEdit(m_details)),
+      m_mobile2(new QLineEdit(m_details)),
+      m_paymode(new ListCombo(m_details)),
+      m_address(new QPlainTextEdit(m_details)),
+      m_place(new QLineEdit(m_details)),
+      m_remarks(new QLineEdit(m_details)),
+      m_idProof(new PhotoBox(ctx, dialogs, QStringLiteral("ID Proof:"), this)),
+      m_grid(new Grid(this)),
+      m_list(new SearchList(QStringLiteral("No./Name/Mobile No./Place:"),
+                            QStringLiteral("sprSearchList"),
+                            {{QStringLiteral("No."), 400},
+                             {QStringLiteral("Date"), 1200},
+                             {QStringLiteral("Customer"), 1500},
+                             {QStringLiteral("Mobile No."), 1100}},
+                            this)),
+      m_searchFrom(new DatePicker(m_list)),
+      m_searchTo(new DatePicker(m_list)),
+      m_print(new QPushButton(QStringLiteral("&Print"), this)) {
+    setWindowTitle(OrderService::kFormName);
+
+    // The header.
+    m_details->setObjectName(QStringLiteral("fraDetails"));
+    m_number->setObjectName(QStringLiteral("lblID"));
+    m_number->setAlignment(Qt::AlignCenter);
+    m_number->setFrameShape(QFrame::StyledPanel);
+    m_number->setFrameShadow(QFrame::Sunken);
+    m_number->setAutoFillBackground(true);
+    m_number->setStyleSheet(
+        QStringLiteral("color: rgb(255, 0, 0); background-color: white; font-weight: bold;"));
+    m_entryDate->setObjectName(QStringLiteral("dtpEntryDate"));
+    m_customerName->setObjectName(QStringLiteral("txtCustomerName"));
+    m_mobile1->setObjectName(QStringLiteral("txtMobileNo_1"));
+    m_mobile2->setObjectName(QStringLiteral("txtMobileNo_2"));
+    m_place->setObjectName(QStringLiteral("txtPlace"));
+    m_remarks->setObjectName(QStringLiteral("txtRemarks"));
+    for (QLineEdit* box : {m_customerName, m_mobile1, m_mobile2, m_place, m_remarks}) {
+        box->setMaxLength(kTextLimit);
+    }
+    m_paymode->setObjectName(QStringLiteral("cboPaymode"));
+    m_paymode->addItems(LoadPaymodes());
+    m_address->setObjectName(QStringLiteral("txtAddress"));
+    m_address->setTabChangesFocus(true);
+    m_address->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_address->installEventFilter(this);
+    m_idProof->setObjectName(QStringLiteral("fraIDProof"));
+    m_idProof->setDoubleClickEnlarges(QStringLiteral("Double click to Enlarge"));
+    m_idProof->clearButton()->setToolTip(QStringLiteral("Delete"));
+    m_idProof->setPictureMinimumSize(QSize(120, 80));
+
+    const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    const int line = m_customerName->sizeHint().height();
+    m_number->setMinimumWidth(em * 5);
+    m_entryDate->setMinimumWidth(
+        m_entryDate->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
+        m_entryDate->sizeHint().height() + 12);
+    m_address->setFixedHeight(line * 2 + 4);
+    for (QLineEdit* box : {m_mobile1, m_mobile2}) box->setMinimumWidth(em * 8);
+
+    auto* header = new QGridLayout(m_details);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setVerticalSpacing(4);
+    auto caption = [this](const char* text) {
+        return new QLabel(QString::fromLatin1(text), m_details);
+    };
+    header->addWidget(caption("No.:"), 0, 0);
+    header->addWidget(m_number, 0, 1);
+    header->addWidget(caption("Order Date:"), 0, 2);
+    header->addWidget(m_entryDate, 0, 3);
+    header->addWidget(caption("Customer Name:"), 0, 4);
+    header->addWidget(m_customerName, 0, 5);
+    header->addWidget(caption("Mobile No.-1:"), 1, 0);
+    header->addWidget(m_mobile1, 1, 1);
+    header->addWidget(caption("Mobile No.-2:"), 1, 2);
+    header->addWidget(m_mobile2, 1, 3);
+    header->addWidget(caption("Paymode:"), 1, 4);
+    header->addWidget(m_paymode, 1, 5);
+    header->addWidget(caption("Address:"), 2, 0, Qt::AlignTop);
+    header->addWidget(m_address, 2, 1, 2, 3);
+    header->addWidget(caption("Place:"), 2, 4);
+    header->addWidget(m_place, 2, 5);
+    header->addWidget(caption("Remarks:"), 3, 4);
+    header->addWidget(m_remarks, 3, 5);
+    header->setColumnStretch(1, 1);
+    header->setColumnStretch(3, 1);
+    header->setColumnStretch(5, 2);
+
+    // The items.
+    m_grid->setObjectName(QStringLiteral("sprDress"));
+    SetupGrids();
+
+    // The totals and the day's figures.
+    auto* figures = new QGridLayout;
+    figures->setVerticalSpacing(1);
+    const char* const totalCaptions[] = {"Rent", "Discount", "Received", "Balance"};
+    const char* const totalNames[] = {"lblTotal_Rent", "lblTotal_Discount", "lblTotal_Received",
+                                      "lblTotal_Balance"};
+    const QString blue = QStringLiteral("color: blue; background-color: white;");
+    figures->addWidget(new QLabel(QStringLiteral("Total:"), this), 1, 0);
+    for (int i = 0; i < 4; ++i) {
+        m_totals[i] = valueLabel(blue, this);
+        m_totals[i]->setObjectName(QString::fromLatin1(totalNames[i]));
+        figures->addWidget(new QLabel(QString::fromLatin1(totalCaptions[i]), this), 0, i + 1,
+                           Qt::AlignHCenter);
+        figures->addWidget(m_totals[i], 1, i + 1);
+    }
+    figures->setColumnMinimumWidth(5, em * 2);
+    const char* const todayCaptions[] = {"Rent Received", "Dep.Collected", "Refund"};
+    const char* const todayNames[] = {"lblToday_Rent_Received", "lblToday_Dep_Collected",
+                                      "lblToday_Refund"};
+    figures->addWidget(new QLabel(QStringLiteral("Today"), this), 1, 6);
+    for (int i = 0; i < 3; ++i) {
+        m_today[i] = valueLabel(blue, this);
+        m_today[i]->setObjectName(QString::fromLatin1(todayNames[i]));
+        figures->addWidget(new QLabel(QString::fromLatin1(todayCaptions[i]), this), 0, i + 7,
+                           Qt::AlignHCenter);
+        figures->addWidget(m_today[i], 1, i + 7);
+    }
+    for (int c : {1, 2, 3, 4, 7, 8, 9}) figures->setColumnStretch(c, 1);
+
+    // The search panel.
+    m_searchFrom->setObjectName(QStringLiteral("dtpSearchFromDate"));
+    m_searchTo->setObjectName(QStringLiteral("dtpSearchToDate"));
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(new QLabel(QStringLiteral("From Date"), m_list));
+    dates->addWidget(m_searchFrom, 1);
+    dates->addWidget(new QLabel(QStringLiteral("To Date"), m_list));
+    dates->addWidget(m_searchTo, 1);
+    auto* datesCaption = new QHBoxLayout;
+    datesCaption->addWidget(new QLabel(QStringLiteral("Entry Date:"), m_list));
+    m_list->addAboveSearch(datesCaption);
+    m_list->addAboveSearch(dates);
+    Grid* list = m_list->grid();
+    list->setAlignment(CellRange::column(2), Qt::AlignHCenter);
+    list->setAlignment(CellRange::column(kListDate), Qt::AlignHCenter);
+    // Enter in the search box searches.
+    EntryKeys::keepEnter(m_list->searchBox());
+
+    // The buttons: Print beside the others, before Close.
+    m_print->setObjectName(QStringLiteral("cmdPrint"));
+    m_print->setAutoDefault(false);
+    buttonRow()->insertWidget(3, m_print);
+    buttonRow()->insertStretch(0, 1);
+
+    auto* headerRow = new QHBoxLayout;
+    headerRow->addWidget(m_details, 1);
+    headerRow->addWidget(m_idProof);
+    auto* left = new QVBoxLayout;
+    left->addLayout(headerRow);
+    left->addWidget(m_grid, 1);
+    left->addLayout(figures);
+    left->addLayout(buttonRow());
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    // More width goes to the list, for the customers' names.
+    layout->addWidget(m_list, 1);
+
+    // Typing order: the header, the items, Save; then the other buttons, the
+    // photo's and the search panel.
+    QList<QWidget*> order{m_entryDate,     m_customerName, m_mobile1, m_mobile2, m_paymode,
+                          m_address,       m_place,        m_remarks, m_grid,    cmdNewSave(),
+                          cmdEditCancel(), cmdDelete(),    m_print,   cmdClose()};
+    order << m_idProof->browseButton() << m_idProof->clearButton() << m_idProof->zoomButton()
+          << m_searchFrom << m_searchTo << m_list->searchBox() << m_list->searchButton() << list;
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+    connect(m_grid, &Grid::keyDown, this, &OrderWindow::onGridKey);
+    connect(m_grid, &Grid::editTextChanged, this, [this](int col, int row) {
+        if (!isEditing() || m_busy) return;
+        if (col == Code) {
+            codeChanged(row, false);
+        } else if (col == Rent || col == Discount || col == Received) {
+            RecomputeRow(row);
+        }
+    });
+    connect(m_grid, &Grid::comboSelectionChanged, this, [this](int col, int row) {
+        if (isEditing() && !m_busy && col == Code) codeChanged(row, true);
+    });
+    connect(m_grid, &Grid::leaveCell, this, [this](int oldCol, int oldRow, int, int) {
+        if (isEditing() && !m_busy && oldCol == Code && oldRow >= 1 &&
+            oldRow <= m_grid->rowCount()) {
+            codeChanged(oldRow, true);
+        }
+    });
+    connect(m_grid, &Grid::buttonClicked, this, [this](int col, int row) {
+        if (isEditing() && !m_busy && col == Remove) removeRow(row);
+    });
+    connect(m_grid, &Grid::cellDoubleClicked, this, [this](int col, int row) {
+        if (col == Pic && row >= 1) {
+            ViewRowPhoto(m_ctx, *m_grid, row, m_grid->text(ItemID, row).toLongLong());
+        }
+    });
+    m_grid->installEventFilter(this);
+
+    connect(m_list->searchButton(), &QToolButton::clicked, this, &OrderWindow::Search);
+    connect(m_list->searchBox(), &QLineEdit::returnPressed, this, &OrderWindow::Search);
+    connect(m_list, &SearchList::rowChosen, this, &OrderWindow::showRow);
+    connect(m_print, &QPushButton::clicked, this, &OrderWindow::print);
+    connect(m_address, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_address->toPlainText();
+        if (text.size() > kAddressLimit) {
+            m_address->setPlainText(text.left(kAddressLimit));
+            m_address->moveCursor(QTextCursor::End);
+        }
+    });
+
+    const QDate today = QDate::currentDate();
+    m_searchFrom->setDate(QDate(today.year(), today.month(), 1));
+    m_searchTo->setDate(today);
+    // Set after the first dates: any later change empties the list.
+    connect(m_list->searchBox(), &QLineEdit::textChanged, this, &OrderWindow::ResetSearch);
+    connect(m_searchFrom, &DatePicker::dateChanged, this, &OrderWindow::ResetSearch);
+    connect(m_searchTo, &DatePicker::dateChanged, this, &OrderWindow::ResetSearch);
+
+    installEntryKeys();
+    Fill_List();
+    ClearEntry();
+    Fill_Todays_Accounts();
+    SetViewingState();
+}
+
+QSize OrderWindow::sizeHint() const {
+    return EntryWindow::sizeHint().expandedTo(QSize(1300, 600));
+}
+
+QLineEdit* OrderWindow::txtSearch_Name() const {
+    return m_list->searchBox();
+}
+QToolButton* OrderWindow::cmdSearch() const {
+    return m_list->searchButton();
+}
+Grid* OrderWindow::sprSearchList() const {
+    return m_list->grid();
+}
+
+// ---------------------------------------------------------------- the grid
+
+void OrderWindow::SetupGrids() {
+    Grid& g = *m_grid;
+    g.setColumnCount(Count);
+    const QStringList captions{QStringLiteral("Dress ID"),
+                               QStringLiteral("Item Code"),
+                               QStringLiteral("Pic"),
+                               QStringLiteral("Booking\r\nDate"),
+                               QStringLiteral("Return\r\nDate"),
+                               QStringLiteral("Rent"),
+                               QStringLiteral("Discount"),
+                               QStringLiteral("Rent\r\nReceived"),
+                               QStringLiteral("Rent\r\nBalance"),
+                               QStringLiteral("Measurment"),
+                               QStringLiteral("Remove"),
+                               QStringLiteral("Cancel")};
+    const int widths[Count] = {0, 900, 900, 1400, 1400, 1000, 1000, 1000, 1000, 1500, 500, 500};
+    // At least as wide as the caption in the font the grid is drawn with.
+    const QFontMetrics caption = g.horizontalHeader()->fontMetrics();
+    for (int c = 1; c <= Count; ++c) {
+        g.setText(c, 0, captions[c - 1]);
+        int textWidth = 0;
+        for (const QString& part : captions[c - 1].split(QStringLiteral("\r\n")))
+            textWidth = qMax(textWidth, caption.horizontalAdvance(part));
+        const int twips =
+            widths[c - 1] == 0 ? 0 : qMax(widths[c - 1], (textWidth + 12) * Grid::kTwipsPerPixel);
+        g.setColumnWidthTwips(c, twips);
+    }
+    g.setRowHeightTwips(0, 520);
+    g.setRowHeightTwips(-1, 850);
+    g.setCellType(CellRange::column(Code), CellType::combo(m_catalogue.codeList()));
+    for (int c : {BookingDate, ReturnDate}) {
+        g.setCellType(CellRange::column(c), CellType::date());
+        g.setAlignment(CellRange::column(c), Qt::AlignHCenter);
+    }
+    for (int c : {Rent, Discount, Received}) {
+        g.setCellType(CellRange::column(c), CellType::number(0, 99999));
+    }
+    g.setAlignment(CellRange::column(Balance), Qt::AlignRight);
+    g.setCellType(CellRange::column(Measurement), CellType::editText(50));
+    g.setCellType(CellRange::column(Remove), CellType::button(QStringLiteral("x")));
+    g.setCellType(CellRange::column(Cancel), CellType::checkBox());
+    for (int c : {Remove, Cancel}) g.setAlignment(CellRange::column(c), Qt::AlignHCenter);
+    g.setTypingIntoOpenLists(true);
+    g.setWordWrap(false);
+    // The grid keeps the width of its columns; more room goes to the list.
+    int width = g.verticalHeader()->sizeHint().width() + 2 * g.frameWidth() +
+                g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    for (int c = 1; c <= Count; ++c) width += g.isColumnHidden(c - 1) ? 0 : g.columnWidth(c - 1);
+    g.setMinimumWidth(width);
+}
+
+void OrderWindow::Add_Row_Details(int row, const OrderItemRow& item) {
+    Grid& g = *m_grid;
+    if (g.rowCount() < row) g.setRowCount(row);
+    g.setRowHeightTwips(row, 850);
+    const bool handedOver = item.handedOver();
+    g.setText(ItemID, row, amount(item.itemId));
+    g.setText(Code, row, item.itemCode);
+    g.setText(BookingDate, row,
+              item.bookingDate.isValid() ? item.bookingDate.toString(kDateFormat) : QString());
+    g.setText(ReturnDate, row,
+              item.returnDate.isValid() ? item.returnDate.toString(kDateFormat) : QString());
+    g.setText(Rent, row, amount(item.rent));
+    g.setText(Discount, row, amount(item.discount));
+    g.setText(Received, row, amount(item.received));
+    g.setText(Balance, row, amount(item.balance()));
+    g.setText(Measurement, row, item.measurement);
+    if (handedOver) {
+        g.setCellType(CellRange::cell(Remove, row), CellType::staticText());
+        g.setText(Remove, row, QStringLiteral("-"));
+    } else {
+        g.setCellType(CellRange::cell(Remove, row), CellType::button(QStringLiteral("x")));
+    }
+    if (handedOver || item.cancelled) {
+        g.setCellType(CellRange::cell(Cancel, row), CellType::staticText());
+        g.setText(Cancel, row, item.cancelled ? QStringLiteral("C") : QStringLiteral("-"));
+    } else {
+        g.setCellType(CellRange::cell(Cancel, row), CellType::checkBox());
+        g.setText(Cancel, row, QStringLiteral("0"));
+    }
+    g.setForeColor(CellRange::row(row), handedOver ? kHandedOverColor : QColor());
+    setRowPhotoCell(m_ctx, m_dialogs, g, Pic, row, m_catalogue.records(), item.itemId,
+                    OrderService::kFormName);
+}
+
+bool OrderWindow::isHandedOver(int row) const {
+    return m_grid->foreColor(ItemID, row) == kHandedOverColor;
+}
+
+void OrderWindow::applyGridLocks() {
+    if (isEditing()) {
+        m_grid->setLocked(CellRange::all(), false);
+        for (int r = 1; r <= m_grid->rowCount(); ++r) {
+            if (isHandedOver(r)) m_grid->setLocked(CellRange::row(r), true);
+        }
+    } else {
+        m_grid->setLocked(CellRange::all(), true);
+    }
+}
+
+QVector<OrderItemRow> OrderWindow::readRows() const {
+    const Grid& g = *m_grid;
+    QVector<OrderItemRow> rows;
+    rows.reserve(g.rowCount());
+    for (int r = 1; r <= g.rowCount(); ++r) {
+        OrderItemRow item;
+        item.itemId = g.text(ItemID, r).toLongLong();
+        item.itemCode = g.text(Code, r);
+        item.bookingDate = DatePicker::parse(g.text(BookingDate, r));
+        item.returnDate = DatePicker::parse(g.text(ReturnDate, r));
+        item.rent = g.text(Rent, r).toLongLong();
+        item.discount = g.text(Discount, r).toLongLong();
+        item.received = g.text(Received, r).toLongLong();
+        item.measurement = g.text(Measurement, r);
+        // The grid knows a row was taken by a booking, not by which one.
+        item.bookingId = isHandedOver(r) ? 1 : 0;
+        item.cancelled =
+            g.cellKind(Cancel, r) == CellKind::CheckBox
+                ? g.text(Cancel, r) == QStringLiteral("1")
+                : g.text(Cancel, r).compare(QStringLiteral("C"), Qt::CaseInsensitive) == 0;
+        rows.append(item);
+    }
+    return rows;
+}
+
+void OrderWindow::RecomputeRow(int row) {
+    Busy busy(m_busy);
+    const qint64 balance = m_grid->text(Rent, row).toLongLong() -
+                           m_grid->text(Discount, row).toLongLong() -
+                           m_grid->text(Received, row).toLongLong();
+    m_grid->setText(Balance, row, amount(balance));
+    RecomputeTotals();
+}
+
+void OrderWindow::RecomputeTotals() {
+    const QVector<OrderItemRow> rows = readRows();
+    const bool any =
+        std::any_of(rows.begin(), rows.end(), [](const OrderItemRow& r) { return r.itemId > 0; });
+    const OrderTotals t = kestrano::RecomputeTotals(rows);
+    const qint64 values[] = {t.rent, t.discount, t.received, t.balance};
+    for (int i = 0; i < 4; ++i) m_totals[i]->setText(any ? amount(values[i]) : QString());
+}
+
+void OrderWindow::codeChanged(int row, bool committed) {
+    Busy busy(m_busy);
+    const QString code = m_grid->text(Code, row).trimmed();
+    const qint64 itemId = code.isEmpty() ? 0 : m_catalogue.idOfCode(qint64(leadingNumber(code)));
+    if (m_grid->text(ItemID, row).toLongLong() != itemId) {
+        m_grid->setText(ItemID, row, amount(itemId));
+        setPickedPhoto(row, itemId);
+    }
+    // An item in the last row gets an empty row below it for the next one.
+    if (committed && itemId > 0 && row == m_grid->rowCount()) {
+        Add_Row_Details(row + 1, OrderItemRow{});
+    }
+    RecomputeTotals();
+}
+
+// As the row's photo cell, but a missing file shows no message while the
+// operator picks codes.
+void OrderWindow::setPickedPhoto(int row, qint64 itemId) {
+    const QString marker =
+        Get_Pictures_Name_Format(m_ctx, m_catalogue.records(), itemId, OrderService::kFormName);
+    const QString file = itemPhotoPath(m_ctx, itemId, 1);
+    if (marker == QStringLiteral("1") && Is_File_Exists(file)) {
+        m_grid->setPicture(Pic, row, file);
+    } else {
+        m_grid->setCellType(CellRange::cell(Pic, row), CellType::staticText());
+        m_grid->setText(Pic, row, QString());
+    }
+    m_grid->setRowItemData(row, marker.toInt());
+}
+
+void OrderWindow::removeRow(int row) {
+    if (row < 1 || row > m_grid->rowCount() || m_grid->isLocked(Remove, row)) return;
+    Busy busy(m_busy);
+    if (row == m_grid->rowCount() || m_grid->rowCount() == 1) {
+        Add_Row_Details(m_grid->rowCount(), OrderItemRow{});
+    } else {
+        m_grid->deleteRows(row);
+    }
+    RecomputeTotals();
+}
+
+// ------------------------------------------------------------ the keyboard
+
+QPair<int, int> OrderWindow::pathCell(int col, int row, bool backwards) const {
+    const int rows = m_grid->rowCount();
+    for (;;) {
+        int at = -1;  // where col stands on the path, or the path's next column
+        if (backwards) {
+            for (int i = int(kPath.size()) - 1; i >= 0 && at < 0; --i)
+                if (kPath[i] < col) at = i;
+            if (at < 0) {
+                --row;
+                col = kPath.last();
+            } else {
+                col = kPath[at];
+            }
+        } else {
+            for (int i = 0; i < kPath.size() && at < 0; ++i)
+                if (kPath[i] > col) at = i;
+            if (at < 0) {
+                ++row;
+                col = kPath.first();
+            } else {
+                col = kPath[at];
+            }
+        }
+        if (row < 1 || row > rows) return {0, 0};
+        if (!m_grid->isLocked(col, row)) return {col, row};
+    }
+}
+
+void OrderWindow::onGridKey(int key, Qt::KeyboardModifiers modifiers) {
+    if (!isEditing() || m_busy) return;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool tab = key == Qt::Key_Tab && !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
+    const bool backtab = key == Qt::Key_Backtab;
+    if (!enter && !tab && !backtab) return;
+    const int col = m_grid->activeCol();
+    const int row = m_grid->activeRow();
+    if (row < 1) return;
+    const bool last = row == m_grid->rowCount();
+    if (!backtab && col == Code && last && m_grid->text(Code, row).trimmed().isEmpty()) {
+        leaveItems();
+        return;
+    }
+    QPair<int, int> next = pathCell(col, row, backtab);
+    if (next.second == 0 && !backtab && m_grid->text(ItemID, row).toLongLong() > 0) {
+        // Past the last row that holds an item: a new row for the next one.
+        Add_Row_Details(m_grid->rowCount() + 1, OrderItemRow{});
+        next = pathCell(col, row, false);
+    }
+    if (next.second == 0) {
+        if (backtab) {
+            m_remarks->setFocus(Qt::BacktabFocusReason);
+        } else {
+            leaveItems();
+        }
+        return;
+    }
+    goToCell(next.first, next.second);
+}
+
+void OrderWindow::goToCell(int col, int row) {
+    m_grid->setFocus(Qt::OtherFocusReason);
+    m_grid->setActiveCell(col, row);
+    m_grid->editActiveCell(col == Code);
+}
+
+void OrderWindow::leaveItems() {
+    if (m_customerName->text().trimmed().isEmpty()) {
+        m_customerName->setFocus(Qt::TabFocusReason);
+    } else if (m_mobile1->text().trimmed().isEmpty()) {
+        m_mobile1->setFocus(Qt::TabFocusReason);
+    } else {
+        cmdNewSave()->setFocus(Qt::TabFocusReason);
+    }
+}
+
+bool OrderWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::FocusIn && isEditing()) {
+        // Tabbing into the items starts at the Item Code of the last row.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+            m_grid->rowCount() > 0) {
+            goToCell(Code, m_grid->rowCount());
+        }
+    } else if (watched == m_address) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            const QChar typed =
+                enter ? QChar(u'\r') : (key->text().isEmpty() ? QChar() : key->text().at(0));
+            if (m_addressKeys.typed(typed)) {
+                // The second Enter in a row moves on; leaving drops the break.
+                m_place->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const QString trimmed = TrimTrailingBreaks(m_address->toPlainText());
+            if (trimmed != m_address->toPlainText()) m_address->setPlainText(trimmed);
+            m_addressKeys.reset();
+        } else if (event->type() == QEvent::FocusIn &&
+                   EntryKeys::movedIn(static_cast<QFocusEvent*>(event))) {
+            m_address->selectAll();
+        }
+    }
+    return EntryWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------- list and order
+
+void OrderWindow::Fill_List() {
+    QList<QPair<qint64, QStringList>> rows;
+    const QVector<OrderListRow> orders =
+        m_service.Fill_List(m_searchFrom->date(), m_searchTo->date(), m_list->searchBox()->text());
+    for (const OrderListRow& o : orders) {
+        rows.append(
+            {o.id,
+             {amount(o.id), o.entryDate.toString(kListDateFormat), o.customerName, o.mobileNo1}});
+    }
+    m_list->setRows(rows);
+}
+
+void OrderWindow::Fill_Todays_Accounts() {
+    const TodaysAccounts t = m_service.Fill_Todays_Accounts(QDate::currentDate());
+    const qint64 values[] = {t.rentReceived, t.depositCollected, t.refund};
+    for (int i = 0; i < 3; ++i) m_today[i]->setText(t.any ? amount(values[i]) : QString());
+}
+
+void OrderWindow::Search() {
+    m_list->searchButton()->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Fill_List();
+    Fill_Todays_Accounts();
+    QApplication::restoreOverrideCursor();
+    m_list->searchButton()->setEnabled(true);
+}
+
+void OrderWindow::ResetSearch() {
+    m_list->setRows({});
+    ClearEntry();
+    SetViewingState();
+}
+
+void OrderWindow::showRow(int row) {
+    const qint64 id = m_list->idOfRow(row);
+    if (id <= 0) return;
+    ClearEntry();
+    SetViewingState();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::optional<OrderEntry> entry = m_service.FillFields(id);
+    QApplication::restoreOverrideCursor();
+    if (!entry) return;
+    showEntry(*entry);
+    m_shownRow = row;
+    entryShown(m_ctx.CurrentUserIsAdmin, m_ctx.CurrentUserIsAdmin);
+    m_print->setEnabled(true);
+}
+
+void OrderWindow::showEntry(const OrderEntry& entry) {
+    Busy busy(m_busy);
+    m_id = entry.id;
+    m_number->setText(amount(entry.id));
+    m_entryDate->setDate(entry.entryDate);
+    m_paymode->setSelectedIndex(m_paymode->findText(entry.payMode));
+    m_customerName->setText(entry.customerName);
+    m_mobile1->setText(entry.mobileNo1);
+    m_mobile2->setText(entry.mobileNo2);
+    m_address->setPlainText(entry.address);
+    m_place->setText(entry.place);
+    m_remarks->setText(entry.remarks);
+    for (QLineEdit* box : {m_customerName, m_mobile1, m_mobile2, m_place, m_remarks})
+        box->setCursorPosition(0);
+    m_idProof->loadStored(entry.idProof.hasPicture, entry.idProof.storedPath);
+    m_grid->setRowCount(0);
+    for (int r = 0; r < entry.rows.size(); ++r) Add_Row_Details(r + 1, entry.rows[r]);
+    applyGridLocks();
+    // The photos answer a double-click while the rest is read-only.
+    if (!isEditing()) m_grid->setLocked(CellRange::column(Pic), false);
+    RecomputeTotals();
+}
+
+OrderEntry OrderWindow::readEntry() const {
+    OrderEntry e;
+    e.id = m_id;
+    e.entryDate = m_entryDate->date();
+    e.customerName = m_customerName->text();
+    e.mobileNo1 = m_mobile1->text();
+    e.mobileNo2 = m_mobile2->text();
+    e.payMode = m_paymode->selectedText();
+    e.address = m_address->toPlainText();
+    e.place = m_place->text();
+    e.remarks = m_remarks->text();
+    e.idProof = m_idProof->slot();
+    e.rows = readRows();
+    return e;
+}
+
+void OrderWindow::ClearEntry() {
+    Busy busy(m_busy);
+    m_id = 0;
+    m_shownRow = 0;
+    m_number->clear();
+    m_entryDate->setDate(QDate::currentDate());
+    m_paymode->setSelectedIndex(-1);
+    for (QLineEdit* box : {m_customerName, m_mobile1, m_mobile2, m_place, m_remarks}) box->clear();
+    m_address->clear();
+    m_addressKeys.reset();
+    m_idProof->reset();
+    m_grid->setRowCount(0);
+    for (QLabel* label : m_totals) label->clear();
+    m_print->setEnabled(false);
+}
+
+void OrderWindow::setListEnabled(bool enabled) {
+    m_list->setEnabled(enabled);
+    // Both states start without a shown order to print.
+    m_print->setEnabled(false);
+}
+
+void OrderWindow::setDetailsEnabled(bool enabled) {
+    // While viewing, the values stay in plain, readable text.
+    for (QLineEdit* box : {m_customerName, m_mobile1, m_mobile2, m_place, m_remarks})
+        box->setReadOnly(!enabled);
+    m_address->setReadOnly(!enabled);
+    m_entryDate->setEnabled(enabled);
+    m_paymode->setEnabled(enabled);
+    m_idProof->setEditable(enabled);
+    applyGridLocks();
+}
+
+// ------------------------------------------------------------ the buttons
+
+void OrderWindow::startNewEntry() {
+    Busy busy(m_busy);
+    const OrderEntry entry = m_service.newEntry(QDate::currentDate());
+    m_id = entry.id;
+    m_number->setText(amount(entry.id));
+    m_entryDate->setDate(entry.entryDate);
+    m_paymode->setSelectedIndex(m_paymode->findText(entry.payMode));
+    for (int r = 0; r < entry.rows.size(); ++r) Add_Row_Details(r + 1, entry.rows[r]);
+    applyGridLocks();
+}
+
+void OrderWindow::startEditEntry() {
+    // Read again: a hand-over may have been recorded since the order was shown.
+    const int listRow = m_shownRow;
+    const std::optional<OrderEntry> entry = m_service.FillFields(m_id);
+    if (!entry) {
+        ClearEntry();
+        SetViewingState();
+        Fill_List();
+        return;
+    }
+    showEntry(*entry);
+    m_shownRow = listRow;
+    const int last = m_grid->rowCount();
+    if (last == 0 || !m_grid->text(Code, last).trimmed().isEmpty()) {
+        Busy busy(m_busy);
+        Add_Row_Details(last + 1, OrderItemRow{});
+    }
+}
+
+void OrderWindow::focusFirstField() {
+    if (!isEditing() || m_grid->rowCount() == 0) {
+        focusList();
+        return;
+    }
+    goToCell(Code, m_grid->rowCount());
+}
+
+void OrderWindow::focusList() {
+    m_list->grid()->setFocus();
+}
+
+void OrderWindow::focusCheckFailure(const CheckFailure& failure) {
+    if (failure.field == order_fields::Grid) {
+        if (failure.row >= 1 && failure.row <= m_grid->rowCount() && failure.column >= 1) {
+            goToCell(failure.column, failure.row);
+        } else {
+            m_grid->setFocus();
+        }
+        return;
+    }
+    QWidget* target = m_customerName;
+    if (failure.field == order_fields::MobileNo1) {
+        target = m_mobile1;
+    } else if (failure.field == order_fields::Paymode) {
+        target = m_paymode;
+    } else if (failure.field == order_fields::EntryDate) {
+        target = m_entryDate;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void OrderWindow::afterUnloadRefused() {
+    cmdNewSave()->setFocus();
+}
+
+CheckResult OrderWindow::ValidateEntry() {
+    RecomputeTotals();
+    OrderEntry entry = readEntry();
+    const CheckResult result = m_service.ValidateEntry(entry, IsNewEntry());
+    // The trimmed texts go back into the boxes whatever the outcome.
+    m_customerName->setText(entry.customerName);
+    m_mobile1->setText(entry.mobileNo1);
+    m_mobile2->setText(entry.mobileNo2);
+    m_place->setText(entry.place);
+    m_remarks->setText(entry.remarks);
+    if (m_address->toPlainText() != entry.address) m_address->setPlainText(entry.address);
+    return result;
+}
+
+bool OrderWindow::saveEntry() {
+    OrderEntry entry = readEntry();
+    if (!m_service.SaveFields(entry, IsNewEntry())) return false;
+    if (IsNewEntry() || m_shownRow <= 0) {
+        Fill_List();
+    } else {
+        Grid* list = m_list->grid();
+        list->setText(kListDate, m_shownRow, entry.entryDate.toString(kListDateFormat));
+        list->setText(kListCustomer, m_shownRow, entry.customerName);
+        list->setText(kListMobile, m_shownRow, entry.mobileNo1);
+    }
+    Fill_Todays_Accounts();
+    return true;
+}
+
+bool OrderWindow::deleteEntry() {
+    if (!m_service.deleteOrder(m_id)) return false;
+    Fill_List();
+    Fill_Todays_Accounts();
+    return true;
+}
+
+void OrderWindow::print() {
+    if (m_id <= 0 || isEditing() || !m_printBill) return;
+    m_print->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_printBill(m_id);
+    QApplication::restoreOverrideCursor();
+    m_print->setEnabled(true);
+}
+
+}  // namespace kestrano
