@@ -6,6 +6,7 @@
 #include "masters/item_window.h"
 #include "masters/user_window.h"
 #include "rental/order_window.h"
+#include "rental/report_window.h"
 #include "shell/main_window.h"
 
 namespace kestrano {
@@ -20,10 +21,8 @@ void registerWindows(MainWindow& main, Context& ctx, Dialogs& dialogs) {
             return new ItemWindow(ctx, dialogs, command);
         });
     }
-    main.setWindowFactory(QStringLiteral("Dress Order"), [&ctx, &dialogs](const QString&) {
-        // The bill window is connected here once it is built; until then
-        // Print shows nothing.
-        return new OrderWindow(ctx, dialogs, [](qint64) {});
+    main.setWindowFactory(QStringLiteral("Dress Order"), [&main, &ctx, &dialogs](const QString&) {
+        return new OrderWindow(ctx, dialogs, billPrinter(main, ctx, dialogs));
     });
     main.setWindowFactory(QStringLiteral("User"), [&ctx, &dialogs](const QString&) {
         return new UserWindow(ctx, dialogs);

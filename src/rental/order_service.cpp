@@ -406,6 +406,16 @@ bool OrderService::deleteOrder(qint64 orderId) {
     }
 }
 
+void OrderService::emptyReportScratch() {
+    const QString sql = QStringLiteral("DELETE FROM Report_Common");
+    try {
+        Database& db = m_ctx.yearDb();
+        if (!db.isReadOnly()) db.exec(sql);
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(kFormName, QStringLiteral("Form_Unload"), e, sql);
+    }
+}
+
 TodaysAccounts OrderService::Fill_Todays_Accounts(const QDate& day) const {
     const QString sql = QStringLiteral(
         "SELECT"

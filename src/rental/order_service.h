@@ -180,6 +180,10 @@ class OrderService {
     // day's hand-overs, deposits refunded at that day's returns.
     TodaysAccounts Fill_Todays_Accounts(const QDate& day) const;
 
+    // Empties the reports' scratch table, as the window does when it closes.
+    // A read-only file is left alone; a failure is reported.
+    void emptyReportScratch();
+
     // Today's date for ModDate; replaceable in tests and by the generator.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 

@@ -12,6 +12,7 @@
 #include "store/helpers.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -701,6 +702,11 @@ OrderEntry OrderWindow::readEntry() const {
     e.idProof = m_idProof->slot();
     e.rows = readRows();
     return e;
+}
+
+void OrderWindow::closeEvent(QCloseEvent* event) {
+    EntryWindow::closeEvent(event);
+    if (event->isAccepted()) m_service.emptyReportScratch();
 }
 
 void OrderWindow::ClearEntry() {

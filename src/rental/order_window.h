@@ -65,6 +65,7 @@ class OrderWindow : public EntryWindow {
     void showRow(int row);
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void ClearEntry() override;
     void setListEnabled(bool enabled) override;
     void setDetailsEnabled(bool enabled) override;

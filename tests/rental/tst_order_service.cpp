@@ -456,6 +456,12 @@ class TestOrderService : public QObject {
         QVERIFY(!s.Fill_Todays_Accounts(today.addDays(1)).any);
     }
 
+    void closingEmptiesTheReportsScratchTable() {
+        year().exec(QStringLiteral("INSERT INTO Report_Common DEFAULT VALUES"));
+        OrderService(ctx()).emptyReportScratch();
+        QCOMPARE(year().scalar(QStringLiteral("SELECT COUNT(*) FROM Report_Common")).toInt(), 0);
+    }
+
     void theCatalogueTurnsCodesIntoItems() {
         year().exec(
             QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code) VALUES "
