@@ -53,6 +53,10 @@ QString fileForName(const QString& name) {
         {QStringLiteral("General Settings"), QStringLiteral("general_settings.svg")},
         {QStringLiteral("Backup"), QStringLiteral("backup.svg")},
         {QStringLiteral("Report"), QStringLiteral("report.svg")},
+        // The windows of the toolbar's commands go by their own captions.
+        {QStringLiteral("Dress Order"), QStringLiteral("order.svg")},
+        {QStringLiteral("Dress Booking"), QStringLiteral("booking.svg")},
+        {QStringLiteral("Dress Return"), QStringLiteral("return.svg")},
     };
     return files.value(name);
 }

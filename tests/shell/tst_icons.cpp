@@ -34,6 +34,20 @@ bool hasAlpha(const QImage& image, bool wantOpaque) {
 class TestIcons : public QObject {
     Q_OBJECT
   private slots:
+    // A command's window shows the command's picture.
+    void windowsShowTheirCommandsIcon_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("order") << QStringLiteral("Dress Order") << QStringLiteral("Order");
+        QTest::newRow("booking") << QStringLiteral("Dress Booking") << QStringLiteral("Booking");
+        QTest::newRow("return") << QStringLiteral("Dress Return") << QStringLiteral("Return");
+    }
+    void windowsShowTheirCommandsIcon() {
+        QFETCH(QString, window);
+        QFETCH(QString, command);
+        QCOMPARE(imageAt(namedIcon(window), 32), imageAt(namedIcon(command), 32));
+    }
+
     void namedIconIsDrawn_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("known");
