@@ -5,6 +5,7 @@
 #include "maintenance/general_settings_window.h"
 #include "masters/item_window.h"
 #include "masters/user_window.h"
+#include "rental/booking_return_window.h"
 #include "rental/order_window.h"
 #include "rental/report_window.h"
 #include "shell/main_window.h"
@@ -24,6 +25,12 @@ void registerWindows(MainWindow& main, Context& ctx, Dialogs& dialogs) {
     main.setWindowFactory(QStringLiteral("Dress Order"), [&main, &ctx, &dialogs](const QString&) {
         return new OrderWindow(ctx, dialogs, billPrinter(main, ctx, dialogs));
     });
+    // One window class for both; the command is its form name.
+    for (const QString& form : {QStringLiteral("Dress Booking"), QStringLiteral("Dress Return")}) {
+        main.setWindowFactory(form, [&ctx, &dialogs](const QString& command) {
+            return new BookingReturnWindow(ctx, dialogs, command);
+        });
+    }
     main.setWindowFactory(QStringLiteral("User"), [&ctx, &dialogs](const QString&) {
         return new UserWindow(ctx, dialogs);
     });

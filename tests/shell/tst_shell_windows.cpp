@@ -8,6 +8,7 @@
 #include "maintenance/general_settings_window.h"
 #include "masters/item_window.h"
 #include "masters/user_window.h"
+#include "rental/booking_return_window.h"
 #include "rental/order_window.h"
 #include "shell/entry_window.h"
 #include "shell/login_window.h"
@@ -494,13 +495,23 @@ class TestShellWindows : public QObject {
         main.RunCommand(QStringLiteral("User"));
         main.RunCommand(QStringLiteral("General Settings"));
         main.RunCommand(QStringLiteral("Dress Order"));
+        main.RunCommand(QStringLiteral("Dress Booking"));
+        main.RunCommand(QStringLiteral("Dress Return"));
         QVERIFY(qobject_cast<OrderWindow*>(main.FindOpenWindow(QStringLiteral("Dress Order"))));
+        // One window class in two modes, under one window name.
+        for (const QString& form :
+             {QStringLiteral("Dress Booking"), QStringLiteral("Dress Return")}) {
+            auto* w = qobject_cast<BookingReturnWindow*>(main.FindOpenWindow(form));
+            QVERIFY(w);
+            QCOMPARE(w->isReturnMode(), form == QStringLiteral("Dress Return"));
+            QCOMPARE(w->windowName(), QStringLiteral("frmDress_Booking"));
+        }
         QVERIFY(qobject_cast<ItemWindow*>(main.FindOpenWindow(QStringLiteral("Dress"))));
         QVERIFY(qobject_cast<ItemWindow*>(main.FindOpenWindow(QStringLiteral("Jewellery"))));
         QVERIFY(qobject_cast<UserWindow*>(main.FindOpenWindow(QStringLiteral("User"))));
         QVERIFY(qobject_cast<GeneralSettingsWindow*>(
             main.FindOpenWindow(QStringLiteral("General Settings"))));
-        QCOMPARE(main.childWindows().size(), 5);
+        QCOMPARE(main.childWindows().size(), 7);
         QVERIFY(m_dialogs.shown.isEmpty());
         // Fixed frames where there is nothing to gain from more room; every
         // window with its own icon.
@@ -516,11 +527,16 @@ class TestShellWindows : public QObject {
             QVERIFY(!w->subWindow()->windowIcon().isNull());
             icons << w->subWindow()->windowIcon().cacheKey();
         }
-        QCOMPARE(icons.size(), 5);
-        // The order window fits the main window of a 1366 x 768 screen.
-        const QSize order = main.FindOpenWindow(QStringLiteral("Dress Order"))->subWindow()->size();
-        QVERIFY2(order.width() <= 1366 && order.height() <= 650,
-                 qPrintable(QStringLiteral("%1 x %2").arg(order.width()).arg(order.height())));
+        QCOMPARE(icons.size(), 7);
+        // The rental windows fit the main window of a 1366 x 768 screen.
+        for (const QString& caption :
+             {QStringLiteral("Dress Order"), QStringLiteral("Dress Booking"),
+              QStringLiteral("Dress Return")}) {
+            const QSize size = main.FindOpenWindow(caption)->subWindow()->size();
+            QVERIFY2(size.width() <= 1366 && size.height() <= 650,
+                     qPrintable(caption +
+                                QStringLiteral(": %1 x %2").arg(size.width()).arg(size.height())));
+        }
         // Esc closes General Settings from the keyboard alone.
         main.RunCommand(QStringLiteral("General Settings"));
         QVERIFY(main.FindOpenWindow(QStringLiteral("General Settings"))
