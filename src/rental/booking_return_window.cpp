@@ -69,7 +69,7 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
     // One name for both modes: the unsaved-entry guard passes over the other.
     : EntryWindow(ctx, dialogs, QStringLiteral("frmDress_Booking"), parent),
       m_service(ctx, formName),
-      m_catalogue(ItemCatalogue::load(ctx)),
+      m_catalogue(ItemCatalogue::load(ctx, formName)),
       m_details(new QWidget(this)),
       m_number(new QLabel(m_details)),
       m_orderNo(new NumberBox(m_details)),
@@ -686,7 +686,7 @@ void BookingReturnWindow::clearEntry(bool keepHeader) {
 
 void BookingReturnWindow::closeEvent(QCloseEvent* event) {
     EntryWindow::closeEvent(event);
-    if (event->isAccepted()) OrderService(m_ctx).emptyReportScratch();
+    if (event->isAccepted()) emptyReportScratch(m_ctx, m_service.formName());
 }
 
 void BookingReturnWindow::setListEnabled(bool enabled) {
@@ -774,6 +774,8 @@ void BookingReturnWindow::focusCheckFailure(const CheckFailure& failure) {
         } else {
             m_grid->setFocus(Qt::OtherFocusReason);
         }
+    } else if (failure.field == booking_fields::EntryDate) {
+        m_entryDate->setFocus(Qt::OtherFocusReason);
     } else if (m_orderNo->isEnabled()) {
         m_orderNo->setFocus(Qt::OtherFocusReason);
     }

@@ -252,6 +252,13 @@ CheckResult BookingService::ValidateEntry(const BookingEntry& entry, bool isNew)
     if (entry.rows.isEmpty()) {
         return CheckFailure{QStringLiteral("Select any one Dress."), booking_fields::Grid};
     }
+    // The date box may be emptied; a hand-over or return without a day would
+    // drop out of every list and every day's accounts.
+    if (!entry.entryDate.isValid()) {
+        return CheckFailure{m_returnMode ? QStringLiteral("Invalid Return Date.")
+                                         : QStringLiteral("Invalid Booking Date."),
+                            booking_fields::EntryDate};
+    }
     int ticked = 0;
     const QString sql = QStringLiteral("SELECT Status, BookingID FROM Master WHERE ID = ?");
     for (int r = 1; r <= entry.rows.size(); ++r) {
@@ -399,18 +406,26 @@ bool BookingService::SaveFields(BookingEntry& entry, bool isNew) {
                                           .arg(entry.orderId),
                                       sql);
                     }
+                    // The item's own state follows only while this hand-over is its
+                    // latest: once it is out again with another customer, an edit of
+                    // an old return must not call it back.
                     sql = QStringLiteral(
-                        "UPDATE Master SET Status = 'Returned', ReturnID = ? WHERE ID = ?");
+                        "UPDATE Master SET Status = 'Returned', ReturnID = ? WHERE ID = ? AND "
+                        "BookingID = (SELECT MAX(BookingID) FROM Dress_OBR_Details WHERE "
+                        "ParentID = ? AND DressID = ?)");
+                    db.exec(sql, {id, row.itemId, entry.orderId, row.itemId});
                 } else {
                     sql = QStringLiteral(
                         "UPDATE Dress_OBR_Details SET IsBooked = 1, BookingID = ?,"
                         " Booking_EntryDate = ?, Booking_Deposit = ?"
                         " WHERE ParentID = ? AND DressID = ?");
                     db.exec(sql, {id, entry.entryDate, row.deposit, entry.orderId, row.itemId});
+                    // Out again: the return it last came back with is history.
                     sql = QStringLiteral(
-                        "UPDATE Master SET Status = 'Booked', BookingID = ? WHERE ID = ?");
+                        "UPDATE Master SET Status = 'Booked', BookingID = ?, ReturnID = 0 WHERE "
+                        "ID = ?");
+                    db.exec(sql, {id, row.itemId});
                 }
-                db.exec(sql, {id, row.itemId});
             }
             sql = QStringLiteral("Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID");
             Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, entry.orderId,

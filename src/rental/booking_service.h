@@ -104,6 +104,7 @@ constexpr int Count = 14;
 // Fields a failed check puts the focus into; a grid cell is named by row and column.
 namespace booking_fields {
 inline const QString OrderNo = QStringLiteral("txtOrderNo");
+inline const QString EntryDate = QStringLiteral("dtpEntryDate");
 inline const QString Grid = QStringLiteral("sprDress");
 }  // namespace booking_fields
 

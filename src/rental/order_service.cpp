@@ -37,7 +37,7 @@ QStringList LoadPaymodes(bool includeAll) {
     return modes;
 }
 
-ItemCatalogue ItemCatalogue::load(Context& ctx) {
+ItemCatalogue ItemCatalogue::load(Context& ctx, const QString& label) {
     ItemCatalogue catalogue;
     const QString sql = QStringLiteral(
         "SELECT * FROM Master WHERE YourProfileID = ? AND (Type = 'Dress' OR Type = 'Jewellery')"
@@ -45,7 +45,7 @@ ItemCatalogue ItemCatalogue::load(Context& ctx) {
     try {
         catalogue.m_records = ctx.yearDb().query(sql, {ctx.CurrentProfileID});
     } catch (const DbError& e) {
-        ctx.ErrorReport(OrderService::kFormName, QStringLiteral("LoadItemCodes"), e, sql);
+        ctx.ErrorReport(label, QStringLiteral("LoadItemCodes"), e, sql);
         return catalogue;
     }
     const int idColumn = catalogue.m_records.fieldIndex(QStringLiteral("ID"));
@@ -61,6 +61,16 @@ ItemCatalogue ItemCatalogue::load(Context& ctx) {
     }
     catalogue.m_codeList = codes.join(QLatin1Char('\t'));
     return catalogue;
+}
+
+void emptyReportScratch(Context& ctx, const QString& label) {
+    const QString sql = QStringLiteral("DELETE FROM Report_Common");
+    try {
+        Database& db = ctx.yearDb();
+        if (!db.isReadOnly()) db.exec(sql);
+    } catch (const DbError& e) {
+        ctx.ErrorReport(label, QStringLiteral("Form_Unload"), e, sql);
+    }
 }
 
 OrderTotals RecomputeTotals(const QVector<OrderItemRow>& rows) {
@@ -403,16 +413,6 @@ bool OrderService::deleteOrder(qint64 orderId) {
     } catch (const DbError& e) {
         m_ctx.ErrorReport(kFormName, QStringLiteral("cmdDelete_Click"), e, sql);
         return false;
-    }
-}
-
-void OrderService::emptyReportScratch() {
-    const QString sql = QStringLiteral("DELETE FROM Report_Common");
-    try {
-        Database& db = m_ctx.yearDb();
-        if (!db.isReadOnly()) db.exec(sql);
-    } catch (const DbError& e) {
-        m_ctx.ErrorReport(kFormName, QStringLiteral("Form_Unload"), e, sql);
     }
 }
 

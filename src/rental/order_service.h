@@ -25,8 +25,8 @@ QStringList LoadPaymodes(bool includeAll = false);
 // in the code cells.
 class ItemCatalogue {
   public:
-    // Reports a failure ("Dress Order", "LoadItemCodes") and is then empty.
-    static ItemCatalogue load(Context& ctx);
+    // Reports a failure under the window's label ("LoadItemCodes") and is then empty.
+    static ItemCatalogue load(Context& ctx, const QString& label = QStringLiteral("Dress Order"));
 
     // The Master rows (ID, Code, Type, Name, IsPhoto_1, ...), for the photo cells.
     const RecordSet& records() const { return m_records; }
@@ -40,6 +40,10 @@ class ItemCatalogue {
     QHash<qint64, qint64> m_idByCode;
     QString m_codeList;
 };
+
+// Empties the reports' scratch table, as the entry windows do when they close.
+// A read-only file is left alone; a failure is reported under the window's label.
+void emptyReportScratch(Context& ctx, const QString& label);
 
 // One row of the order search list.
 struct OrderListRow {
@@ -180,9 +184,7 @@ class OrderService {
     // day's hand-overs, deposits refunded at that day's returns.
     TodaysAccounts Fill_Todays_Accounts(const QDate& day) const;
 
-    // Empties the reports' scratch table, as the window does when it closes.
-    // A read-only file is left alone; a failure is reported.
-    void emptyReportScratch();
+    void emptyReportScratch() { kestrano::emptyReportScratch(m_ctx, kFormName); }
 
     // Today's date for ModDate; replaceable in tests and by the generator.
     std::function<QDate()> today = [] { return QDate::currentDate(); };

@@ -292,6 +292,8 @@ class TestBookingService : public QObject {
                                   << 0 << 0;
         QTest::newRow("no rows") << "no rows"
                                  << "Select any one Dress." << booking_fields::Grid << 0 << 0;
+        QTest::newRow("no date") << "no date"
+                                 << "Invalid Booking Date." << booking_fields::EntryDate << 0 << 0;
         QTest::newRow("nothing ticked")
             << "nothing"
             << "Minimum One Dress should be Selected." << booking_fields::Grid << 0 << 0;
@@ -309,6 +311,7 @@ class TestBookingService : public QObject {
         BookingEntry e = entryFor(b, 1, kHandedOver, {{1, 2000}, {2, 300}});
         if (change == QStringLiteral("no order")) e.customer = OrderCustomer{};
         if (change == QStringLiteral("no rows")) e.rows.clear();
+        if (change == QStringLiteral("no date")) e.entryDate = QDate();
         if (change == QStringLiteral("nothing")) {
             for (BookingItemRow& r : e.rows) r.selected = false;
         }
@@ -423,6 +426,49 @@ class TestBookingService : public QObject {
                  qPrintable(m_shop->errors().shown.first()));
         QVERIFY(!year().inTransaction());
         m_shop->errors().shown.clear();
+    }
+
+    // An item back from one customer and out again with another stays out
+    // when the old return is edited: it is not called back, and nobody else
+    // may take it.
+    void anOldReturnDoesNotCallBackAnItemOutAgain() {
+        BookingService b = booking();
+        BookingService r = returns();
+        BookingEntry first = entryFor(b, 1, kHandedOver, {{1, 2000}});
+        QVERIFY(save(b, first, true));
+        BookingEntry back = entryFor(r, 1, kBack, {{1, 0}});
+        QVERIFY(save(r, back, true));
+        // Item 1 goes out again on order 2.
+        year().exec(QStringLiteral(
+            "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, SlNo, DressID, Rent_Demand, "
+            "Rent_Received, Rent_Balance) VALUES (1, 2, 2, 1, 100, 100, 0)"));
+        BookingEntry again = entryFor(b, 2, kBack.addDays(1), {{1, 900}});
+        QVERIFY(save(b, again, true));
+        auto item = [&] {
+            return year()
+                .query(
+                    QStringLiteral("SELECT Status, BookingID, ReturnID FROM Master WHERE ID = 1"))
+                .row(0)
+                .toList();
+        };
+        QCOMPARE(item(), (QVariantList{QStringLiteral("Booked"), again.id, 0}));
+        BookingEntry oldReturn = edited(r, back.id);
+        oldReturn.entryDate = kBack.addDays(-1);
+        QVERIFY(save(r, oldReturn, false));
+        QCOMPARE(item(), (QVariantList{QStringLiteral("Booked"), again.id, 0}));
+        year().exec(QStringLiteral(
+            "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, SlNo, DressID) VALUES (1, 3, "
+            "1, 1)"));
+        year().exec(
+            QStringLiteral("INSERT INTO Dress_Order (YourProfileID, ID, CustomerName) "
+                           "VALUES (1, 3, 'Anu')"));
+        BookingEntry third = entryFor(b, 3, kBack.addDays(2), {{1, 0}});
+        const CheckResult refused = b.ValidateEntry(third, true);
+        QVERIFY(refused);
+        QCOMPARE(refused->message, QStringLiteral("Dress already Delivered, but not Returned."));
+        // Deleting the old return leaves it alone too.
+        QVERIFY(r.deleteEntry(back.id, 1));
+        QCOMPARE(item(), (QVariantList{QStringLiteral("Booked"), again.id, 0}));
     }
 
     // Two rows of the same item on one order are written together.
