@@ -92,6 +92,12 @@ struct StoredRow {
     qint64 rent = 0, discount = 0, received = 0, balance = 0;
     bool cancelled = false;
     qint64 earnings = 0, balanceCollected = 0;
+    bool returned = false;
+    qint64 deposit = 0, refund = 0;
+
+    // What the row has earned: the rent received and, once it is back, the
+    // deposit kept.
+    qint64 earned() const { return received + (returned ? deposit - refund : 0); }
 };
 
 std::vector<StoredRow> storedRows(const Database& db) {
@@ -99,7 +105,8 @@ std::vector<StoredRow> storedRows(const Database& db) {
     db.forEachRow(
         QStringLiteral("SELECT ParentID, SlNo, DressID, Order_EntryDate, Booking_Date, Return_Date,"
                        " Rent_Demand, Rent_Discount, Rent_Received, Rent_Balance, IsCancelled,"
-                       " Earnings, Return_Balance_Collected FROM Dress_OBR_Details"
+                       " Earnings, Return_Balance_Collected, IsReturned, Booking_Deposit,"
+                       " Return_Refund FROM Dress_OBR_Details"
                        " ORDER BY ParentID, SlNo"),
         {}, [&](const QVector<QVariant>& v) {
             StoredRow r;
@@ -116,6 +123,9 @@ std::vector<StoredRow> storedRows(const Database& db) {
             r.cancelled = v.at(10).toLongLong() != 0;
             r.earnings = v.at(11).toLongLong();
             r.balanceCollected = v.at(12).toLongLong();
+            r.returned = v.at(13).toLongLong() != 0;
+            r.deposit = v.at(14).toLongLong();
+            r.refund = v.at(15).toLongLong();
             rows.push_back(r);
             return true;
         });
@@ -230,7 +240,7 @@ class TestGenerator : public QObject {
 
             const std::vector<StoredRow>& lines = byOrder[id];
             QVERIFY2(lines.size() >= 1 && lines.size() <= 4, qPrintable(where));
-            qint64 rent = 0, discount = 0, received = 0, balance = 0;
+            qint64 rent = 0, discount = 0, received = 0, balance = 0, earned = 0;
             QSet<qint64> seen;
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const StoredRow& r = lines[i];
@@ -246,13 +256,13 @@ class TestGenerator : public QObject {
                 QVERIFY2(r.discount >= 0 && r.received >= 0, qPrintable(where));
                 QCOMPARE(r.balance, r.rent - r.discount - r.received);
                 QVERIFY2(r.balance >= 0, qPrintable(where));
-                // Nothing has come back yet: an item earns the rent received.
-                QCOMPARE(r.earnings, r.received);
+                QCOMPARE(r.earnings, r.earned());
                 QCOMPARE(r.balanceCollected, r.rent - r.discount - r.received);
                 rent += r.rent;
                 discount += r.discount;
                 received += r.received;
                 balance += r.balance;
+                earned += r.earned();
                 if (r.cancelled) ++cancelled;
             }
             // Cancelled rows count in the totals too.
@@ -260,7 +270,7 @@ class TestGenerator : public QObject {
             QCOMPARE(headers.value(h, 3).toLongLong(), discount);
             QCOMPARE(headers.value(h, 4).toLongLong(), received);
             QCOMPARE(headers.value(h, 5).toLongLong(), balance);
-            QCOMPARE(headers.value(h, 6).toLongLong(), received);
+            QCOMPARE(headers.value(h, 6).toLongLong(), earned);
         }
         QCOMPARE(int(byOrder.size()), made.orders);
         QCOMPARE(cancelled, made.cancelledRows);
@@ -405,11 +415,24 @@ class TestGenerator : public QObject {
         generator.onProgress = [&](const GeneratorProgress& p) {
             told << QStringLiteral("%1 %2/%3").arg(p.step).arg(p.done).arg(p.total);
         };
-        QCOMPARE(generator.run().result, GeneratorOutcome::Result::Done);
-        QCOMPARE(told,
+        const GeneratorOutcome made = generator.run();
+        QCOMPARE(made.result, GeneratorOutcome::Result::Done);
+        QCOMPARE(told.mid(0, 6),
                  QStringList({QStringLiteral("items 5/12"), QStringLiteral("items 10/12"),
                               QStringLiteral("items 12/12"), QStringLiteral("orders 5/11"),
                               QStringLiteral("orders 10/11"), QStringLiteral("orders 11/11")}));
+        // Then the hand-overs and returns, each Booking, Return, edit or delete one step.
+        const QStringList movements = told.mid(6);
+        QVERIFY(!movements.isEmpty());
+        const QString last = movements.last();
+        const int total = last.mid(last.lastIndexOf(QLatin1Char('/')) + 1).toInt();
+        QVERIFY(total >= made.bookings + made.returns);
+        QStringList expected;
+        for (int done = 5; done < total + 5; done += 5)
+            expected << QStringLiteral("bookings and returns %1/%2")
+                            .arg(std::min(done, total))
+                            .arg(total);
+        QCOMPARE(movements, expected);
     }
 };
 
