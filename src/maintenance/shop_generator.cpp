@@ -339,6 +339,27 @@ GeneratorOutcome ShopGenerator::run() {
     m_state->watch = &watch;
 
     if (!checkYear()) return m_outcome;
+    // Every save reads the order's rows, the items and the entries again: the
+    // year's file is kept in memory while the generator runs, and the page
+    // cache is given back its size afterwards.
+    struct PageCache {
+        Database& db;
+        qint64 before = 0;
+        explicit PageCache(Database& d) : db(d) {
+            try {
+                before = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+                if (before != 0) db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+            } catch (const DbError&) {
+                before = 0;  // only slower
+            }
+        }
+        ~PageCache() {
+            try {
+                if (before != 0) db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(before));
+            } catch (const DbError&) {
+            }
+        }
+    } cache(m_ctx.yearDb());
     // One step after the other, each in batches of its own.
     if (!makeCatalogue() || !loadRentable() || !makeOrders() || !makeMovements()) {
         m_outcome.result = GeneratorOutcome::Result::Failed;

@@ -754,6 +754,17 @@ class TestGenerator : public QObject {
         QVERIFY(!db.inTransaction());
     }
 
+    // The year's file is shared with the windows: the generator keeps more of
+    // it in memory only while it runs.
+    void thePageCacheIsGivenBackItsSize() {
+        TestShop shop;
+        Database& db = adminContext(shop).yearDb();
+        db.exec(QStringLiteral("PRAGMA cache_size = -3000"));
+        QCOMPARE(generate(shop, options(10, 20, 4)).result, GeneratorOutcome::Result::Done);
+        QCOMPARE(count(db, QStringLiteral("PRAGMA cache_size")), qint64(-3000));
+        QVERIFY(!db.inTransaction());
+    }
+
     void progressIsToldForEveryCommittedBatch() {
         TestShop shop;
         GeneratorOptions o = options(12, 11, 9);
