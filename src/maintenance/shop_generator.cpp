@@ -999,10 +999,10 @@ bool ShopGenerator::makeMovements() {
     struct Due {
         int order;
         QDate day;
-        bool wantedAgain;  // an item of it is to go out again
     };
     std::vector<Due> due;
     qint64 handedOver = 0, wantedRows = 0, otherRows = 0;
+    auto wantedAgain = [](const MoveRow& row) { return row.nextOut.isValid(); };
     for (int o = 0; o < int(orders.size()); ++o) {
         const MoveOrder& order = orders[std::size_t(o)];
         const std::vector<int> out = rowsOut(order);
@@ -1010,28 +1010,30 @@ bool ShopGenerator::makeMovements() {
         handedOver += qint64(out.size());
         QDate day =
             std::max(order.booking, order.back.addDays(kLateDays[dice.weighted(kLateWeights)]));
-        bool wantedAgain = false;
-        for (const int r : out) {
-            const QDate next = order.rows[std::size_t(r)].nextOut;
-            if (!next.isValid()) continue;
-            wantedAgain = true;
-            day = std::min(day, next);
-        }
+        for (const int r : out)
+            if (wantedAgain(order.rows[std::size_t(r)]))
+                day = std::min(day, order.rows[std::size_t(r)].nextOut);
         if (day > lastDay) continue;  // still out today
-        due.push_back({o, day, wantedAgain});
-        (wantedAgain ? wantedRows : otherRows) += qint64(out.size());
+        due.push_back({o, day});
+        for (const int r : out)
+            ++(wantedAgain(order.rows[std::size_t(r)]) ? wantedRows : otherRows);
     }
     // About four in five pieces handed over come back. One that is to go out
-    // again always has, so the others make up the rest.
+    // again always has; of an order's other pieces, all come back or none
+    // does, in the share that makes up the rest, but never in fewer than one
+    // order in four (a small shop rents its items out again and again).
     const double othersWanted = 0.8 * double(handedOver) - double(wantedRows);
     const int otherBack =
         otherRows == 0
             ? 0
-            : int(std::lround(std::clamp(100.0 * othersWanted / double(otherRows), 0.0, 100.0)));
+            : int(std::lround(std::clamp(100.0 * othersWanted / double(otherRows), 25.0, 100.0)));
     for (const Due& d : due) {
-        if (!d.wantedAgain && !dice.percent(otherBack)) continue;
         MoveOrder& order = orders[std::size_t(d.order)];
-        const std::vector<int> out = rowsOut(order);
+        const bool othersBack = dice.percent(otherBack);
+        std::vector<int> out = rowsOut(order);
+        std::erase_if(
+            out, [&](int r) { return !othersBack && !wantedAgain(order.rows[std::size_t(r)]); });
+        if (out.empty()) continue;
         std::vector<std::vector<int>> parts{out};
         QDate secondDay;
         if (out.size() >= 2 && dice.percent(10)) {

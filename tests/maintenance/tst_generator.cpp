@@ -511,7 +511,7 @@ class TestGenerator : public QObject {
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("orders");
         QTest::addColumn<QDate>("today");
-        QTest::addColumn<bool>("everyKind");  // enough entries for every kind of change
+        QTest::addColumn<bool>("everyKind");  // enough entries for every kind of change and state
         QTest::newRow("a year gone by") << 60 << 200 << kAfterTheYear << true;
         QTest::newRow("a year in progress") << 60 << 200 << QDate(2024, 9, 15) << true;
         // Items go out again soon after they are back.
@@ -583,6 +583,12 @@ class TestGenerator : public QObject {
             count(db, QStringLiteral("SELECT COALESCE(MAX(ID), 0) - COUNT(*) FROM Dress_Return")),
             qint64(made.deletedReturns));
         if (!everyKind) return;
+        // Items end out with a customer, and back.
+        for (const char* status : {"Booked", "Returned"}) {
+            QVERIFY2(count(db, QStringLiteral("SELECT COUNT(*) FROM Master WHERE Status = '%1'")
+                                   .arg(QLatin1String(status))) > 0,
+                     status);
+        }
         QVERIFY(made.editedBookings > 0);
         QVERIFY(made.editedReturns > 0);
         QVERIFY(made.deletedBookings > 0);
