@@ -845,8 +845,11 @@ bool ShopGenerator::makeMovements() {
     const QDate lastDay = m_options.today.isValid() ? m_options.today : s.yearEnd;
 
     // The rows of this run's orders that can go out, with the deposit the
-    // catalogue asks for the item.
+    // catalogue asks for the item; and the day of the latest stored entry:
+    // nothing new is dated before it, so that the items' status follows the
+    // days.
     std::vector<MoveOrder> orders;
+    QDate firstDay;
     {
         QHash<qint64, int> index;
         for (const qint64 id : s.madeOrders) {
@@ -883,6 +886,16 @@ bool ShopGenerator::makeMovements() {
                     o.rows.push_back(row);
                     return true;
                 });
+            firstDay = QDate::fromString(
+                m_ctx.yearDb()
+                    .scalar(QStringLiteral("SELECT MAX(Day) FROM (SELECT MAX(EntryDate) AS Day"
+                                           " FROM Dress_Booking WHERE YourProfileID = ?"
+                                           " UNION ALL SELECT MAX(EntryDate) FROM Dress_Return"
+                                           " WHERE YourProfileID = ?)"),
+                            {m_ctx.CurrentProfileID, m_ctx.CurrentProfileID})
+                    .toString()
+                    .left(10),
+                Qt::ISODate);
         } catch (const DbError& e) {
             m_ctx.ErrorReport(kModule, QStringLiteral("makeMovements"), e, e.statement());
             m_outcome.message = e.description();
@@ -930,6 +943,7 @@ bool ShopGenerator::makeMovements() {
     for (int o = 0; o < int(orders.size()); ++o) {
         MoveOrder& order = orders[std::size_t(o)];
         if (order.rows.empty() || order.booking > lastDay) continue;
+        if (firstDay.isValid() && order.booking < firstDay) continue;
         if (dice.percent(6)) continue;  // never collected
         std::vector<int> going(order.rows.size());
         for (std::size_t r = 0; r < going.size(); ++r) going[r] = int(r);

@@ -656,7 +656,8 @@ class TestGenerator : public QObject {
 
     void aYearWithOrdersIsRefusedUnlessAddingToThem() {
         TestShop shop;
-        QCOMPARE(generate(shop, options(20, 30, 1)).result, GeneratorOutcome::Result::Done);
+        QCOMPARE(generate(shop, options(20, 30, 1, QDate(2024, 9, 15))).result,
+                 GeneratorOutcome::Result::Done);
         const Database& db = shop.context().yearDb();
         const QStringList before = dump(db);
 
@@ -667,6 +668,10 @@ class TestGenerator : public QObject {
         QCOMPARE(refused.items, 0);
         compareDumps(dump(db), before);
 
+        const QString lastEntry =
+            db.scalar(QStringLiteral("SELECT MAX(EntryDate) FROM Dress_Return")).toString();
+        const qint64 bookings = count(db, QStringLiteral("SELECT MAX(ID) FROM Dress_Booking"));
+        QVERIFY(!lastEntry.isEmpty() && bookings > 0);
         GeneratorOptions adding = options(0, 30, 2);
         adding.addToExistingOrders = true;
         const GeneratorOutcome added = generate(shop, adding);
@@ -675,6 +680,15 @@ class TestGenerator : public QObject {
                  refused.earlierOrders + added.orders);
         // The new orders keep clear of the days the stored ones hold.
         noItemIsPromisedTwice(db);
+        // Their pieces go out only after what was entered before, so that the
+        // items' status follows the days.
+        QVERIFY(added.bookings > 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_Booking"
+                                          " WHERE ID > %1 AND EntryDate < '%2'")
+                               .arg(bookings)
+                               .arg(lastEntry)),
+                 qint64(0));
+        keepsTheMovementRules(db, kAfterTheYear);
         QVERIFY(shop.errors().shown.isEmpty());
     }
 
