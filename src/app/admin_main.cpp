@@ -445,11 +445,18 @@ int runGenerate(const std::string& folderArg, const GeneratorOptions& given) {
     const double seconds = double(timer.elapsed()) / 1000.0;
     if (progressShown) std::cout << std::endl;
 
-    const QString counts = QStringLiteral("%1 items, %2 orders with %3 item rows (%4 cancelled)")
-                               .arg(made.items)
-                               .arg(made.orders)
-                               .arg(made.rows)
-                               .arg(made.cancelledRows);
+    const QString counts =
+        QStringLiteral(
+            "%1 items, %2 orders with %3 item rows (%4 cancelled), %5 rows handed over in %6 "
+            "Bookings, %7 returned in %8 Returns")
+            .arg(made.items)
+            .arg(made.orders)
+            .arg(made.rows)
+            .arg(made.cancelledRows)
+            .arg(made.handedOverRows)
+            .arg(made.bookings)
+            .arg(made.returnedRows)
+            .arg(made.returns);
     switch (made.result) {
         case GeneratorOutcome::Result::Refused:
             complain(made.message + (made.earlierOrders > 0 && !options.addToExistingOrders
@@ -465,6 +472,12 @@ int runGenerate(const std::string& folderArg, const GeneratorOptions& given) {
     }
     say(QStringLiteral("Generated in the financial year %1 (%2): %3.")
             .arg(ctx.YearLabel, ctx.YearDataFile, counts));
+    say(QStringLiteral("Edited afterwards: %1 Bookings and %2 Returns; deleted: %3 Bookings and %4 "
+                       "Returns.")
+            .arg(made.editedBookings)
+            .arg(made.editedReturns)
+            .arg(made.deletedBookings)
+            .arg(made.deletedReturns));
     if (made.ordersWithoutItem > 0) {
         say(QStringLiteral("%1 orders found no free item for their days and were left out.")
                 .arg(made.ordersWithoutItem));
@@ -593,8 +606,8 @@ int main(int argc, char** argv) {
 
     auto* generate = cli.add_subcommand(
         "generate",
-        "Fill the current year with a generated catalogue and orders, through the program's "
-        "own checks");
+        "Fill the current year with a generated catalogue, orders, hand-overs and returns, "
+        "through the program's own checks");
     GeneratorOptions generateOptions;
     generate
         ->add_option("--items", generateOptions.items,
@@ -608,7 +621,8 @@ int main(int argc, char** argv) {
                        "Add to a year that already has orders");
     generate->footer(
         "Orders are dated from 1 April up to today or the year's end; each goes through the "
-        "order window's checks, availability included.");
+        "order window's checks, availability included. Their items are then handed over and "
+        "returned up to today through the Booking and Return windows' checks.");
 
     auto* billTemplate = cli.add_subcommand(
         "bill-template", "Write the default bill layout to Reports/Register_Bill.html");

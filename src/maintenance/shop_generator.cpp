@@ -3,10 +3,12 @@
 #include "core/context.h"
 #include "core/error_report.h"
 #include "masters/item_service.h"
+#include "rental/booking_service.h"
 #include "rental/order_service.h"
 #include "store/database.h"
 #include "store/helpers.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <random>
 #include <span>
+#include <tuple>
 #include <vector>
 
 namespace kestrano {
@@ -232,6 +235,14 @@ struct Tally {
     int rows = 0;
     int cancelledRows = 0;
     int ordersWithoutItem = 0;
+    int bookings = 0;
+    int returns = 0;
+    int handedOverRows = 0;
+    int returnedRows = 0;
+    int editedBookings = 0;
+    int editedReturns = 0;
+    int deletedBookings = 0;
+    int deletedReturns = 0;
 };
 
 }  // namespace
@@ -242,12 +253,14 @@ struct ShopGenerator::State {
     Dice dice;
     WatchingReporter* watch = nullptr;  // while run() runs
     QDate yearStart;
+    QDate yearEnd;
     QDate lastOrderDay;
     QString yearLabel;
 
     std::vector<Rentable> rentable;
-    std::vector<int> dresses;    // indices into rentable
-    std::vector<int> jewellery;  // indices into rentable
+    std::vector<int> dresses;        // indices into rentable
+    std::vector<int> jewellery;      // indices into rentable
+    std::vector<qint64> madeOrders;  // numbers of the orders this run saved
     // The days each item is promised, as Julian day ranges; cancelled rows
     // hold nothing.
     QHash<qint64, std::vector<std::pair<qint64, qint64>>> taken;
@@ -326,9 +339,29 @@ GeneratorOutcome ShopGenerator::run() {
     m_state->watch = &watch;
 
     if (!checkYear()) return m_outcome;
-    // One step after the other, each in batches of its own; hand-overs and
-    // returns will follow the orders as steps of their own.
-    if (!makeCatalogue() || !loadRentable() || !makeOrders()) {
+    // Every save reads the order's rows, the items and the entries again: the
+    // year's file is kept in memory while the generator runs, and the page
+    // cache is given back its size afterwards.
+    struct PageCache {
+        Database& db;
+        qint64 before = 0;
+        explicit PageCache(Database& d) : db(d) {
+            try {
+                before = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+                if (before != 0) db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+            } catch (const DbError&) {
+                before = 0;  // only slower
+            }
+        }
+        ~PageCache() {
+            try {
+                if (before != 0) db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(before));
+            } catch (const DbError&) {
+            }
+        }
+    } cache(m_ctx.yearDb());
+    // One step after the other, each in batches of its own.
+    if (!makeCatalogue() || !loadRentable() || !makeOrders() || !makeMovements()) {
         m_outcome.result = GeneratorOutcome::Result::Failed;
         return m_outcome;
     }
@@ -350,6 +383,7 @@ bool ShopGenerator::checkYear() {
     State& s = *m_state;
     s.yearStart = QDate(opening, 4, 1);
     const QDate yearEnd(opening + 1, 3, 31);
+    s.yearEnd = yearEnd;
     s.yearLabel =
         QString::number(opening) + QLatin1Char('-') + QString::number(opening + 1).right(2);
     s.lastOrderDay = m_options.today.isValid() ? std::min(m_options.today, yearEnd) : yearEnd;
@@ -710,6 +744,7 @@ bool ShopGenerator::makeOrders() {
         // Entered on its own day, as at the counter.
         service.today = [date = e.entryDate] { return date; };
         if (!service.SaveFields(e, true)) return false;
+        s.madeOrders.push_back(e.id);
         for (const OrderItemRow& row : e.rows) {
             if (row.cancelled) {
                 ++tally.cancelledRows;
@@ -727,6 +762,708 @@ bool ShopGenerator::makeOrders() {
         m_outcome.cancelledRows += tally.cancelledRows;
         m_outcome.ordersWithoutItem += tally.ordersWithoutItem;
         if (onProgress) onProgress({QStringLiteral("orders"), done, total});
+    };
+    return Batches(m_ctx, *m_state->watch, m_options.batchSize)
+        .run(total, unit, committed, &m_outcome.message);
+}
+
+namespace {
+
+// One item row of a generated order on its way out and back.
+struct MoveRow {
+    qint64 item = 0;
+    qint64 itemDeposit = 0;  // what the catalogue asks
+    qint64 deposit = 0;      // typed at the hand-over
+    qint64 charges = 0;      // typed at the return
+    QDate nextOut;           // the item's next planned hand-over; invalid: none
+    // The Booking and Return that hold it as saved so far; -1: none.
+    int outWith = -1;
+    int backWith = -1;
+};
+
+struct MoveOrder {
+    qint64 id = 0;
+    QString customer;
+    QDate booking;
+    QDate back;
+    std::vector<MoveRow> rows;   // not cancelled, in line order
+    std::vector<int> handOvers;  // planned Bookings
+    std::vector<int> comeBacks;  // planned Returns
+    bool changed = false;        // an entry of it is edited or deleted afterwards
+};
+
+// A planned Booking or Return.
+struct Movement {
+    int order = 0;
+    QDate day;
+    std::vector<int> rows;  // indices into the order's rows
+    QString payMode;
+    QString person;
+    qint64 id = 0;  // its number once saved
+};
+
+enum class Act { Booking, Return, EditBooking, DeleteBooking, EditReturn, DeleteReturn };
+
+struct Event {
+    QDate day;
+    int phase = 0;
+    int order = 0;
+    int movement = 0;  // index into the Bookings or the Returns
+    Act act = Act::Booking;
+    int untick = -1;  // the order's row an edit takes out
+    int change = -1;  // the order's row whose amount an edit changes
+    qint64 amount = 0;
+};
+
+// The order of a day: fixes to earlier entries first, a deleted Return
+// entered again right after; then what comes back from earlier days, so that
+// an item is free to go out again; then the hand-overs; then what comes back
+// on the day it went out.
+constexpr int kPhaseFix = 0;
+constexpr int kPhaseEnteredAgain = 1;
+constexpr int kPhaseReturn = 2;
+constexpr int kPhaseBooking = 3;
+constexpr int kPhaseSameDayReturn = 4;
+
+BookingItemRow* rowOfItem(QVector<BookingItemRow>& rows, qint64 item) {
+    for (BookingItemRow& row : rows)
+        if (row.itemId == item) return &row;
+    return nullptr;
+}
+
+int tickedCount(const QVector<BookingItemRow>& rows) {
+    return int(std::count_if(rows.begin(), rows.end(),
+                             [](const BookingItemRow& r) { return r.selected; }));
+}
+
+}  // namespace
+
+bool ShopGenerator::makeMovements() {
+    State& s = *m_state;
+    Dice& dice = s.dice;
+    if (s.madeOrders.empty()) return true;
+    const QDate lastDay = m_options.today.isValid() ? m_options.today : s.yearEnd;
+
+    // The rows of this run's orders that can go out, with the deposit the
+    // catalogue asks for the item; and the day of the latest stored entry:
+    // nothing new is dated before it, so that the items' status follows the
+    // days.
+    std::vector<MoveOrder> orders;
+    QDate firstDay;
+    {
+        QHash<qint64, int> index;
+        for (const qint64 id : s.madeOrders) {
+            index.insert(id, int(orders.size()));
+            orders.emplace_back().id = id;
+        }
+        try {
+            m_ctx.yearDb().forEachRow(
+                QStringLiteral(
+                    "SELECT S.ParentID, S.DressID, S.Booking_Date, S.Return_Date,"
+                    " M.Deposit_Amount, O.CustomerName FROM Dress_OBR_Details S"
+                    " JOIN Dress_Order O ON O.ID = S.ParentID LEFT JOIN Master M ON M.ID = "
+                    "S.DressID WHERE S.YourProfileID = ? AND (S.IsCancelled = 0 OR S.IsCancelled "
+                    "IS NULL) AND S.DressID > 0 ORDER BY S.ParentID, S.SlNo"),
+                {m_ctx.CurrentProfileID}, [&](const QVector<QVariant>& v) {
+                    const auto it = index.constFind(v.at(0).toLongLong());
+                    if (it == index.cend()) return true;
+                    const QDate booking =
+                        QDate::fromString(v.at(2).toString().left(10), Qt::ISODate);
+                    const QDate back = QDate::fromString(v.at(3).toString().left(10), Qt::ISODate);
+                    if (!booking.isValid() || !back.isValid()) return true;
+                    MoveOrder& o = orders[std::size_t(*it)];
+                    if (o.rows.empty()) {
+                        o.booking = booking;
+                        o.back = back;
+                        o.customer = v.at(5).toString();
+                    } else {
+                        o.booking = std::min(o.booking, booking);
+                        o.back = std::max(o.back, back);
+                    }
+                    MoveRow row;
+                    row.item = v.at(1).toLongLong();
+                    row.itemDeposit = v.at(4).toLongLong();
+                    o.rows.push_back(row);
+                    return true;
+                });
+            firstDay = QDate::fromString(
+                m_ctx.yearDb()
+                    .scalar(QStringLiteral("SELECT MAX(Day) FROM (SELECT MAX(EntryDate) AS Day"
+                                           " FROM Dress_Booking WHERE YourProfileID = ?"
+                                           " UNION ALL SELECT MAX(EntryDate) FROM Dress_Return"
+                                           " WHERE YourProfileID = ?)"),
+                            {m_ctx.CurrentProfileID, m_ctx.CurrentProfileID})
+                    .toString()
+                    .left(10),
+                Qt::ISODate);
+        } catch (const DbError& e) {
+            m_ctx.ErrorReport(kModule, QStringLiteral("makeMovements"), e, e.statement());
+            m_outcome.message = e.description();
+            return false;
+        }
+    }
+
+    std::vector<Movement> bookings;
+    std::vector<Movement> returns;
+    const QStringList paymodes = LoadPaymodes();                // Cash, Card, UPI
+    static constexpr int kPaymodeWeights[] = {35, 15, 40, 10};  // ... and none picked
+    auto payMode = [&] {
+        const int i = dice.weighted(kPaymodeWeights);
+        return i < paymodes.size() ? paymodes.at(i) : QString();
+    };
+    auto person = [&](const QString& customer) -> QString {
+        switch (dice.weighted(std::array{70, 25, 5})) {  // the customer, someone sent, no name
+            case 0:
+                return customer;
+            case 1: {
+                const QString first = pickText(dice, kFirstNames);
+                return first + QLatin1Char(' ') + pickText(dice, kSurnames);
+            }
+            default:
+                return {};
+        }
+    };
+    auto shuffle = [&](std::vector<int>& list) {
+        for (std::size_t i = list.size(); i > 1; --i)
+            std::swap(list[i - 1], list[std::size_t(dice.below(qint64(i)))]);
+    };
+    // Two parts of a list, each kept in line order.
+    auto split = [&](std::vector<int> list) {
+        shuffle(list);
+        const auto k = std::size_t(dice.between(1, qint64(list.size()) - 1));
+        std::vector<int> first(list.begin(), list.begin() + std::ptrdiff_t(k));
+        std::vector<int> second(list.begin() + std::ptrdiff_t(k), list.end());
+        std::sort(first.begin(), first.end());
+        std::sort(second.begin(), second.end());
+        return std::vector<std::vector<int>>{first, second};
+    };
+
+    // Hand-overs, on the booking day itself.
+    static constexpr int kDepositWeights[] = {72, 16, 12};  // all asked, a part, none
+    for (int o = 0; o < int(orders.size()); ++o) {
+        MoveOrder& order = orders[std::size_t(o)];
+        if (order.rows.empty() || order.booking > lastDay) continue;
+        if (firstDay.isValid() && order.booking < firstDay) continue;
+        if (dice.percent(6)) continue;  // never collected
+        std::vector<int> going(order.rows.size());
+        for (std::size_t r = 0; r < going.size(); ++r) going[r] = int(r);
+        if (going.size() >= 2 && dice.percent(5)) {  // a piece left behind
+            going.erase(going.begin() + std::ptrdiff_t(dice.below(qint64(going.size()))));
+        }
+        for (const int r : going) {
+            MoveRow& row = order.rows[std::size_t(r)];
+            switch (dice.weighted(kDepositWeights)) {
+                case 0:
+                    row.deposit = row.itemDeposit;
+                    break;
+                case 1:
+                    row.deposit =
+                        std::min(row.itemDeposit,
+                                 roundTo(row.itemDeposit * dice.between(20, 80) / 100, 100));
+                    break;
+                default:
+                    row.deposit = 0;
+                    break;
+            }
+            row.deposit = std::clamp<qint64>(row.deposit, 0, 99999);  // what the cell takes
+        }
+        // Pieces not ready in time go out in a second Booking.
+        const std::vector<std::vector<int>> parts = going.size() >= 2 && dice.percent(12)
+                                                        ? split(going)
+                                                        : std::vector<std::vector<int>>{going};
+        for (const std::vector<int>& part : parts) {
+            order.handOvers.push_back(int(bookings.size()));
+            Movement& m = bookings.emplace_back();
+            m.order = o;
+            m.day = order.booking;
+            m.rows = part;
+            m.payMode = payMode();
+            m.person = person(order.customer);
+        }
+    }
+
+    // When each item is to go out next: it must be back by then.
+    QHash<qint64, std::vector<qint64>> outDays;
+    for (const Movement& m : bookings)
+        for (const int r : m.rows)
+            outDays[orders[std::size_t(m.order)].rows[std::size_t(r)].item].push_back(
+                m.day.toJulianDay());
+    for (auto it = outDays.begin(); it != outDays.end(); ++it) std::sort(it->begin(), it->end());
+    auto rowsOut = [&](const MoveOrder& order) {
+        std::vector<int> out;
+        for (const int b : order.handOvers)
+            out.insert(out.end(), bookings[std::size_t(b)].rows.begin(),
+                       bookings[std::size_t(b)].rows.end());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (MoveOrder& order : orders) {
+        for (const int r : rowsOut(order)) {
+            MoveRow& row = order.rows[std::size_t(r)];
+            const std::vector<qint64>& days = outDays[row.item];
+            const auto next =
+                std::upper_bound(days.begin(), days.end(), order.booking.toJulianDay());
+            if (next != days.end()) row.nextOut = QDate::fromJulianDay(*next);
+        }
+    }
+
+    // Returns: on the return day or near it, never after the items' next hand-over.
+    static constexpr int kLateWeights[] = {4, 70, 14, 7, 3, 2};
+    static constexpr int kLateDays[] = {-1, 0, 1, 2, 3, 5};
+    struct Due {
+        int order;
+        QDate day;
+    };
+    std::vector<Due> due;
+    qint64 handedOver = 0, wantedRows = 0, otherRows = 0;
+    auto wantedAgain = [](const MoveRow& row) { return row.nextOut.isValid(); };
+    for (int o = 0; o < int(orders.size()); ++o) {
+        const MoveOrder& order = orders[std::size_t(o)];
+        const std::vector<int> out = rowsOut(order);
+        if (out.empty()) continue;
+        handedOver += qint64(out.size());
+        QDate day =
+            std::max(order.booking, order.back.addDays(kLateDays[dice.weighted(kLateWeights)]));
+        for (const int r : out)
+            if (wantedAgain(order.rows[std::size_t(r)]))
+                day = std::min(day, order.rows[std::size_t(r)].nextOut);
+        if (day > lastDay) continue;  // still out today
+        due.push_back({o, day});
+        for (const int r : out)
+            ++(wantedAgain(order.rows[std::size_t(r)]) ? wantedRows : otherRows);
+    }
+    // About four in five pieces handed over come back. One that is to go out
+    // again always has; of an order's other pieces, all come back or none
+    // does, in the share that makes up the rest, but never in fewer than one
+    // order in four (a small shop rents its items out again and again).
+    const double othersWanted = 0.8 * double(handedOver) - double(wantedRows);
+    const int otherBack =
+        otherRows == 0
+            ? 0
+            : int(std::lround(std::clamp(100.0 * othersWanted / double(otherRows), 25.0, 100.0)));
+    for (const Due& d : due) {
+        MoveOrder& order = orders[std::size_t(d.order)];
+        const bool othersBack = dice.percent(otherBack);
+        std::vector<int> out = rowsOut(order);
+        std::erase_if(
+            out, [&](int r) { return !othersBack && !wantedAgain(order.rows[std::size_t(r)]); });
+        if (out.empty()) continue;
+        std::vector<std::vector<int>> parts{out};
+        QDate secondDay;
+        if (out.size() >= 2 && dice.percent(10)) {
+            parts = split(out);
+            secondDay = d.day.addDays(dice.between(1, 3));
+            for (const int r : parts[1]) {
+                const QDate next = order.rows[std::size_t(r)].nextOut;
+                if (next.isValid()) secondDay = std::min(secondDay, next);
+            }
+        }
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const QDate day = p == 0 ? d.day : secondDay;
+            if (day > lastDay) continue;  // the rest is still out
+            for (const int r : parts[p]) {
+                MoveRow& row = order.rows[std::size_t(r)];
+                const qint64 late = order.back.daysTo(day);
+                row.charges = 0;
+                if (late > 0 && dice.percent(50)) {
+                    row.charges = std::min<qint64>(1000, 100 * late * dice.between(1, 2));
+                } else if (dice.percent(12)) {  // damage, cleaning
+                    row.charges = roundTo(dice.between(100, 1000), 50);
+                }
+            }
+            order.comeBacks.push_back(int(returns.size()));
+            Movement& m = returns.emplace_back();
+            m.order = d.order;
+            m.day = day;
+            m.rows = parts[p];
+            m.payMode = payMode();
+            m.person = person(order.customer);
+        }
+    }
+
+    // A few entries are put right the next day, or deleted a little later once
+    // the next entry of their kind has taken the next number, so that theirs
+    // stays unused; always before anything else happens to their items, and
+    // one such change per order.
+    std::vector<Event> events;
+    auto phaseOf = [&](const Movement& m, bool isReturn) {
+        if (!isReturn) return kPhaseBooking;
+        return m.day > orders[std::size_t(m.order)].booking ? kPhaseReturn : kPhaseSameDayReturn;
+    };
+    auto nextDays = [&](const std::vector<Movement>& list, bool isReturn) {
+        std::vector<int> sorted(list.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = int(i);
+        auto key = [&](int i) {
+            const Movement& m = list[std::size_t(i)];
+            return std::tuple(m.day.toJulianDay(), phaseOf(m, isReturn), m.order, i);
+        };
+        std::sort(sorted.begin(), sorted.end(), [&](int a, int b) { return key(a) < key(b); });
+        std::vector<QDate> next(list.size());
+        for (std::size_t k = 0; k + 1 < sorted.size(); ++k)
+            next[std::size_t(sorted[k])] = list[std::size_t(sorted[k + 1])].day;
+        return next;
+    };
+    const std::vector<QDate> nextBookingDay = nextDays(bookings, false);
+    const std::vector<QDate> nextReturnDay = nextDays(returns, true);
+    auto bookingFixable = [&](int b, const QDate& day) {
+        const MoveOrder& order = orders[std::size_t(bookings[std::size_t(b)].order)];
+        if (order.changed || !day.isValid() || day > lastDay) return false;
+        for (const int c : order.comeBacks)
+            if (returns[std::size_t(c)].day < day) return false;
+        return true;
+    };
+    auto returnFixable = [&](int c, const QDate& day) {
+        const Movement& m = returns[std::size_t(c)];
+        const MoveOrder& order = orders[std::size_t(m.order)];
+        if (order.changed || !day.isValid() || day > lastDay) return false;
+        for (const int r : m.rows) {
+            const QDate next = order.rows[std::size_t(r)].nextOut;
+            if (next.isValid() && next < day) return false;
+        }
+        return true;
+    };
+    auto editDay = [&](const std::vector<Movement>& list, int i) {
+        return list[std::size_t(i)].day.addDays(1);
+    };
+    // Soon after the entry, once the next one of its kind is made.
+    auto deleteDay = [&](const std::vector<Movement>& list, const std::vector<QDate>& next, int i) {
+        const QDate after = next[std::size_t(i)];
+        if (!after.isValid() || list[std::size_t(i)].day.daysTo(after) > 2) return QDate();
+        return after.addDays(1);
+    };
+    auto fixOf = [&](Act act, int movement, const QDate& day) {
+        const bool isReturn = act == Act::EditReturn || act == Act::DeleteReturn;
+        const Movement& m = (isReturn ? returns : bookings)[std::size_t(movement)];
+        orders[std::size_t(m.order)].changed = true;
+        Event ev;
+        ev.day = day;
+        ev.phase = kPhaseFix;
+        ev.order = m.order;
+        ev.movement = movement;
+        ev.act = act;
+        return ev;
+    };
+    // Some of the candidates, per mille of all the entries, at least one.
+    auto choose = [&](std::size_t entries, int perMille, const std::function<bool(int)>& fits) {
+        std::vector<int> candidates;
+        for (int i = 0; i < int(entries); ++i)
+            if (fits(i)) candidates.push_back(i);
+        const std::size_t wanted =
+            std::min(candidates.size(),
+                     std::max<std::size_t>(1, (entries * std::size_t(perMille) + 500) / 1000));
+        for (std::size_t i = 0; i < wanted; ++i)
+            std::swap(candidates[i],
+                      candidates[i + std::size_t(dice.below(qint64(candidates.size() - i)))]);
+        candidates.resize(wanted);
+        return candidates;
+    };
+
+    // A Booking edited: a piece not taken after all, or the deposit put right.
+    for (const int b : choose(bookings.size(), 20,
+                              [&](int b) { return bookingFixable(b, editDay(bookings, b)); })) {
+        Event ev = fixOf(Act::EditBooking, b, editDay(bookings, b));
+        MoveOrder& order = orders[std::size_t(ev.order)];
+        const std::vector<int>& rows = bookings[std::size_t(b)].rows;
+        const int r = rows[std::size_t(dice.below(qint64(rows.size())))];
+        if (rows.size() >= 2 && dice.percent(60)) {
+            ev.untick = r;
+        } else {
+            MoveRow& row = order.rows[std::size_t(r)];
+            ev.change = r;
+            ev.amount =
+                row.deposit < row.itemDeposit ? row.itemDeposit : roundTo(row.itemDeposit / 2, 100);
+            row.deposit = ev.amount;
+        }
+        events.push_back(ev);
+    }
+    // A Booking deleted before anything of the order came back.
+    for (const int b : choose(bookings.size(), 10, [&](int b) {
+             return bookingFixable(b, deleteDay(bookings, nextBookingDay, b));
+         })) {
+        events.push_back(fixOf(Act::DeleteBooking, b, deleteDay(bookings, nextBookingDay, b)));
+    }
+    // A Return edited: a piece kept longer, or the charges found or waived.
+    for (const int c :
+         choose(returns.size(), 20, [&](int c) { return returnFixable(c, editDay(returns, c)); })) {
+        Event ev = fixOf(Act::EditReturn, c, editDay(returns, c));
+        const MoveOrder& order = orders[std::size_t(ev.order)];
+        const std::vector<int>& rows = returns[std::size_t(c)].rows;
+        std::vector<int> keepable;  // pieces not wanted again
+        for (const int r : rows)
+            if (!order.rows[std::size_t(r)].nextOut.isValid()) keepable.push_back(r);
+        if (rows.size() >= 2 && !keepable.empty() && dice.percent(50)) {
+            ev.untick = keepable[std::size_t(dice.below(qint64(keepable.size())))];
+        } else {
+            ev.change = rows[std::size_t(dice.below(qint64(rows.size())))];
+            ev.amount = order.rows[std::size_t(ev.change)].charges > 0
+                            ? 0
+                            : roundTo(dice.between(100, 1000), 50);
+        }
+        events.push_back(ev);
+    }
+    // A Return deleted: its pieces are out again. It is entered again at once
+    // when a piece is wanted again, else they stay out.
+    const int plannedReturns = int(returns.size());
+    for (const int c : choose(returns.size(), 10, [&](int c) {
+             return returnFixable(c, deleteDay(returns, nextReturnDay, c));
+         })) {
+        const Event ev = fixOf(Act::DeleteReturn, c, deleteDay(returns, nextReturnDay, c));
+        events.push_back(ev);
+        const MoveOrder& order = orders[std::size_t(ev.order)];
+        const std::vector<int> rows = returns[std::size_t(c)].rows;
+        if (std::none_of(rows.begin(), rows.end(),
+                         [&](int r) { return order.rows[std::size_t(r)].nextOut.isValid(); })) {
+            continue;
+        }
+        Event again = ev;
+        again.phase = kPhaseEnteredAgain;
+        again.act = Act::Return;
+        again.movement = int(returns.size());
+        events.push_back(again);
+        Movement& m = returns.emplace_back();
+        m.order = ev.order;
+        m.day = ev.day;
+        m.rows = rows;
+        m.payMode = payMode();
+        m.person = person(order.customer);
+    }
+
+    for (int b = 0; b < int(bookings.size()); ++b) {
+        Event ev;
+        ev.day = bookings[std::size_t(b)].day;
+        ev.phase = kPhaseBooking;
+        ev.order = bookings[std::size_t(b)].order;
+        ev.movement = b;
+        ev.act = Act::Booking;
+        events.push_back(ev);
+    }
+    for (int c = 0; c < plannedReturns; ++c) {
+        const Movement& m = returns[std::size_t(c)];
+        Event ev;
+        ev.day = m.day;
+        ev.phase = phaseOf(m, true);
+        ev.order = m.order;
+        ev.movement = c;
+        ev.act = Act::Return;
+        events.push_back(ev);
+    }
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return std::tuple(a.day.toJulianDay(), a.phase, a.order, int(a.act), a.movement) <
+               std::tuple(b.day.toJulianDay(), b.phase, b.order, int(b.act), b.movement);
+    });
+
+    // Entered through the windows' service, each on its own day and time.
+    BookingService handOver(m_ctx, BookingService::kBookingForm);
+    BookingService comeBack(m_ctx, BookingService::kReturnForm);
+    QDate clockDay;
+    QTime clock;
+    auto at = [&](const QDate& day) {
+        if (day != clockDay) {
+            clockDay = day;
+            clock = QTime(9, 30).addSecs(60 * dice.below(60));
+        } else {
+            clock = std::min(QTime(21, 0), clock.addSecs(60 * dice.between(1, 20)));
+        }
+        const QDateTime when(day, clock);
+        return [when] { return when; };
+    };
+    auto refused = [](const QString& what, const CheckFailure& check, QString& message) {
+        // An empty message was reported already.
+        if (!check.message.isEmpty())
+            message = what + QStringLiteral(" was refused: ") + check.message;
+        return false;
+    };
+    const QString delivered = QStringLiteral("Dress already Delivered, but not Returned.");
+
+    auto book = [&](const Event& ev, Tally& tally, QString& message) {
+        Movement& m = bookings[std::size_t(ev.movement)];
+        MoveOrder& order = orders[std::size_t(m.order)];
+        BookingEntry e = handOver.newEntry(m.day);
+        const PendingOrder pending = handOver.FillOrder(order.id);
+        if (pending.refusal) return !pending.refusal->message.isEmpty();  // nothing pending
+        e.orderId = order.id;
+        e.customer = pending.customer;
+        e.rows = pending.rows;
+        e.payMode = m.payMode;
+        e.person = m.person;
+        for (const int r : m.rows) {
+            if (BookingItemRow* row = rowOfItem(e.rows, order.rows[std::size_t(r)].item)) {
+                row->selected = true;
+                row->deposit = order.rows[std::size_t(r)].deposit;
+            }
+        }
+        // A piece still out with another customer stays behind.
+        while (tickedCount(e.rows) > 0) {
+            const CheckResult check = handOver.ValidateEntry(e, true);
+            if (!check) break;
+            if (check->message != delivered || check->row < 1 || check->row > e.rows.size()) {
+                return refused(QStringLiteral("The hand-over of order %1").arg(order.id), *check,
+                               message);
+            }
+            e.rows[check->row - 1].selected = false;
+        }
+        if (tickedCount(e.rows) == 0) return true;
+        handOver.now = at(m.day);
+        if (!handOver.SaveFields(e, true)) return false;
+        m.id = e.id;
+        ++tally.bookings;
+        for (const int r : m.rows) {
+            MoveRow& row = order.rows[std::size_t(r)];
+            const BookingItemRow* saved = rowOfItem(e.rows, row.item);
+            if (saved && saved->selected) {
+                row.outWith = ev.movement;
+                ++tally.handedOverRows;
+            }
+        }
+        return true;
+    };
+
+    auto bringBack = [&](const Event& ev, Tally& tally, QString& message) {
+        Movement& m = returns[std::size_t(ev.movement)];
+        MoveOrder& order = orders[std::size_t(m.order)];
+        BookingEntry e = comeBack.newEntry(m.day);
+        const PendingOrder pending = comeBack.FillOrder(order.id);
+        if (pending.refusal) return !pending.refusal->message.isEmpty();  // nothing out
+        e.orderId = order.id;
+        e.customer = pending.customer;
+        e.rows = pending.rows;
+        e.payMode = m.payMode;
+        e.person = m.person;
+        for (const int r : m.rows) {
+            const MoveRow& row = order.rows[std::size_t(r)];
+            if (row.outWith < 0) continue;
+            if (BookingItemRow* cell = rowOfItem(e.rows, row.item)) {
+                cell->selected = true;
+                cell->charges = row.charges;
+                cell->refund = refundOf(*cell);
+            }
+        }
+        if (tickedCount(e.rows) == 0) return true;
+        if (const CheckResult check = comeBack.ValidateEntry(e, true)) {
+            return refused(QStringLiteral("The return of order %1").arg(order.id), *check, message);
+        }
+        comeBack.now = at(m.day);
+        if (!comeBack.SaveFields(e, true)) return false;
+        m.id = e.id;
+        ++tally.returns;
+        for (const int r : m.rows) {
+            MoveRow& row = order.rows[std::size_t(r)];
+            const BookingItemRow* saved = rowOfItem(e.rows, row.item);
+            if (saved && saved->selected) {
+                row.backWith = ev.movement;
+                ++tally.returnedRows;
+            }
+        }
+        return true;
+    };
+
+    // Edit as the window does it: the entry's own rows, ticked, and below them
+    // the order's rows still pending, to tick or untick.
+    auto edit = [&](const Event& ev, Tally& tally, QString& message) {
+        const bool isReturn = ev.act == Act::EditReturn;
+        BookingService& service = isReturn ? comeBack : handOver;
+        const Movement& m = (isReturn ? returns : bookings)[std::size_t(ev.movement)];
+        MoveOrder& order = orders[std::size_t(m.order)];
+        if (m.id == 0) return true;
+        std::optional<BookingEntry> e = service.FillFields(m.id);
+        if (!e) return true;
+        e->rows += service.FillBooking_Details(order.id);
+        bool changed = false;
+        if (ev.untick >= 0 && tickedCount(e->rows) >= 2) {
+            BookingItemRow* row = rowOfItem(e->rows, order.rows[std::size_t(ev.untick)].item);
+            if (row && row->selected && !row->returned) {
+                row->selected = false;
+                changed = true;
+            }
+        }
+        if (ev.change >= 0) {
+            BookingItemRow* row = rowOfItem(e->rows, order.rows[std::size_t(ev.change)].item);
+            if (row && row->selected && !row->returned) {
+                (isReturn ? row->charges : row->deposit) = ev.amount;
+                changed = true;
+            }
+        }
+        if (!changed) return true;
+        for (BookingItemRow& row : e->rows)
+            if (isReturn && row.selected) row.refund = refundOf(row);
+        if (const CheckResult check = service.ValidateEntry(*e, false)) {
+            return refused(QStringLiteral("The edit of %1 %2").arg(service.formName()).arg(m.id),
+                           *check, message);
+        }
+        service.now = at(ev.day);
+        if (!service.SaveFields(*e, false)) return false;
+        ++(isReturn ? tally.editedReturns : tally.editedBookings);
+        for (MoveRow& row : order.rows) {
+            int& with = isReturn ? row.backWith : row.outWith;
+            if (with != ev.movement) continue;
+            const BookingItemRow* saved = rowOfItem(e->rows, row.item);
+            if (saved && saved->selected) continue;
+            with = -1;
+            --(isReturn ? tally.returnedRows : tally.handedOverRows);
+        }
+        return true;
+    };
+
+    auto remove = [&](const Event& ev, Tally& tally) {
+        const bool isReturn = ev.act == Act::DeleteReturn;
+        BookingService& service = isReturn ? comeBack : handOver;
+        const Movement& m = (isReturn ? returns : bookings)[std::size_t(ev.movement)];
+        MoveOrder& order = orders[std::size_t(m.order)];
+        if (m.id == 0) return true;
+        if (const CheckResult refusal = service.checkDelete(m.id, order.id)) {
+            return !refusal->message.isEmpty();
+        }
+        // Only an entry with later ones is deleted: its number then stays
+        // unused and shows the delete.
+        const qint64 latest =
+            m_ctx.yearDb()
+                .scalar(QStringLiteral("SELECT MAX(ID) FROM ") + service.tableName())
+                .toLongLong();
+        if (latest == m.id) return true;
+        if (!service.deleteEntry(m.id, order.id)) return false;
+        if (isReturn) {
+            --tally.returns;
+            ++tally.deletedReturns;
+        } else {
+            --tally.bookings;
+            ++tally.deletedBookings;
+        }
+        for (MoveRow& row : order.rows) {
+            int& with = isReturn ? row.backWith : row.outWith;
+            if (with != ev.movement) continue;
+            with = -1;
+            --(isReturn ? tally.returnedRows : tally.handedOverRows);
+        }
+        return true;
+    };
+
+    auto unit = [&](int index, Tally& tally, QString& message) {
+        const Event& ev = events[std::size_t(index)];
+        switch (ev.act) {
+            case Act::Booking:
+                return book(ev, tally, message);
+            case Act::Return:
+                return bringBack(ev, tally, message);
+            case Act::EditBooking:
+            case Act::EditReturn:
+                return edit(ev, tally, message);
+            case Act::DeleteBooking:
+            case Act::DeleteReturn:
+                return remove(ev, tally);
+        }
+        return false;
+    };
+    const int total = int(events.size());
+    auto committed = [&](const Tally& tally, int done) {
+        m_outcome.bookings += tally.bookings;
+        m_outcome.returns += tally.returns;
+        m_outcome.handedOverRows += tally.handedOverRows;
+        m_outcome.returnedRows += tally.returnedRows;
+        m_outcome.editedBookings += tally.editedBookings;
+        m_outcome.editedReturns += tally.editedReturns;
+        m_outcome.deletedBookings += tally.deletedBookings;
+        m_outcome.deletedReturns += tally.deletedReturns;
+        if (onProgress) onProgress({QStringLiteral("bookings and returns"), done, total});
     };
     return Batches(m_ctx, *m_state->watch, m_options.batchSize)
         .run(total, unit, committed, &m_outcome.message);

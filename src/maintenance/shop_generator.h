@@ -25,12 +25,14 @@ struct GeneratorOptions {
     // undoes the whole batch it happened in.
     int batchSize = 500;
     // Orders are dated from 1 April of the year up to this day or the year's
-    // end, whichever comes first; an invalid date means the year's end.
+    // end, whichever comes first; an invalid date means the year's end. Items
+    // are handed over and come back up to this day, which may lie after the
+    // year's end: the shop works in the latest year until the next is opened.
     QDate today;
 };
 
 struct GeneratorProgress {
-    QString step;  // "items" or "orders"
+    QString step;  // "items", "orders" or "bookings and returns"
     int done = 0;
     int total = 0;
 };
@@ -51,11 +53,23 @@ struct GeneratorOutcome {
     int cancelledRows = 0;
     // Orders for which no free item was found (a small catalogue can be full).
     int ordersWithoutItem = 0;
+
+    // Hand-overs (Bookings) and Returns of the generated orders, as stored.
+    int bookings = 0;
+    int returns = 0;
+    int handedOverRows = 0;  // rows handed over, returned ones included
+    int returnedRows = 0;
+    // Entries changed or deleted afterwards, as the Admin may.
+    int editedBookings = 0;
+    int editedReturns = 0;
+    int deletedBookings = 0;
+    int deletedReturns = 0;
 };
 
-// Fills a shop's current year with a catalogue and orders through the same
-// services the windows use (ItemService, OrderService), so that every check
-// of theirs holds for the generated data: codes, availability, totals and
+// Fills a shop's current year with a catalogue, orders, and the hand-overs
+// and returns of those orders, through the same services the windows use
+// (ItemService, OrderService, BookingService), so that every check of theirs
+// holds for the generated data: codes, availability, item states, totals and
 // earnings. The same seed on the same shop gives the same data.
 //
 // Runs as whoever the context names (the companion runs it as Admin). The
@@ -79,6 +93,7 @@ class ShopGenerator {
     bool makeCatalogue();
     bool loadRentable();
     bool makeOrders();
+    bool makeMovements();
 
     Context& m_ctx;
     GeneratorOptions m_options;

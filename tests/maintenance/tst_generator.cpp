@@ -92,6 +92,12 @@ struct StoredRow {
     qint64 rent = 0, discount = 0, received = 0, balance = 0;
     bool cancelled = false;
     qint64 earnings = 0, balanceCollected = 0;
+    bool returned = false;
+    qint64 deposit = 0, refund = 0;
+
+    // What the row has earned: the rent received and, once it is back, the
+    // deposit kept.
+    qint64 earned() const { return received + (returned ? deposit - refund : 0); }
 };
 
 std::vector<StoredRow> storedRows(const Database& db) {
@@ -99,7 +105,8 @@ std::vector<StoredRow> storedRows(const Database& db) {
     db.forEachRow(
         QStringLiteral("SELECT ParentID, SlNo, DressID, Order_EntryDate, Booking_Date, Return_Date,"
                        " Rent_Demand, Rent_Discount, Rent_Received, Rent_Balance, IsCancelled,"
-                       " Earnings, Return_Balance_Collected FROM Dress_OBR_Details"
+                       " Earnings, Return_Balance_Collected, IsReturned, Booking_Deposit,"
+                       " Return_Refund FROM Dress_OBR_Details"
                        " ORDER BY ParentID, SlNo"),
         {}, [&](const QVector<QVariant>& v) {
             StoredRow r;
@@ -116,6 +123,9 @@ std::vector<StoredRow> storedRows(const Database& db) {
             r.cancelled = v.at(10).toLongLong() != 0;
             r.earnings = v.at(11).toLongLong();
             r.balanceCollected = v.at(12).toLongLong();
+            r.returned = v.at(13).toLongLong() != 0;
+            r.deposit = v.at(14).toLongLong();
+            r.refund = v.at(15).toLongLong();
             rows.push_back(r);
             return true;
         });
@@ -137,6 +147,237 @@ void noItemIsPromisedTwice(const Database& db) {
                                                      clashes.value(0, 1).toString(),
                                                      clashes.value(0, 2).toString())));
 }
+
+// A rule that stored hand-overs and returns keep, given as the rows that
+// break it: each row names an offender.
+struct Rule {
+    const char* name;
+    const char* offenders;
+};
+
+// What a row has earned, from its own columns.
+#define EARNED                                                                               \
+    "(COALESCE(Rent_Received, 0) + CASE WHEN IsReturned = 1 THEN COALESCE(Booking_Deposit, " \
+    "0) - COALESCE(Return_Refund, 0) ELSE 0 END)"
+#define OUT_ROW "IsBooked = 1 AND COALESCE(IsReturned, 0) = 0"
+#define ROW_NAME "'order ' || ParentID || ' item ' || DressID"
+
+// The rules of the row states, the entry totals, the items' status and the
+// earnings, computed from the stored columns alone.
+const Rule kMovementRules[] = {
+    {"an ordered row holds nothing of a hand-over or return",
+     "SELECT " ROW_NAME
+     " FROM Dress_OBR_Details WHERE COALESCE(IsBooked, 0) = 0 AND (COALESCE(BookingID, 0) <> 0"
+     " OR Booking_EntryDate IS NOT NULL OR COALESCE(Booking_Deposit, 0) <> 0"
+     " OR COALESCE(IsReturned, 0) <> 0 OR COALESCE(ReturnID, 0) <> 0 OR Return_EntryDate IS NOT "
+     "NULL"
+     " OR COALESCE(Return_Charges, 0) <> 0 OR COALESCE(Return_Refund, 0) <> 0)"},
+    {"a row handed over names a Booking of its order, and that Booking's date",
+     "SELECT " ROW_NAME
+     " FROM Dress_OBR_Details D WHERE IsBooked = 1 AND NOT EXISTS (SELECT 1 FROM Dress_Booking B"
+     " WHERE B.ID = D.BookingID AND B.OrderID = D.ParentID AND B.EntryDate = D.Booking_EntryDate)"},
+    {"a row still out holds nothing of a return",
+     "SELECT " ROW_NAME " FROM Dress_OBR_Details WHERE " OUT_ROW
+     " AND (COALESCE(ReturnID, 0) <> 0 OR Return_EntryDate IS NOT NULL"
+     " OR COALESCE(Return_Charges, 0) <> 0 OR COALESCE(Return_Refund, 0) <> 0)"},
+    {"a returned row was handed over and names a Return of its order, and that Return's date",
+     "SELECT " ROW_NAME
+     " FROM Dress_OBR_Details D WHERE IsReturned = 1 AND (COALESCE(IsBooked, 0) = 0"
+     " OR NOT EXISTS (SELECT 1 FROM Dress_Return T WHERE T.ID = D.ReturnID"
+     " AND T.OrderID = D.ParentID AND T.EntryDate = D.Return_EntryDate))"},
+    {"nothing comes back before it went out",
+     "SELECT " ROW_NAME
+     " FROM Dress_OBR_Details WHERE IsReturned = 1 AND Return_EntryDate < Booking_EntryDate"},
+    {"the refund is the deposit less the rent balance and the charges",
+     "SELECT " ROW_NAME " FROM Dress_OBR_Details WHERE IsReturned = 1 AND Return_Refund IS NOT"
+     " COALESCE(Booking_Deposit, 0) - COALESCE(Rent_Balance, 0) - COALESCE(Return_Charges, 0)"},
+    {"no cancelled row is handed over",
+     "SELECT " ROW_NAME " FROM Dress_OBR_Details WHERE IsCancelled = 1 AND IsBooked = 1"},
+    {"an item is out with one order at most",
+     "SELECT 'item ' || DressID FROM Dress_OBR_Details WHERE " OUT_ROW
+     " GROUP BY DressID HAVING COUNT(*) > 1"},
+    {"a Booking holds rows, and its deposit is theirs",
+     "SELECT 'booking ' || B.ID FROM Dress_Booking B WHERE NOT EXISTS (SELECT 1 FROM"
+     " Dress_OBR_Details D WHERE D.BookingID = B.ID) OR COALESCE(B.Total_Deposit, 0) <>"
+     " (SELECT COALESCE(SUM(Booking_Deposit), 0) FROM Dress_OBR_Details D WHERE D.BookingID = "
+     "B.ID)"},
+    {"a Return holds rows, and its charges and refund are theirs",
+     "SELECT 'return ' || T.ID FROM Dress_Return T WHERE NOT EXISTS (SELECT 1 FROM"
+     " Dress_OBR_Details D WHERE D.ReturnID = T.ID) OR COALESCE(T.Total_Charges, 0) <>"
+     " (SELECT COALESCE(SUM(Return_Charges), 0) FROM Dress_OBR_Details D WHERE D.ReturnID = T.ID)"
+     " OR COALESCE(T.Total_Refund, 0) <>"
+     " (SELECT COALESCE(SUM(Return_Refund), 0) FROM Dress_OBR_Details D WHERE D.ReturnID = T.ID)"},
+    {"an item out is Booked by the Booking that took it",
+     "SELECT 'item ' || M.ID FROM Master M JOIN Dress_OBR_Details D ON D.DressID = M.ID AND"
+     " D.IsBooked = 1 AND COALESCE(D.IsReturned, 0) = 0"
+     " WHERE M.Status IS NOT 'Booked' OR COALESCE(M.BookingID, 0) <> D.BookingID"},
+    {"an item back from its last hand-over is Returned by the Return that took it back last,"
+     " or Available after a later hand-over was undone",
+     "SELECT 'item ' || M.ID || ' ' || COALESCE(M.Status, '') FROM Master M"
+     " WHERE NOT EXISTS (SELECT 1 FROM Dress_OBR_Details D WHERE D.DressID = M.ID AND " OUT_ROW ")"
+     " AND EXISTS (SELECT 1 FROM Dress_OBR_Details D WHERE D.DressID = M.ID AND D.IsReturned = 1)"
+     " AND NOT ((M.Status = 'Returned' AND M.ReturnID = (SELECT D.ReturnID FROM"
+     " Dress_OBR_Details D WHERE D.DressID = M.ID AND D.IsReturned = 1"
+     " ORDER BY D.Return_EntryDate DESC, D.ReturnID DESC LIMIT 1))"
+     " OR (M.Status = 'Available' AND COALESCE(M.BookingID, 0) = 0))"},
+    {"an item never handed over is neither Booked nor Returned",
+     "SELECT 'item ' || M.ID || ' ' || COALESCE(M.Status, '') FROM Master M"
+     " WHERE NOT EXISTS (SELECT 1 FROM Dress_OBR_Details D WHERE D.DressID = M.ID AND D.IsBooked = "
+     "1)"
+     " AND (COALESCE(M.Status, '') NOT IN ('', 'Available') OR COALESCE(M.BookingID, 0) <> 0"
+     " OR COALESCE(M.ReturnID, 0) <> 0)"},
+    {"a row earns its rent received and, once back, the deposit kept; its balance is the rent"
+     " still asked",
+     "SELECT " ROW_NAME " FROM Dress_OBR_Details WHERE COALESCE(Earnings, 0) <> " EARNED
+     " OR COALESCE(Return_Balance_Collected, 0) <> COALESCE(Rent_Demand, 0)"
+     " - COALESCE(Rent_Discount, 0) - COALESCE(Rent_Received, 0)"},
+    {"an order earns what its rows earn",
+     "SELECT 'order ' || O.ID FROM Dress_Order O WHERE COALESCE(O.Total_Earnings, 0) <>"
+     " (SELECT COALESCE(SUM(" EARNED "), 0) FROM Dress_OBR_Details D WHERE D.ParentID = O.ID)"},
+    {"every Return of an order holds the order's whole balance",
+     "SELECT 'return ' || T.ID FROM Dress_Return T WHERE COALESCE(T.Total_Balance_Collected, 0) <>"
+     " (SELECT COALESCE(SUM(COALESCE(Rent_Demand, 0) - COALESCE(Rent_Discount, 0)"
+     " - COALESCE(Rent_Received, 0)), 0) FROM Dress_OBR_Details D WHERE D.ParentID = T.OrderID)"},
+};
+
+// What the generator promises besides: %1 is its today.
+const Rule kGeneratedMovementRules[] = {
+    {"a hand-over is entered on the booking day, by today",
+     "SELECT " ROW_NAME " FROM Dress_OBR_Details WHERE IsBooked = 1"
+     " AND (Booking_EntryDate <> Booking_Date OR Booking_EntryDate > '%1')"},
+    {"a return is entered near the return day, by today",
+     "SELECT " ROW_NAME " FROM Dress_OBR_Details WHERE IsReturned = 1"
+     " AND (Return_EntryDate > '%1' OR julianday(Return_EntryDate) < julianday(Return_Date) - 1"
+     " OR julianday(Return_EntryDate) > julianday(Return_Date) + 8)"},
+    {"an entry is changed on its day or later, by today",
+     "SELECT 'booking ' || ID FROM Dress_Booking WHERE date(ModDate) < EntryDate"
+     " OR date(ModDate) > '%1' UNION ALL SELECT 'return ' || ID FROM Dress_Return"
+     " WHERE date(ModDate) < EntryDate OR date(ModDate) > '%1'"},
+    {"a paymode is picked from the list or left empty",
+     "SELECT 'booking ' || ID FROM Dress_Booking WHERE COALESCE(PayMode, '') NOT IN"
+     " ('', 'Cash', 'Card', 'UPI') UNION ALL SELECT 'return ' || ID FROM Dress_Return"
+     " WHERE COALESCE(PayMode, '') NOT IN ('', 'Cash', 'Card', 'UPI')"},
+    {"charges are none or 100 to 1000",
+     "SELECT " ROW_NAME " FROM Dress_OBR_Details WHERE IsReturned = 1"
+     " AND Return_Charges <> 0 AND (Return_Charges < 100 OR Return_Charges > 1000)"},
+    {"a deposit is at most what the item asks",
+     "SELECT " ROW_NAME " FROM Dress_OBR_Details D JOIN Master M ON M.ID = D.DressID"
+     " WHERE D.IsBooked = 1 AND (D.Booking_Deposit < 0 OR D.Booking_Deposit > M.Deposit_Amount)"},
+};
+
+#undef EARNED
+#undef OUT_ROW
+#undef ROW_NAME
+
+// The rules, the generator's with its today filled in.
+std::vector<std::pair<QString, QString>> movementRules(const QDate& today) {
+    std::vector<std::pair<QString, QString>> rules;
+    for (const Rule& rule : kMovementRules)
+        rules.emplace_back(QString::fromUtf8(rule.name), QString::fromUtf8(rule.offenders));
+    for (const Rule& rule : kGeneratedMovementRules) {
+        rules.emplace_back(QString::fromUtf8(rule.name),
+                           QString::fromUtf8(rule.offenders)
+                               .replace(QStringLiteral("%1"), today.toString(Qt::ISODate)));
+    }
+    return rules;
+}
+
+// The first few offenders of a rule.
+QStringList offendersOf(const Database& db, const QString& offenders) {
+    QStringList names;
+    db.forEachRow(QStringLiteral("SELECT * FROM (") + offenders + QStringLiteral(") LIMIT 5"), {},
+                  [&](const QVector<QVariant>& row) {
+                      names << row.at(0).toString();
+                      return true;
+                  });
+    return names;
+}
+
+void keepsTheMovementRules(const Database& db, const QDate& today) {
+    for (const auto& [name, offenders] : movementRules(today)) {
+        const QStringList found = offendersOf(db, offenders);
+        QVERIFY2(found.isEmpty(),
+                 qPrintable(name + QStringLiteral(": ") + found.join(QStringLiteral(", "))));
+    }
+}
+
+// One stored value put wrong, for each rule: the rule must see it.
+struct Fault {
+    const char* rule;
+    const char* change;
+};
+
+#define ONE_ROW(condition) \
+    "rowid = (SELECT rowid FROM Dress_OBR_Details WHERE " condition " ORDER BY rowid LIMIT 1)"
+
+const Fault kFaults[] = {
+    {"an ordered row holds nothing of a hand-over or return",
+     "UPDATE Dress_OBR_Details SET Booking_Deposit = 500 WHERE " ONE_ROW(
+         "COALESCE(IsBooked, 0) = 0")},
+    {"a row handed over names a Booking of its order, and that Booking's date",
+     "UPDATE Dress_OBR_Details SET Booking_EntryDate = date(Booking_EntryDate, '-1 day')"
+     " WHERE " ONE_ROW("IsBooked = 1")},
+    {"a row still out holds nothing of a return",
+     "UPDATE Dress_OBR_Details SET Return_Charges = 100 WHERE " ONE_ROW(
+         "IsBooked = 1 AND COALESCE(IsReturned, 0) = 0")},
+    {"a returned row was handed over and names a Return of its order, and that Return's date",
+     "UPDATE Dress_OBR_Details SET ReturnID = ReturnID + 100000 WHERE " ONE_ROW("IsReturned = 1")},
+    {"nothing comes back before it went out",
+     "UPDATE Dress_OBR_Details SET Return_EntryDate = date(Booking_EntryDate, '-1 day')"
+     " WHERE " ONE_ROW("IsReturned = 1")},
+    {"the refund is the deposit less the rent balance and the charges",
+     "UPDATE Dress_OBR_Details SET Return_Refund = Return_Refund + 1 WHERE " ONE_ROW(
+         "IsReturned = 1")},
+    {"no cancelled row is handed over",
+     "UPDATE Dress_OBR_Details SET IsCancelled = 1 WHERE " ONE_ROW("IsBooked = 1")},
+    {"an item is out with one order at most",
+     "UPDATE Dress_OBR_Details SET IsReturned = 0 WHERE " ONE_ROW(
+         "IsReturned = 1 AND DressID IN (SELECT DressID FROM Dress_OBR_Details"
+         " WHERE IsBooked = 1 AND COALESCE(IsReturned, 0) = 0)")},
+    {"a Booking holds rows, and its deposit is theirs",
+     "UPDATE Dress_Booking SET Total_Deposit = Total_Deposit + 1"
+     " WHERE ID = (SELECT MIN(ID) FROM Dress_Booking)"},
+    {"a Return holds rows, and its charges and refund are theirs",
+     "UPDATE Dress_Return SET Total_Refund = Total_Refund - 1"
+     " WHERE ID = (SELECT MIN(ID) FROM Dress_Return)"},
+    {"an item out is Booked by the Booking that took it",
+     "UPDATE Master SET BookingID = BookingID + 1 WHERE ID = (SELECT MIN(DressID) FROM"
+     " Dress_OBR_Details WHERE IsBooked = 1 AND COALESCE(IsReturned, 0) = 0)"},
+    {"an item back from its last hand-over is Returned by the Return that took it back last,"
+     " or Available after a later hand-over was undone",
+     "UPDATE Master SET Status = 'Booked' WHERE ID = (SELECT MIN(ID) FROM Master"
+     " WHERE Status = 'Returned')"},
+    {"an item never handed over is neither Booked nor Returned",
+     "INSERT INTO Master (YourProfileID, ID, Type, Code, Name, Status, ReturnID)"
+     " VALUES (1, 99999, 'Dress', 4999, 'Never rented', 'Returned', 3)"},
+    {"a row earns its rent received and, once back, the deposit kept; its balance is the rent"
+     " still asked",
+     "UPDATE Dress_OBR_Details SET Earnings = Rent_Received WHERE " ONE_ROW(
+         "IsReturned = 1 AND Booking_Deposit <> Return_Refund")},
+    {"an order earns what its rows earn",
+     "UPDATE Dress_Order SET Total_Earnings = Total_Earnings + 1"
+     " WHERE ID = (SELECT MIN(ID) FROM Dress_Order)"},
+    {"every Return of an order holds the order's whole balance",
+     "UPDATE Dress_Return SET Total_Balance_Collected = 0"
+     " WHERE ID = (SELECT MIN(ID) FROM Dress_Return WHERE Total_Balance_Collected <> 0)"},
+    {"a hand-over is entered on the booking day, by today",
+     "UPDATE Dress_OBR_Details SET Booking_Date = date(Booking_Date, '-1 day') WHERE " ONE_ROW(
+         "IsBooked = 1")},
+    {"a return is entered near the return day, by today",
+     "UPDATE Dress_OBR_Details SET Return_Date = date(Return_EntryDate, '+2 days') WHERE " ONE_ROW(
+         "IsReturned = 1")},
+    {"an entry is changed on its day or later, by today",
+     "UPDATE Dress_Return SET ModDate = date(EntryDate, '-1 day')"
+     " WHERE ID = (SELECT MAX(ID) FROM Dress_Return)"},
+    {"a paymode is picked from the list or left empty",
+     "UPDATE Dress_Booking SET PayMode = 'Cheque' WHERE ID = (SELECT MAX(ID) FROM Dress_Booking)"},
+    {"charges are none or 100 to 1000",
+     "UPDATE Dress_OBR_Details SET Return_Charges = 50 WHERE " ONE_ROW("IsReturned = 1")},
+    {"a deposit is at most what the item asks",
+     "UPDATE Dress_OBR_Details SET Booking_Deposit = 99999 WHERE " ONE_ROW("IsBooked = 1")},
+};
+
+#undef ONE_ROW
 
 }  // namespace
 
@@ -230,7 +471,7 @@ class TestGenerator : public QObject {
 
             const std::vector<StoredRow>& lines = byOrder[id];
             QVERIFY2(lines.size() >= 1 && lines.size() <= 4, qPrintable(where));
-            qint64 rent = 0, discount = 0, received = 0, balance = 0;
+            qint64 rent = 0, discount = 0, received = 0, balance = 0, earned = 0;
             QSet<qint64> seen;
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const StoredRow& r = lines[i];
@@ -246,13 +487,13 @@ class TestGenerator : public QObject {
                 QVERIFY2(r.discount >= 0 && r.received >= 0, qPrintable(where));
                 QCOMPARE(r.balance, r.rent - r.discount - r.received);
                 QVERIFY2(r.balance >= 0, qPrintable(where));
-                // Nothing has come back yet: an item earns the rent received.
-                QCOMPARE(r.earnings, r.received);
+                QCOMPARE(r.earnings, r.earned());
                 QCOMPARE(r.balanceCollected, r.rent - r.discount - r.received);
                 rent += r.rent;
                 discount += r.discount;
                 received += r.received;
                 balance += r.balance;
+                earned += r.earned();
                 if (r.cancelled) ++cancelled;
             }
             // Cancelled rows count in the totals too.
@@ -260,10 +501,115 @@ class TestGenerator : public QObject {
             QCOMPARE(headers.value(h, 3).toLongLong(), discount);
             QCOMPARE(headers.value(h, 4).toLongLong(), received);
             QCOMPARE(headers.value(h, 5).toLongLong(), balance);
-            QCOMPARE(headers.value(h, 6).toLongLong(), received);
+            QCOMPARE(headers.value(h, 6).toLongLong(), earned);
         }
         QCOMPARE(int(byOrder.size()), made.orders);
         QCOMPARE(cancelled, made.cancelledRows);
+    }
+
+    void handOversAndReturnsKeepTheRules_data() {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("everyKind");  // enough entries for every kind of change and state
+        QTest::newRow("a year gone by") << 60 << 200 << kAfterTheYear << true;
+        QTest::newRow("a year in progress") << 60 << 200 << QDate(2024, 9, 15) << true;
+        // Items go out again soon after they are back.
+        QTest::newRow("a crowded catalogue") << 6 << 300 << kAfterTheYear << false;
+    }
+
+    void handOversAndReturnsKeepTheRules() {
+        QFETCH(int, items);
+        QFETCH(int, orders);
+        QFETCH(QDate, today);
+        QFETCH(bool, everyKind);
+        TestShop shop;
+        const GeneratorOutcome made = generate(shop, options(items, orders, 7, today));
+        QVERIFY2(made.result == GeneratorOutcome::Result::Done, qPrintable(made.message));
+        QVERIFY(shop.errors().shown.isEmpty());
+        const Database& db = shop.context().yearDb();
+
+        keepsTheMovementRules(db, today);
+        if (QTest::currentTestFailed()) return;
+
+        // What it says it made is what is stored.
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_Booking")),
+                 qint64(made.bookings));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_Return")),
+                 qint64(made.returns));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details"
+                                          " WHERE IsBooked = 1")),
+                 qint64(made.handedOverRows));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details"
+                                          " WHERE IsReturned = 1")),
+                 qint64(made.returnedRows));
+
+        // Most pieces whose day has come went out, and most of those came back.
+        const qint64 due = count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details WHERE"
+                                                    " COALESCE(IsCancelled, 0) = 0 AND "
+                                                    "Booking_Date <= '%1'")
+                                         .arg(today.toString(Qt::ISODate)));
+        QVERIFY2(made.handedOverRows >= due * 8 / 10 && made.handedOverRows < due,
+                 qPrintable(QStringLiteral("%1 of %2").arg(made.handedOverRows).arg(due)));
+        QVERIFY2(
+            made.returnedRows >= made.handedOverRows * 6 / 10 &&
+                made.returnedRows < made.handedOverRows,
+            qPrintable(QStringLiteral("%1 of %2").arg(made.returnedRows).arg(made.handedOverRows)));
+        // Some orders went out, or came back, in two parts.
+        QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT OrderID FROM Dress_Booking"
+                                         " GROUP BY OrderID HAVING COUNT(*) > 1)")) > 0);
+        // Deposits short of the rent still due and the charges give negative refunds.
+        QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details"
+                                         " WHERE IsReturned = 1 AND Return_Refund < 0")) > 0);
+        QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details"
+                                         " WHERE IsReturned = 1 AND Return_Charges > 0")) > 0);
+        QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_Booking"
+                                         " WHERE COALESCE(PayMode, '') = ''")) > 0);
+
+        // An entry changed the day after carries that day; a deleted one leaves
+        // its number unused.
+        QCOMPARE(
+            count(db, QStringLiteral(
+                          "SELECT COUNT(*) FROM Dress_Booking WHERE date(ModDate) > EntryDate")),
+            qint64(made.editedBookings));
+        QCOMPARE(
+            count(db, QStringLiteral(
+                          "SELECT COUNT(*) FROM Dress_Return WHERE date(ModDate) > EntryDate")),
+            qint64(made.editedReturns));
+        QCOMPARE(
+            count(db, QStringLiteral("SELECT COALESCE(MAX(ID), 0) - COUNT(*) FROM Dress_Booking")),
+            qint64(made.deletedBookings));
+        QCOMPARE(
+            count(db, QStringLiteral("SELECT COALESCE(MAX(ID), 0) - COUNT(*) FROM Dress_Return")),
+            qint64(made.deletedReturns));
+        if (!everyKind) return;
+        // Items end out with a customer, and back.
+        for (const char* status : {"Booked", "Returned"}) {
+            QVERIFY2(count(db, QStringLiteral("SELECT COUNT(*) FROM Master WHERE Status = '%1'")
+                                   .arg(QLatin1String(status))) > 0,
+                     status);
+        }
+        QVERIFY(made.editedBookings > 0);
+        QVERIFY(made.editedReturns > 0);
+        QVERIFY(made.deletedBookings > 0);
+        QVERIFY(made.deletedReturns > 0);
+    }
+
+    // The rules above see a fault of each kind they are about.
+    void everyRuleSeesItsFault() {
+        TestShop shop;
+        const GeneratorOutcome made = generate(shop, options(60, 200, 7));
+        QVERIFY2(made.result == GeneratorOutcome::Result::Done, qPrintable(made.message));
+        Database& db = shop.context().yearDb();
+        for (const auto& [name, offenders] : movementRules(kAfterTheYear)) {
+            const Fault* fault = nullptr;
+            for (const Fault& f : kFaults)
+                if (name == QString::fromUtf8(f.rule)) fault = &f;
+            QVERIFY2(fault, qPrintable(QStringLiteral("no fault for: ") + name));
+            Transaction undo(db);
+            QVERIFY2(db.exec(QString::fromUtf8(fault->change)) == 1, qPrintable(name));
+            QVERIFY2(!offendersOf(db, offenders).isEmpty(), qPrintable(name));
+        }
     }
 
     void theCatalogueTakesFreeCodesOfBothKinds() {
@@ -310,7 +656,8 @@ class TestGenerator : public QObject {
 
     void aYearWithOrdersIsRefusedUnlessAddingToThem() {
         TestShop shop;
-        QCOMPARE(generate(shop, options(20, 30, 1)).result, GeneratorOutcome::Result::Done);
+        QCOMPARE(generate(shop, options(20, 30, 1, QDate(2024, 9, 15))).result,
+                 GeneratorOutcome::Result::Done);
         const Database& db = shop.context().yearDb();
         const QStringList before = dump(db);
 
@@ -321,6 +668,10 @@ class TestGenerator : public QObject {
         QCOMPARE(refused.items, 0);
         compareDumps(dump(db), before);
 
+        const QString lastEntry =
+            db.scalar(QStringLiteral("SELECT MAX(EntryDate) FROM Dress_Return")).toString();
+        const qint64 bookings = count(db, QStringLiteral("SELECT MAX(ID) FROM Dress_Booking"));
+        QVERIFY(!lastEntry.isEmpty() && bookings > 0);
         GeneratorOptions adding = options(0, 30, 2);
         adding.addToExistingOrders = true;
         const GeneratorOutcome added = generate(shop, adding);
@@ -329,6 +680,15 @@ class TestGenerator : public QObject {
                  refused.earlierOrders + added.orders);
         // The new orders keep clear of the days the stored ones hold.
         noItemIsPromisedTwice(db);
+        // Their pieces go out only after what was entered before, so that the
+        // items' status follows the days.
+        QVERIFY(added.bookings > 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_Booking"
+                                          " WHERE ID > %1 AND EntryDate < '%2'")
+                               .arg(bookings)
+                               .arg(lastEntry)),
+                 qint64(0));
+        keepsTheMovementRules(db, kAfterTheYear);
         QVERIFY(shop.errors().shown.isEmpty());
     }
 
@@ -367,6 +727,12 @@ class TestGenerator : public QObject {
                    "CREATE TRIGGER fail AFTER INSERT ON Master WHEN NEW.Code = 8"
                    " BEGIN SELECT RAISE(ABORT, 'disk trouble'); END")
             << 5 << 0;
+        // Each batch then holds Bookings and Returns both.
+        QTest::newRow("a return")
+            << QStringLiteral(
+                   "CREATE TRIGGER fail AFTER INSERT ON Dress_Return WHEN NEW.ID = 4"
+                   " BEGIN SELECT RAISE(ABORT, 'disk trouble'); END")
+            << 20 << 12;
     }
 
     void aFailedSaveUndoesItsWholeBatch() {
@@ -393,6 +759,29 @@ class TestGenerator : public QObject {
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details WHERE ParentID "
                                           "NOT IN (SELECT ID FROM Dress_Order)")),
                  qint64(0));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_Booking")),
+                 qint64(outcome.bookings));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_Return")),
+                 qint64(outcome.returns));
+        QVERIFY(outcome.returns < 4);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details"
+                                          " WHERE IsBooked = 1")),
+                 qint64(outcome.handedOverRows));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details"
+                                          " WHERE IsReturned = 1")),
+                 qint64(outcome.returnedRows));
+        keepsTheMovementRules(db, kAfterTheYear);
+        QVERIFY(!db.inTransaction());
+    }
+
+    // The year's file is shared with the windows: the generator keeps more of
+    // it in memory only while it runs.
+    void thePageCacheIsGivenBackItsSize() {
+        TestShop shop;
+        Database& db = adminContext(shop).yearDb();
+        db.exec(QStringLiteral("PRAGMA cache_size = -3000"));
+        QCOMPARE(generate(shop, options(10, 20, 4)).result, GeneratorOutcome::Result::Done);
+        QCOMPARE(count(db, QStringLiteral("PRAGMA cache_size")), qint64(-3000));
         QVERIFY(!db.inTransaction());
     }
 
@@ -405,11 +794,24 @@ class TestGenerator : public QObject {
         generator.onProgress = [&](const GeneratorProgress& p) {
             told << QStringLiteral("%1 %2/%3").arg(p.step).arg(p.done).arg(p.total);
         };
-        QCOMPARE(generator.run().result, GeneratorOutcome::Result::Done);
-        QCOMPARE(told,
+        const GeneratorOutcome made = generator.run();
+        QCOMPARE(made.result, GeneratorOutcome::Result::Done);
+        QCOMPARE(told.mid(0, 6),
                  QStringList({QStringLiteral("items 5/12"), QStringLiteral("items 10/12"),
                               QStringLiteral("items 12/12"), QStringLiteral("orders 5/11"),
                               QStringLiteral("orders 10/11"), QStringLiteral("orders 11/11")}));
+        // Then the hand-overs and returns, each Booking, Return, edit or delete one step.
+        const QStringList movements = told.mid(6);
+        QVERIFY(!movements.isEmpty());
+        const QString last = movements.last();
+        const int total = last.mid(last.lastIndexOf(QLatin1Char('/')) + 1).toInt();
+        QVERIFY(total >= made.bookings + made.returns);
+        QStringList expected;
+        for (int done = 5; done < total + 5; done += 5)
+            expected << QStringLiteral("bookings and returns %1/%2")
+                            .arg(std::min(done, total))
+                            .arg(total);
+        QCOMPARE(movements, expected);
     }
 };
 
