@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace kestrano {
+
+// Text colours of report rows, as 0xRRGGBB.
+namespace rgb {
+constexpr quint32 kBlack = 0x000000;
+constexpr quint32 kBlue = 0x0000FF;
+constexpr quint32 kRed = 0xFF0000;
+constexpr quint32 kMagenta = 0xFF00FF;
+constexpr quint32 kWhite = 0xFFFFFF;
+constexpr quint32 kHighlight = 0xF9DBF2;  // the pale pink of a clicked row
+}  // namespace rgb
+
+enum class ReportCellKind { Text, Number, Date, Picture };
+enum class ReportAlign { Left, Centre, Right };
+
+struct ReportColumn {
+    QString caption;  // a two-line caption is its lines joined by "\r\n"
+    int widthTwips = 1200;
+    ReportAlign align = ReportAlign::Left;
+    bool hidden() const { return widthTwips == 0; }
+    // The caption on one line, its lines joined by a space ("Rent Received").
+    QString oneLineCaption() const;
+};
+
+// One cell as the grid shows it. A number cell's text is a plain whole number
+// ("-200"); a date cell keeps its date beside the text it shows; a picture
+// cell has no text and names the file it shows.
+struct ReportCell {
+    QString text;
+    ReportCellKind kind = ReportCellKind::Text;
+    QDate date;
+    QString picture;
+
+    static ReportCell plain(const QString& text) { return {text, ReportCellKind::Text, {}, {}}; }
+    static ReportCell number(qint64 value);
+    // A label or total row's amount: text, empty when 0.
+    static ReportCell amountOrEmpty(qint64 value);
+    static ReportCell day(const QDate& date, const QString& format);
+    static ReportCell photo(const QString& file) {
+        return {{}, ReportCellKind::Picture, {}, file};
+    }
+    // The cell's text read as a number, as a total row reads it back: the
+    // leading whole number, 0 when there is none.
+    qint64 value() const;
+};
+
+struct ReportRow {
+    enum class Kind { Data, Label, Total };
+    QVector<ReportCell> cells;  // one per column
+    quint32 color = rgb::kBlack;
+    Kind kind = Kind::Data;
+    qint64 itemId = 0;  // the row's item, for its photo
+    int itemData = 0;   // the photo marker of rows that show an item's photo
+};
+
+// What a report shows: its columns and rows, ready for a grid, a file or a
+// printer. complete is false when filling stopped at a failure (already
+// reported); the rows written until then stay.
+struct ReportTable {
+    QString title;
+    QVector<ReportColumn> columns;
+    QVector<ReportRow> rows;
+    bool complete = true;
+
+    // The cell of a column (from 0) of a row, or an empty cell.
+    const ReportCell& cell(int row, int col) const;
+};
+
+// The table as CSV: the captions of the shown columns on one line each, then
+// every row; hidden columns are left out. Fields holding a comma, a quote or a
+// line break are quoted. Lines end with "\n".
+QString toCsv(const ReportTable& table);
+
+// Reads a number the way a number typed into a text is read: leading blanks,
+// an optional sign and digits; 0 when the text does not begin with a number.
+qint64 leadingNumber(const QString& text);
+
+}  // namespace kestrano
