@@ -1,0 +1,156 @@
+// The reports as the command line companion writes them, compared with
+// expected files written by hand from the fixture year
+// (tests/support/report_fixture.cpp). A missing expected file fails.
+#include "alerts/alerts_report.h"
+#include "reports/general_accounts.h"
+
+#include "support/report_fixture.h"
+#include "support/test_shop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kestrano;
+using test::TestShop;
+
+namespace {
+
+QString expectedPath(const QString& name) {
+    return QStringLiteral(KESTRANO_REPORT_EXPECTED_DIR "/") + name + QStringLiteral(".csv");
+}
+
+#define HAVE_EXPECTED(name)                     \
+    QVERIFY2(QFile::exists(expectedPath(name)), \
+             qPrintable(QStringLiteral("missing expected file ") + expectedPath(name)))
+
+QStringList lines(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+class TestReportExport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestShop> m_shop;
+    QTemporaryDir m_home;
+
+    struct Run {
+        int exitCode = -1;
+        QByteArray out;
+        QString err;
+    };
+
+    Run admin(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.remove(QStringLiteral("KESTRANO_HOME"));
+        env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"), TestShop::kDbPassword);
+        p.setProcessEnvironment(env);
+        p.start(
+            qEnvironmentVariable("KESTRANO_ADMIN"),
+            QStringList{QStringLiteral("--folder"), m_shop->folder(), QStringLiteral("report")} +
+                args);
+        Run run;
+        if (!p.waitForStarted()) {
+            run.err = QStringLiteral("did not start");
+            return run;
+        }
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        run.out = p.readAllStandardOutput();
+        run.err = QString::fromUtf8(p.readAllStandardError());
+        return run;
+    }
+
+    // Empty when the file is missing; callers check with HAVE_EXPECTED first.
+    static QByteArray expected(const QString& name) {
+        QFile f(expectedPath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+  private slots:
+    void initTestCase() {
+        test::isolateSettings();
+        QVERIFY(m_home.isValid());
+        m_shop = std::make_unique<TestShop>();
+        test::fillReportFixture(*m_shop);
+    }
+
+    void standardOutput_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("args");
+        const auto add = [](const char* name, std::initializer_list<const char*> args) {
+            QStringList list;
+            for (const char* a : args) list << QString::fromUtf8(a);
+            QTest::newRow(name) << QString::fromLatin1(name) << list;
+        };
+        add("ga_overall_14_18_june", {"general-accounts", "--from", "2024-06-14", "--to",
+                                      "2024-06-18", "--view", "overall", "--format", "csv"});
+        add("ga_detailed_june", {"general-accounts", "--from", "2024-06-01", "--to", "2024-06-30",
+                                 "--view", "detailed"});
+        add("ga_summarised_june_dress_card",
+            {"general-accounts", "--from", "2024-06-01", "--to", "2024-06-30", "--view",
+             "summarised", "--type", "Dress", "--paymode", "Card"});
+        add("oa_cash_orders_2_to_6",
+            {"orders-accounts", "--paymode", "Cash", "--order-from", "2", "--order-to", "6"});
+        add("alerts_booking_mobile", {"alerts", "--date", "2024-06-30", "--alert", "booking",
+                                      "--search-on", "mobile", "--search", "94471"});
+        add("alerts_return_customer", {"alerts", "--date", "2024-06-30", "--alert", "return",
+                                       "--search-on", "customer", "--search", "ra"});
+        add("alerts_return_all", {"alerts", "--date", "2024-06-30", "--alert", "return"});
+    }
+    void standardOutput() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, args);
+        HAVE_EXPECTED(name);
+        const QByteArray want = expected(name);
+        const Run run = admin(args);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(lines(run.out), lines(want));
+        QCOMPARE(run.out, want);
+    }
+
+    void outputFileHoldsTheSameBytes() {
+        HAVE_EXPECTED(QStringLiteral("ga_detailed_june"));
+        const QByteArray want = expected(QStringLiteral("ga_detailed_june"));
+        const QString file = m_home.filePath(QStringLiteral("june.csv"));
+        const Run run = admin({QStringLiteral("general-accounts"), QStringLiteral("--from"),
+                               QStringLiteral("2024-06-01"), QStringLiteral("--to"),
+                               QStringLiteral("2024-06-30"), QStringLiteral("--view"),
+                               QStringLiteral("detailed"), QStringLiteral("-o"), file});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), want);
+    }
+
+    // The same files from the tables in this process, so that the writer is
+    // held to them apart from the command line.
+    void tablesAsCsv() {
+        HAVE_EXPECTED(QStringLiteral("ga_detailed_june"));
+        HAVE_EXPECTED(QStringLiteral("alerts_return_all"));
+        GeneralAccountsFilter detailed;
+        detailed.from = QDate(2024, 6, 1);
+        detailed.to = QDate(2024, 6, 30);
+        detailed.view = GeneralAccountsFilter::View::Detailed;
+        QCOMPARE(lines(toCsv(generalAccounts(m_shop->context(), detailed)).toUtf8()),
+                 lines(expected(QStringLiteral("ga_detailed_june"))));
+
+        AlertsFilter returns;
+        returns.date = QDate(2024, 6, 30);
+        returns.alertType = kAlertReturn;
+        QCOMPARE(lines(toCsv(alertsReport(m_shop->context(), returns)).toUtf8()),
+                 lines(expected(QStringLiteral("alerts_return_all"))));
+        QCOMPARE(m_shop->errors().shown, QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportExport)
+#include "tst_report_export.moc"
