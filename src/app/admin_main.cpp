@@ -691,10 +691,7 @@ int main(int argc, char** argv) {
     auto* report =
         cli.add_subcommand("report", "Write a report's table as its window shows it, as CSV");
     std::string reportName;
-    report
-        ->add_option("name", reportName,
-                     "The report: " + reportNames().join(QStringLiteral(", ")).toStdString())
-        ->required();
+    report->add_option("name", reportName, reportNameHelp().toStdString())->required();
     // Every option is read as text and checked against the report it goes with.
     std::map<QString, std::string> reportValues;
     std::vector<std::pair<QString, CLI::Option*>> reportFlags;

@@ -192,43 +192,47 @@ AlertsFilter readAlerts(OptionReader& in, const QDate& today) {
 }  // namespace
 
 const QVector<ReportOption>& reportOptions() {
+    const QString day = QStringLiteral("YYYY-MM-DD");
     static const QVector<ReportOption> options = {
-        {kFrom, kFrom,
-         QStringLiteral("general-accounts: first day, YYYY-MM-DD (default: the 1st of this "
-                        "month)")},
-        {kTo, kTo, QStringLiteral("general-accounts: last day, YYYY-MM-DD (default: today)")},
-        {kView, kView,
+        {kFrom, kFrom, day,
+         QStringLiteral("general-accounts: the first day (default: the 1st of this month)")},
+        {kTo, kTo, day, QStringLiteral("general-accounts: the last day (default: today)")},
+        {kView, kView, QStringLiteral("VIEW"),
          QStringLiteral("general-accounts: overall, detailed or summarised (default: overall)")},
-        {kType, kType,
-         QStringLiteral("Dress or Jewellery (default: both; not with the overall view)")},
-        {kPaymode, kPaymode,
-         QStringLiteral("Cash, UPI or Card (default: all; not with the overall view)")},
-        {kOrderFrom, kOrderFrom,
-         QStringLiteral("orders-accounts: first order number, 0 to 99999 (0: no bound)")},
-        {kOrderTo, kOrderTo,
-         QStringLiteral("orders-accounts: last order number, 0 to 99999 (0: no bound)")},
-        {kCode, kCode, QStringLiteral("item-history: the item's code, 0 to 9999")},
-        {kDate, kDate,
-         QStringLiteral("alerts: items due on or before this day, YYYY-MM-DD (default: today)")},
-        {kAlert, kAlert,
+        {kType, kType, QStringLiteral("TYPE"),
+         QStringLiteral("Dress or Jewellery (default: both; general-accounts: not with the "
+                        "overall view)")},
+        {kPaymode, kPaymode, QStringLiteral("PAYMODE"),
+         QStringLiteral("Cash, UPI or Card (default: all; general-accounts: not with the overall "
+                        "view)")},
+        {kOrderFrom, kOrderFrom, QStringLiteral("N"),
+         QStringLiteral("orders-accounts: the first order number, 0 to 99999 (0: no bound)")},
+        {kOrderTo, kOrderTo, QStringLiteral("N"),
+         QStringLiteral("orders-accounts: the last order number, 0 to 99999 (0: no bound)")},
+        {kCode, kCode, QStringLiteral("N"), QStringLiteral("item-history: the item's code")},
+        {kDate, kDate, day,
+         QStringLiteral("alerts: the items due on or before this day (default: today)")},
+        {kAlert, kAlert, QStringLiteral("KIND"),
          QStringLiteral("alerts: booking (due to go out) or return (due back) (default: "
                         "booking)")},
-        {kSearchOn, kSearchOn,
+        {kSearchOn, kSearchOn, QStringLiteral("FIELD"),
          QStringLiteral("alerts: search on code, order, customer or mobile (with --search)")},
-        {kSearch, kSearch,
+        {kSearch, kSearch, QStringLiteral("TEXT"),
          QStringLiteral("alerts: the text searched for, at most 25 characters (with "
                         "--search-on)")},
-        {kFormat, kFormat, QStringLiteral("csv (default)")},
-        {QStringLiteral("-o,--output"), kOutput,
+        {kFormat, kFormat, QStringLiteral("FORMAT"), QStringLiteral("csv (the default)")},
+        {QStringLiteral("-o,--output"), kOutput, QStringLiteral("FILE"),
          QStringLiteral("Write to FILE, whole or not at all, instead of standard output")},
     };
     return options;
 }
 
-QStringList reportNames() {
-    QStringList names;
-    for (const ReportSpec& spec : reportSpecs()) names << spec.name;
-    return names;
+QString reportNameHelp() {
+    QStringList later;
+    for (const ReportSpec& spec : reportSpecs())
+        if (!spec.available) later << spec.name;
+    return QStringLiteral("The report: %1 (%2 come later)")
+        .arg(availableNames(), later.join(QStringLiteral(" and ")));
 }
 
 std::optional<ReportRequest> readReportRequest(const QString& name,

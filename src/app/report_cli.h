@@ -20,16 +20,17 @@ namespace kestrano {
 struct Context;
 
 // One option of the command: its CLI11 flags ("-o,--output"), its long name
-// as the given options are keyed ("--output"), and its help.
+// as the given options are keyed ("--output"), what its value is, and its help.
 struct ReportOption {
     QString flags;
     QString name;
+    QString value;
     QString help;
 };
 const QVector<ReportOption>& reportOptions();
 
-// Every report name the command knows, those not available yet included.
-QStringList reportNames();
+// The help of the report name: every report the command knows.
+QString reportNameHelp();
 
 enum class ReportKind { GeneralAccounts, OrdersAccounts, Alerts };
 

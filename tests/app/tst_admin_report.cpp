@@ -4,7 +4,7 @@
 #include "maintenance/general_settings.h"
 #include "maintenance/shop_generator.h"
 #include "store/database.h"
-#include "test_shop.h"
+#include "support/test_shop.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,7 +166,7 @@ class TestAdminReport : public QObject {
             "--type takes Dress or Jewellery");
         row("unknown paymode", {"orders-accounts", "--paymode", "Cheque"},
             "--paymode takes Cash, UPI or Card");
-        row("negative order number", {"orders-accounts", "--order-from", "-1"}, "");
+        row("negative order number", {"orders-accounts", "--order-from", "-1"}, "from 0 to 99999");
         row("negative order number, joined", {"orders-accounts", "--order-from=-1"},
             "from 0 to 99999");
         row("order number too high", {"orders-accounts", "--order-to", "100000"},
