@@ -696,9 +696,10 @@ int main(int argc, char** argv) {
     std::map<QString, std::string> reportValues;
     std::vector<std::pair<QString, CLI::Option*>> reportFlags;
     for (const ReportOption& option : reportOptions()) {
-        reportFlags.emplace_back(
-            option.name, report->add_option(option.flags.toStdString(), reportValues[option.name],
-                                            option.help.toStdString()));
+        CLI::Option* flag = report->add_option(
+            option.flags.toStdString(), reportValues[option.name], option.help.toStdString());
+        flag->type_name(option.value.toStdString());
+        reportFlags.emplace_back(option.name, flag);
     }
     report->footer(
         "Options left out take the values the report's window opens with. Exit codes: 0 the "
