@@ -1,5 +1,6 @@
 // kestrano-admin: creates and looks after a shop's data files, which the
-// program itself never creates.
+// program itself never creates, and writes the reports' tables.
+#include "app/report_cli.h"
 #include "core/context.h"
 #include "core/settings.h"
 #include "core/single_instance.h"
@@ -19,9 +20,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +47,9 @@ enum ExitCode {
     NotABackup = 8,
     ProgramRunning = 9,
     SettingsError = 10,
-    GenerateRefused = 11
+    GenerateRefused = 11,
+    BadRequest = 12,
+    WriteFailed = 13
 };
 
 QString qs(const std::string& s) {
@@ -534,6 +540,59 @@ int runLoginPrefill(const std::string& user, const std::vector<std::string>& mac
     return Ok;
 }
 
+// Writes a report's table as the window fills it, after the request has
+// been checked: a refusal never waits on the data files.
+int runReport(const std::string& folderArg, const std::string& name,
+              const QMap<QString, QString>& given) {
+    QString refusal;
+    const std::optional<ReportRequest> request =
+        readReportRequest(qs(name), given, QDate::currentDate(), &refusal);
+    if (!request) {
+        complain(refusal);
+        return BadRequest;
+    }
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain();
+    if (password.isEmpty()) return DataError;
+    StderrReporter reporter;
+    Context ctx(folder, password, &reporter);
+    if (!Set_Basic_Values(ctx)) {
+        complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
+        return DataError;
+    }
+    // Only the folder: Set_General_Settings would store defaults, and a report only reads.
+    ctx.PhotosFolder = ctx.folder(QStringLiteral("Photos"));
+    try {
+        ctx.yearDb();
+    } catch (const DbError& e) {
+        complain(QStringLiteral("%1: %2").arg(ctx.YearDataFile, e.description()));
+        return DataError;
+    }
+    const ReportTable table = fillReport(ctx, *request);
+    if (!table.complete) {
+        complain(QStringLiteral("the report stopped at the failure above; nothing was written."));
+        return DataError;
+    }
+    const QByteArray csv = toCsv(table).toUtf8();
+    if (request->outputFile.isEmpty()) {
+        std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            complain(QStringLiteral("the report could not be written to standard output."));
+            return WriteFailed;
+        }
+        return Ok;
+    }
+    const QString target = QFileInfo(request->outputFile).absoluteFilePath();
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
+        complain(QStringLiteral("%1 was not written: %2").arg(target, file.errorString()));
+        return WriteFailed;
+    }
+    say(QStringLiteral("The %1 report, %2 rows, is in %3")
+            .arg(qs(name), QString::number(table.rows.size()), target));
+    return Ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -629,7 +688,32 @@ int main(int argc, char** argv) {
     bool replaceTemplate = false;
     billTemplate->add_flag("--replace", replaceTemplate, "Replace the shop's own layout");
 
-    CLI11_PARSE(cli, argc, argv);
+    auto* report =
+        cli.add_subcommand("report", "Write a report's table as its window shows it, as CSV");
+    std::string reportName;
+    report->add_option("name", reportName, reportNameHelp().toStdString())->required();
+    // Every option is read as text and checked against the report it goes with.
+    std::map<QString, std::string> reportValues;
+    std::vector<std::pair<QString, CLI::Option*>> reportFlags;
+    for (const ReportOption& option : reportOptions()) {
+        CLI::Option* flag = report->add_option(
+            option.flags.toStdString(), reportValues[option.name], option.help.toStdString());
+        flag->type_name(option.value.toStdString());
+        reportFlags.emplace_back(option.name, flag);
+    }
+    report->footer(
+        "Options left out take the values the report's window opens with. Exit codes: 0 the "
+        "table was written; 5 a data file could not be opened or the report stopped at a "
+        "failure; 12 the request was refused (an unknown report, option or value, or an "
+        "option of another report); 13 the table could not be written.");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e);
+        // The report's refusals share one exit code, whichever side found them.
+        return code != 0 && report->parsed() ? int(BadRequest) : code;
+    }
 
     if (*init) return runInit(folder, year, demo, askDbPassword);
     if (*check) return runCheck(folder);
@@ -640,5 +724,11 @@ int main(int argc, char** argv) {
     if (*prefill) return runLoginPrefill(prefillUser, machines, clearPrefill);
     if (*generate) return runGenerate(folder, generateOptions);
     if (*billTemplate) return runBillTemplate(folder, replaceTemplate);
+    if (*report) {
+        QMap<QString, QString> given;
+        for (const auto& [name, option] : reportFlags)
+            if (option->count() > 0) given.insert(name, qs(reportValues[name]));
+        return runReport(folder, reportName, given);
+    }
     return Ok;
 }

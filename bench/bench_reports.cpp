@@ -1,0 +1,583 @@
+// The report windows' work on the generated big shop (9,999 items, a year of
+// 20,000 orders with their hand-overs and returns): General Accounts in
+// detail over the whole year, every order's Orders Accounts, and the alerts
+// due on the year's last day, each through the report code and then into a
+// grid as a report window fills it. Beside each, "raw": the same figures
+// from the plainest fast SQL on the same connection, read with the engine's
+// own calls, into the same grid. A summary at the end gives both times,
+// their ratio, and whether the two tables' CSV is the same.
+//
+// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_reports
+// The shop is generated once per run into a temporary folder; with
+// KESTRANO_BENCH_SHOP=FOLDER it is generated there the first time and reused
+// afterwards (bench_orders makes and takes the same shop).
+
+#include "alerts/alerts_report.h"
+#include "core/context.h"
+#include "core/error_report.h"
+#include "maintenance/general_settings.h"
+#include "maintenance/shop_generator.h"
+#include "maintenance/shop_setup.h"
+#include "masters/photo_store.h"
+#include "reports/general_accounts.h"
+#include "reports/orders_accounts.h"
+#include "reports/report_table.h"
+#include "shell/grid.h"
+#include "store/database.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+
+using namespace kestrano;
+
+namespace {
+
+const QString kDbPassword = QStringLiteral("bench-db-pw");
+
+// A whole financial year gone by, so that orders fill all of it.
+int benchYear() {
+    return financialYearOf(QDate::currentDate()) - 1;
+}
+
+// ---- the big shop, made as bench_orders makes it
+
+class BigShop {
+  public:
+    static BigShop& get() {
+        static BigShop shop;
+        return shop;
+    }
+
+    Context* ctx() { return m_ctx.get(); }
+    QStringList& errors() { return m_errors.shown; }
+    QString failure;
+    QDate yearStart;
+    QDate yearEnd;
+
+  private:
+    BigShop() {
+        QString folder = qEnvironmentVariable("KESTRANO_BENCH_SHOP");
+        if (folder.isEmpty()) {
+            m_temp = std::make_unique<QTemporaryDir>();
+            folder = m_temp->filePath(QStringLiteral("shop"));
+        }
+        try {
+            if (!QFileInfo::exists(generalDataFilePath(folder))) {
+                ShopSetup setup;
+                setup.folder = folder;
+                setup.openingYear = benchYear();
+                setup.databasePassword = kDbPassword;
+                setup.adminPassword = QStringLiteral("bench admin");
+                createShop(setup);
+            }
+        } catch (const DbError& e) {
+            failure = e.description();
+            return;
+        }
+        m_ctx = std::make_unique<Context>(folder, kDbPassword, &m_errors);
+        if (!Set_Basic_Values(*m_ctx)) {
+            failure = QStringLiteral("no financial year in ") + folder;
+            m_ctx.reset();
+            return;
+        }
+        Set_General_Settings(*m_ctx);
+        m_ctx->CurrentUserID = 1;
+        m_ctx->CurrentUserName = QStringLiteral("Admin");
+        m_ctx->CurrentUserIsAdmin = true;
+        Database& db = m_ctx->yearDb();
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order")).toLongLong() == 0) {
+            QElapsedTimer timer;
+            timer.start();
+            GeneratorOptions options;  // the big shop: 9,999 items, 20,000 orders
+            options.today = QDate::currentDate();
+            const GeneratorOutcome made = ShopGenerator(*m_ctx, options).run();
+            if (made.result != GeneratorOutcome::Result::Done) {
+                failure = made.message;
+                m_ctx.reset();
+                return;
+            }
+            fprintf(stderr,
+                    "Generated %d items, %d orders (%d rows), %d Bookings and %d Returns in %s in "
+                    "%.1f s\n",
+                    made.items, made.orders, made.rows, made.bookings, made.returns,
+                    qPrintable(folder), double(timer.elapsed()) / 1000.0);
+        }
+        yearStart = QDate(m_ctx->OpeningYear.toInt(), 4, 1);
+        yearEnd = yearStart.addYears(1).addDays(-1);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_temp;
+    RecordingErrorReporter m_errors;
+    std::unique_ptr<Context> m_ctx;
+};
+
+// ---- raw SQL: the engine's own calls on the connection the reports use
+
+class Statement {
+  public:
+    Statement(Database& db, const char* sql) {
+        if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const QDate& date) {
+        const QByteArray text = date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    bool next() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
+    qint64 number(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    QString text(int col) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col)),
+                                 sqlite3_column_bytes(m_stmt, col));
+    }
+    const QString& error() const { return m_error; }
+
+  private:
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_error;
+};
+
+ReportColumn column(const char* caption, int width, ReportAlign align = ReportAlign::Right) {
+    return {QString::fromUtf8(caption), width, align};
+}
+
+QString dayText(const QString& stored, const QString& format) {
+    return QDate::fromString(stored.left(10), Qt::ISODate).toString(format);
+}
+
+// Per day: the six sums of the three kinds and the order numbers of each.
+ReportTable rawGeneralAccounts(Context& ctx, const QDate& from, const QDate& to) {
+    ReportTable table;
+    table.title = kGeneralAccountsCaption;
+    table.columns = {column("Date", 1200, ReportAlign::Centre),
+                     column("Order\r\nOrder No.s", 1200, ReportAlign::Left),
+                     column("Rent\r\nReceived", 1200),
+                     column("Booking\r\nOrder No.s", 1200, ReportAlign::Left),
+                     column("Deposit\r\nCollected", 1200),
+                     column("Return\r\nOrder No.s", 1200, ReportAlign::Left),
+                     column("Charges", 1200),
+                     column("Balance\r\nCollected", 1200),
+                     column("Refund", 1200),
+                     column("Earnings", 1200)};
+    // One pass over the rows, each row once for each of its three dates: the
+    // sums per day, kind and order, in the order the report lists them. The
+    // order lists go by the date alone; a day is shown when a row counts.
+    Statement q(ctx.yearDb(),
+                "SELECT CASE K.k WHEN 0 THEN Order_EntryDate WHEN 1 THEN Booking_EntryDate"
+                " ELSE Return_EntryDate END AS Day, K.k, ParentID,"
+                " MAX(K.k = 0 OR (K.k = 1 AND IsBooked = 1) OR (K.k = 2 AND IsReturned = 1)),"
+                " SUM(CASE K.k WHEN 0 THEN Rent_Received END),"
+                " SUM(CASE WHEN K.k = 1 AND IsBooked = 1 THEN Booking_Deposit END),"
+                " SUM(CASE WHEN K.k = 2 AND IsReturned = 1 THEN Return_Charges END),"
+                " SUM(CASE WHEN K.k = 2 AND IsReturned = 1 THEN Return_Balance_Collected END),"
+                " SUM(CASE WHEN K.k = 2 AND IsReturned = 1 THEN Return_Refund END),"
+                " SUM(CASE K.k WHEN 0 THEN Earnings END)"
+                " FROM Dress_OBR_Details"
+                " CROSS JOIN (SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2) K"
+                " WHERE YourProfileID = 1 AND Day BETWEEN ?1 AND ?2"
+                " GROUP BY 1, 2, 3 ORDER BY 1, 2, 3");
+    q.bind(1, from);
+    q.bind(2, to);
+    constexpr int kMoney[] = {2, 4, 6, 7, 8, 9};
+    qint64 totals[6] = {};
+    QString day;
+    QString lists[3];
+    qint64 sums[6] = {};
+    bool counts = false;
+    const auto endDay = [&] {
+        if (counts) {
+            ReportRow row;
+            row.cells.resize(10);
+            row.cells[0] = ReportCell::plain(dayText(day, QStringLiteral("dd-MM-yyyy")));
+            for (int k = 0; k < 3; ++k) row.cells[1 + 2 * k] = ReportCell::plain(lists[k]);
+            for (int i = 0; i < 6; ++i) {
+                totals[i] += sums[i];
+                row.cells[kMoney[i]] = ReportCell::number(sums[i]);
+            }
+            table.rows << row;
+        }
+        for (QString& list : lists) list.clear();
+        std::fill(std::begin(sums), std::end(sums), 0);
+        counts = false;
+    };
+    while (q.next()) {
+        const QString rowDay = q.text(0);
+        if (rowDay != day) {
+            endDay();
+            day = rowDay;
+        }
+        QString& list = lists[int(q.number(1))];
+        if (!list.isEmpty()) list += QStringLiteral(", ");
+        list += QString::number(q.number(2));
+        counts = counts || q.number(3) != 0;
+        for (int i = 0; i < 6; ++i) sums[i] += q.number(4 + i);
+    }
+    endDay();
+    if (!q.error().isEmpty()) table.complete = false;
+    if (table.rows.size() == 1) {
+        table.rows[0].cells[0] = ReportCell::plain(QStringLiteral("Total"));
+        table.rows[0].color = rgb::kBlue;
+    } else if (table.rows.size() > 1) {
+        ReportRow total;
+        total.cells.resize(10);
+        total.cells[0] = ReportCell::plain(QStringLiteral("Total"));
+        for (int i = 0; i < 6; ++i) total.cells[kMoney[i]] = ReportCell::amountOrEmpty(totals[i]);
+        total.color = rgb::kBlue;
+        table.rows << total;
+    }
+    return table;
+}
+
+// Per order: the seven sums and the four state counts, in one pass.
+ReportTable rawOrdersAccounts(Context& ctx) {
+    ReportTable table;
+    table.title = kOrdersAccountsCaption;
+    table.columns = {column("Order\r\nNo.", 1200, ReportAlign::Centre),
+                     column("Rent", 1200),
+                     column("Discount", 1200),
+                     column("Rent\r\nReceived", 1200),
+                     column("Deposit\r\nCollected", 1200),
+                     column("Charges", 1200),
+                     column("Refund", 1200),
+                     column("Earnings", 1200),
+                     column("Status\r\nOrd-Bk-Rtn (Can)", 1700, ReportAlign::Centre)};
+    Statement q(ctx.yearDb(),
+                "SELECT ParentID, SUM(Rent_Demand), SUM(Rent_Discount), SUM(Rent_Received),"
+                " SUM(CASE WHEN IsBooked = 1 THEN Booking_Deposit END),"
+                " SUM(CASE WHEN IsReturned = 1 THEN Return_Charges END),"
+                " SUM(CASE WHEN IsReturned = 1 THEN Return_Refund END), SUM(Earnings),"
+                " SUM(IsCancelled IS NOT 1),"
+                " SUM(IsBooked = 1 AND IsCancelled IS NOT 1),"
+                " SUM(IsReturned = 1 AND IsCancelled IS NOT 1), SUM(IsCancelled = 1)"
+                " FROM Dress_OBR_Details WHERE YourProfileID = 1"
+                " GROUP BY ParentID ORDER BY ParentID");
+    qint64 totals[7] = {};
+    while (q.next()) {
+        const qint64 order = q.number(0);
+        ReportRow row;
+        row.cells.resize(9);
+        row.cells[0] = ReportCell::plain(order > 0 ? QString::number(order) : QString());
+        for (int i = 0; i < 7; ++i) {
+            totals[i] += q.number(i + 1);
+            row.cells[i + 1] = ReportCell::number(q.number(i + 1));
+        }
+        const qint64 ordered = q.number(8), booked = q.number(9), returned = q.number(10),
+                     cancelled = q.number(11);
+        QString status = QStringLiteral("%1 : %2 : %3").arg(ordered).arg(booked).arg(returned);
+        if (cancelled > 0) status += QStringLiteral(" (%1)").arg(cancelled);
+        row.cells[8] = ReportCell::plain(status);
+        row.color = ordered == returned ? rgb::kBlue
+                    : ordered == booked ? rgb::kRed
+                    : booked != 0       ? rgb::kMagenta
+                                        : rgb::kBlack;
+        table.rows << row;
+    }
+    if (!q.error().isEmpty()) table.complete = false;
+    if (!table.rows.isEmpty()) {
+        ReportRow total;
+        total.cells.resize(9);
+        total.cells[0] = ReportCell::plain(QStringLiteral("Total"));
+        for (int i = 0; i < 7; ++i) total.cells[i + 1] = ReportCell::number(totals[i]);
+        table.rows << total;
+    }
+    return table;
+}
+
+// The items due on or before the day and not handed over (or not back).
+ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
+    ReportTable table;
+    table.title = kAlertsCaption;
+    table.columns = {
+        column("Order\r\nNo.", 1000, ReportAlign::Left),
+        column(returns ? "Return\r\nDate" : "Booking\r\nDate", 1200, ReportAlign::Left),
+        column("Customer", 1500, ReportAlign::Left),
+        column("Mobile No.", 1200, ReportAlign::Left),
+        column("Order\r\nDate", 1200, ReportAlign::Left),
+        column("Dress ID", 0, ReportAlign::Left),
+        column("Dress Code", 900, ReportAlign::Left),
+        column("Pic", 900, ReportAlign::Left),
+        column("Measurment", 1200, ReportAlign::Left),
+        column("Place", 1200, ReportAlign::Left)};
+    Statement q(ctx.yearDb(),
+                returns ? "SELECT O.ID, D.Return_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
+                          " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
+                          " FROM Dress_OBR_Details D JOIN Dress_Order O ON O.ID = D.ParentID"
+                          " LEFT JOIN Master M ON M.ID = D.DressID"
+                          " WHERE D.YourProfileID = 1 AND D.Return_Date <= ?1"
+                          " AND D.IsBooked = 1 AND D.IsReturned = 0 AND D.IsCancelled IS NOT 1"
+                          " ORDER BY D.Return_Date, D.ParentID, D.SlNo"
+                        : "SELECT O.ID, D.Booking_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
+                          " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
+                          " FROM Dress_OBR_Details D JOIN Dress_Order O ON O.ID = D.ParentID"
+                          " LEFT JOIN Master M ON M.ID = D.DressID"
+                          " WHERE D.YourProfileID = 1 AND D.Booking_Date <= ?1"
+                          " AND D.IsBooked = 0 AND D.IsCancelled IS NOT 1"
+                          " ORDER BY D.Booking_Date, D.ParentID, D.SlNo");
+    q.bind(1, day);
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    while (q.next()) {
+        ReportRow row;
+        row.itemId = q.number(5);
+        const auto date = [&](int col) {
+            const QDate d = QDate::fromString(q.text(col).left(10), Qt::ISODate);
+            return ReportCell::day(d, format);
+        };
+        row.cells = {ReportCell::plain(q.text(0)),
+                     date(1),
+                     ReportCell::plain(q.text(2)),
+                     ReportCell::plain(q.text(3)),
+                     date(4),
+                     ReportCell::plain(row.itemId > 0 ? q.text(5) : QString()),
+                     ReportCell::plain(q.text(6)),
+                     ReportCell::plain({}),
+                     ReportCell::plain(q.text(7)),
+                     ReportCell::plain(q.text(8))};
+        if (q.number(9) != 0 && row.itemId > 0) {
+            row.itemData = 1;
+            const QString file = itemPhotoPath(ctx, row.itemId, 1);
+            if (QFileInfo::exists(file)) row.cells[7] = ReportCell::photo(file);
+        }
+        table.rows << row;
+    }
+    if (!q.error().isEmpty()) table.complete = false;
+    return table;
+}
+
+// ---- the grid, filled as a report window fills it
+
+Qt::Alignment alignmentOf(ReportAlign align) {
+    switch (align) {
+        case ReportAlign::Left:
+            return Qt::AlignLeft;
+        case ReportAlign::Centre:
+            return Qt::AlignHCenter;
+        case ReportAlign::Right:
+            return Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+
+void fillGrid(Grid& g, const ReportTable& table, int rowTwips) {
+    g.setRowCount(0);
+    const int cols = int(table.columns.size());
+    g.setColumnCount(cols);
+    g.setRowHeightTwips(0, 520);
+    if (rowTwips > 0) g.setRowHeightTwips(-1, rowTwips);
+    g.setHeaderSorting(true);
+    for (int c = 0; c < cols; ++c) {
+        const ReportColumn& column = table.columns.at(c);
+        g.setColumnWidthTwips(c + 1, column.widthTwips);
+        g.setText(c + 1, 0, column.caption);
+        g.setCellType(CellRange::column(c + 1), CellType::staticText());
+        g.setAlignment(CellRange::column(c + 1), alignmentOf(column.align));
+        g.setColumnSortable(c + 1, true);
+    }
+    g.setLocked(CellRange::all(), true);
+    const int rows = int(table.rows.size());
+    g.setRowCount(rows);
+    const CellType number = CellType::number(-999999999, 999999999);
+    for (int r = 0; r < rows; ++r) {
+        const ReportRow& row = table.rows.at(r);
+        const int gridRow = r + 1;
+        for (int c = 0; c < cols && c < row.cells.size(); ++c) {
+            const ReportCell& cell = row.cells.at(c);
+            switch (cell.kind) {
+                case ReportCellKind::Number:
+                    g.setCellType(CellRange::cell(c + 1, gridRow), number);
+                    g.setText(c + 1, gridRow, cell.text);
+                    break;
+                case ReportCellKind::Picture:
+                    if (!cell.picture.isEmpty()) g.setPicture(c + 1, gridRow, cell.picture);
+                    break;
+                case ReportCellKind::Text:
+                case ReportCellKind::Date:
+                    if (!cell.text.isEmpty()) g.setText(c + 1, gridRow, cell.text);
+                    break;
+            }
+        }
+        if (row.color != rgb::kBlack) {
+            g.setForeColor(CellRange::row(gridRow), QColor::fromRgb(QRgb(row.color)));
+        }
+        if (row.itemData != 0) g.setRowItemData(gridRow, row.itemData);
+    }
+    if (rows > 0) g.setActiveCell(qMin(2, cols), rows);  // scrolls to the end
+}
+
+// The window's grid: made once, shown, and filled again by every Show.
+Grid& windowGrid() {
+    static Grid* grid = [] {
+        auto* g = new Grid;
+        g->resize(1000, 600);
+        g->show();
+        return g;
+    }();
+    return *grid;
+}
+
+// ---- the benchmarks
+
+struct ReportCase {
+    const char* name;
+    int rowTwips;  // 0: the grid's own height
+    std::function<ReportTable(Context&)> ours;
+    std::function<ReportTable(Context&)> raw;
+};
+
+const std::vector<ReportCase>& reportCases() {
+    static const std::vector<ReportCase> cases = [] {
+        std::vector<ReportCase> list;
+        list.push_back({"general_accounts_detailed_year", 0,
+                        [](Context& ctx) {
+                            GeneralAccountsFilter filter;
+                            filter.view = GeneralAccountsFilter::View::Detailed;
+                            filter.from = BigShop::get().yearStart;
+                            filter.to = BigShop::get().yearEnd;
+                            return generalAccounts(ctx, filter);
+                        },
+                        [](Context& ctx) {
+                            return rawGeneralAccounts(ctx, BigShop::get().yearStart,
+                                                      BigShop::get().yearEnd);
+                        }});
+        list.push_back({"orders_accounts_all", 0,
+                        [](Context& ctx) { return ordersAccounts(ctx, OrdersAccountsFilter{}); },
+                        [](Context& ctx) { return rawOrdersAccounts(ctx); }});
+        for (const bool returns : {false, true}) {
+            list.push_back({returns ? "alerts_return" : "alerts_booking", 850,
+                            [returns](Context& ctx) {
+                                AlertsFilter filter;
+                                filter.date = BigShop::get().yearEnd;
+                                filter.alertType = returns ? kAlertReturn : kAlertBooking;
+                                return alertsReport(ctx, filter);
+                            },
+                            [returns](Context& ctx) {
+                                return rawAlerts(ctx, BigShop::get().yearEnd, returns);
+                            }});
+        }
+        return list;
+    }();
+    return cases;
+}
+
+struct Timing {
+    double totalMs = 0;   // report and grid
+    double reportMs = 0;  // the table alone
+    qint64 rows = 0;
+};
+std::map<std::string, Timing> g_timings[2];  // [0] ours, [1] raw
+
+void BM_Report(benchmark::State& state, std::size_t caseIndex, bool raw) {
+    BigShop& shop = BigShop::get();
+    if (!shop.ctx()) {
+        state.SkipWithError(qPrintable(shop.failure));
+        return;
+    }
+    const ReportCase& c = reportCases().at(caseIndex);
+    Grid& grid = windowGrid();
+    qint64 reportNs = 0;
+    qint64 totalNs = 0;
+    qint64 rows = 0;
+    bool complete = true;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const ReportTable table = raw ? c.raw(*shop.ctx()) : c.ours(*shop.ctx());
+        reportNs += timer.nsecsElapsed();
+        fillGrid(grid, table, c.rowTwips);
+        QApplication::processEvents();  // laid out and drawn once, as the operator sees it
+        totalNs += timer.nsecsElapsed();
+        rows = table.rows.size();
+        complete = complete && table.complete;
+    }
+    if (!complete || !shop.errors().isEmpty()) {
+        state.SkipWithError(shop.errors().isEmpty() ? "the report stopped"
+                                                    : qPrintable(shop.errors().first()));
+        shop.errors().clear();
+        return;
+    }
+    const double n = double(state.iterations());
+    Timing& t = g_timings[raw ? 1 : 0][c.name];
+    t.totalMs = double(totalNs) / n / 1e6;
+    t.reportMs = double(reportNs) / n / 1e6;
+    t.rows = rows;
+    state.counters["rows"] = double(rows);
+    state.counters["table_ms"] = t.reportMs;
+    state.counters["grid_ms"] = t.totalMs - t.reportMs;
+}
+
+void registerBenchmarks() {
+    for (std::size_t i = 0; i < reportCases().size(); ++i) {
+        for (const bool raw : {false, true}) {
+            const std::string name =
+                std::string("BM_Report/") + reportCases()[i].name + (raw ? "/raw" : "/ours");
+            benchmark::RegisterBenchmark(name.c_str(), BM_Report, i, raw)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+}
+
+// Both ways side by side, and whether they wrote the same table.
+void printSummary() {
+    BigShop& shop = BigShop::get();
+    if (!shop.ctx()) return;
+    printf("\n%-32s %10s %10s %7s %10s %10s %7s %6s  %s\n", "report", "ours ms", "raw ms", "ratio",
+           "table ms", "raw tbl ms", "ratio", "rows", "same CSV");
+    for (const ReportCase& c : reportCases()) {
+        const auto ours = g_timings[0].find(c.name);
+        const auto raw = g_timings[1].find(c.name);
+        if (ours == g_timings[0].end() || raw == g_timings[1].end()) continue;
+        const QString oursCsv = toCsv(c.ours(*shop.ctx()));
+        const QString rawCsv = toCsv(c.raw(*shop.ctx()));
+        QString same = QStringLiteral("yes");
+        if (oursCsv != rawCsv) {
+            const QStringList a = oursCsv.split(u'\n');
+            const QStringList b = rawCsv.split(u'\n');
+            int line = 0;
+            while (line < a.size() && line < b.size() && a.at(line) == b.at(line)) ++line;
+            same = QStringLiteral("NO, from line %1: \"%2\" / \"%3\"")
+                       .arg(line + 1)
+                       .arg(a.value(line).left(60), b.value(line).left(60));
+        }
+        printf("%-32s %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f %6lld  %s\n", c.name,
+               ours->second.totalMs, raw->second.totalMs,
+               ours->second.totalMs / raw->second.totalMs, ours->second.reportMs,
+               raw->second.reportMs, ours->second.reportMs / raw->second.reportMs,
+               static_cast<long long>(ours->second.rows), qPrintable(same));
+    }
+    printf("(ours, raw: the table and the grid; table: the table alone)\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The user's own settings stay untouched.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
+    benchmark::Shutdown();
+    return 0;
+}

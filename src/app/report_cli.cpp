@@ -1,0 +1,310 @@
+#include "app/report_cli.h"
+
+#include <QRegularExpression>
+
+#include <utility>
+
+namespace kestrano {
+
+namespace {
+
+const QString kFrom = QStringLiteral("--from");
+const QString kTo = QStringLiteral("--to");
+const QString kView = QStringLiteral("--view");
+const QString kType = QStringLiteral("--type");
+const QString kPaymode = QStringLiteral("--paymode");
+const QString kOrderFrom = QStringLiteral("--order-from");
+const QString kOrderTo = QStringLiteral("--order-to");
+const QString kCode = QStringLiteral("--code");
+const QString kDate = QStringLiteral("--date");
+const QString kAlert = QStringLiteral("--alert");
+const QString kSearchOn = QStringLiteral("--search-on");
+const QString kSearch = QStringLiteral("--search");
+const QString kFormat = QStringLiteral("--format");
+const QString kOutput = QStringLiteral("--output");
+
+constexpr int kMaxOrderNo = 99999;    // the order-number boxes' range
+constexpr int kMaxSearchLength = 25;  // the Alerts window's search box
+
+// A report the command knows. One not available yet is refused by name, so
+// that adding it is a matter of its filter and its kind.
+struct ReportSpec {
+    QString name;
+    bool available;
+    QStringList options;  // besides --format and -o
+};
+
+const QVector<ReportSpec>& reportSpecs() {
+    static const QVector<ReportSpec> specs = {
+        {QStringLiteral("general-accounts"), true, {kFrom, kTo, kView, kType, kPaymode}},
+        {QStringLiteral("orders-accounts"), true, {kType, kPaymode, kOrderFrom, kOrderTo}},
+        {QStringLiteral("alerts"), true, {kDate, kType, kAlert, kSearchOn, kSearch}},
+        {QStringLiteral("item-history"), false, {kCode}},
+        {QStringLiteral("all-items"), false, {kType}},
+    };
+    return specs;
+}
+
+QString availableNames() {
+    QStringList names;
+    for (const ReportSpec& spec : reportSpecs())
+        if (spec.available) names << spec.name;
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+QString shownName(const QString& option) {
+    return option == kOutput ? QStringLiteral("-o") : option;
+}
+
+QString orList(const QStringList& words) {
+    QStringList head = words;
+    const QString last = head.takeLast();
+    return head.isEmpty() ? last : head.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// Reads the options' texts into values; the first value out of place is
+// kept as the refusal.
+class OptionReader {
+  public:
+    explicit OptionReader(const QMap<QString, QString>& given) : m_given(given) {}
+
+    bool has(const QString& name) const { return m_given.contains(name); }
+    const QString& refusal() const { return m_refusal; }
+    bool ok() const { return m_refusal.isEmpty(); }
+    void refuse(const QString& text) {
+        if (m_refusal.isEmpty()) m_refusal = text;
+    }
+
+    QDate date(const QString& name, const QDate& fallback) {
+        if (!has(name)) return fallback;
+        const QString text = m_given.value(name).trimmed();
+        const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid()) {
+            refuse(QStringLiteral("%1 takes a date as YYYY-MM-DD, not \"%2\".")
+                       .arg(name, m_given.value(name)));
+        }
+        return day;
+    }
+
+    // One of the words (any case), given back as the value paired with it.
+    QString choice(const QString& name, const QVector<std::pair<QString, QString>>& words,
+                   const QString& fallback) {
+        if (!has(name)) return fallback;
+        const QString text = m_given.value(name).trimmed();
+        QStringList spelled;
+        for (const auto& [word, value] : words) {
+            if (text.compare(word, Qt::CaseInsensitive) == 0) return value;
+            spelled << word;
+        }
+        refuse(QStringLiteral("%1 takes %2, not \"%3\".")
+                   .arg(name, orList(spelled), m_given.value(name)));
+        return fallback;
+    }
+
+    int number(const QString& name, int max, int fallback) {
+        if (!has(name)) return fallback;
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+        const QString text = m_given.value(name).trimmed();
+        if (digits.match(text).hasMatch() && text.toInt() <= max) return text.toInt();
+        refuse(QStringLiteral("%1 takes a whole number from 0 to %2, not \"%3\".")
+                   .arg(name)
+                   .arg(max)
+                   .arg(m_given.value(name)));
+        return fallback;
+    }
+
+    QString text(const QString& name) const { return m_given.value(name); }
+
+  private:
+    const QMap<QString, QString>& m_given;
+    QString m_refusal;
+};
+
+const QVector<std::pair<QString, QString>> kTypeWords = {
+    {QStringLiteral("Dress"), QStringLiteral("Dress")},
+    {QStringLiteral("Jewellery"), QStringLiteral("Jewellery")}};
+const QVector<std::pair<QString, QString>> kPaymodeWords = {
+    {QStringLiteral("Cash"), QStringLiteral("Cash")},
+    {QStringLiteral("UPI"), QStringLiteral("UPI")},
+    {QStringLiteral("Card"), QStringLiteral("Card")}};
+
+GeneralAccountsFilter readGeneralAccounts(OptionReader& in, const QDate& today) {
+    using View = GeneralAccountsFilter::View;
+    GeneralAccountsFilter filter;
+    // The window opens on this month so far.
+    filter.from = in.date(kFrom, QDate(today.year(), today.month(), 1));
+    filter.to = in.date(kTo, today);
+    const QString view = in.choice(kView,
+                                   {{QStringLiteral("overall"), QStringLiteral("overall")},
+                                    {QStringLiteral("detailed"), QStringLiteral("detailed")},
+                                    {QStringLiteral("summarised"), QStringLiteral("summarised")}},
+                                   QStringLiteral("overall"));
+    filter.view = view == QStringLiteral("detailed")     ? View::Detailed
+                  : view == QStringLiteral("summarised") ? View::Summarised
+                                                         : View::OverallSummary;
+    if (filter.view == View::OverallSummary && (in.has(kType) || in.has(kPaymode))) {
+        // The window greys both out: the summary lays out every type and paymode.
+        in.refuse(
+            QStringLiteral("the overall view takes neither --type nor --paymode; they "
+                           "narrow the detailed and summarised views."));
+    }
+    filter.type = in.choice(kType, kTypeWords, filter.type);
+    filter.paymode = in.choice(kPaymode, kPaymodeWords, filter.paymode);
+    return filter;
+}
+
+OrdersAccountsFilter readOrdersAccounts(OptionReader& in) {
+    OrdersAccountsFilter filter;
+    filter.type = in.choice(kType, kTypeWords, filter.type);
+    filter.paymode = in.choice(kPaymode, kPaymodeWords, filter.paymode);
+    filter.orderFrom = in.number(kOrderFrom, kMaxOrderNo, 0);
+    filter.orderTo = in.number(kOrderTo, kMaxOrderNo, 0);
+    return filter;
+}
+
+AlertsFilter readAlerts(OptionReader& in, const QDate& today) {
+    AlertsFilter filter;
+    filter.date = in.date(kDate, today);
+    filter.type = in.choice(kType, kTypeWords, filter.type);
+    filter.alertType = in.choice(
+        kAlert,
+        {{QStringLiteral("booking"), kAlertBooking}, {QStringLiteral("return"), kAlertReturn}},
+        kAlertBooking);
+    if (in.has(kSearchOn) != in.has(kSearch)) {
+        in.refuse(QStringLiteral("--search-on and --search go together: give both or neither."));
+    }
+    filter.searchOn = in.choice(kSearchOn,
+                                {{QStringLiteral("code"), kAlertSearchOn.at(0)},
+                                 {QStringLiteral("order"), kAlertSearchOn.at(1)},
+                                 {QStringLiteral("customer"), kAlertSearchOn.at(2)},
+                                 {QStringLiteral("mobile"), kAlertSearchOn.at(3)}},
+                                kAlertSearchOn.at(0));
+    filter.searchText = in.text(kSearch).trimmed();
+    if (filter.searchText.size() > kMaxSearchLength) {
+        in.refuse(QStringLiteral("--search takes at most %1 characters, not %2.")
+                      .arg(kMaxSearchLength)
+                      .arg(filter.searchText.size()));
+    }
+    return filter;
+}
+
+}  // namespace
+
+const QVector<ReportOption>& reportOptions() {
+    const QString day = QStringLiteral("YYYY-MM-DD");
+    static const QVector<ReportOption> options = {
+        {kFrom, kFrom, day,
+         QStringLiteral("general-accounts: the first day (default: the 1st of this month)")},
+        {kTo, kTo, day, QStringLiteral("general-accounts: the last day (default: today)")},
+        {kView, kView, QStringLiteral("VIEW"),
+         QStringLiteral("general-accounts: overall, detailed or summarised (default: overall)")},
+        {kType, kType, QStringLiteral("TYPE"),
+         QStringLiteral("Dress or Jewellery (default: both; general-accounts: not with the "
+                        "overall view)")},
+        {kPaymode, kPaymode, QStringLiteral("PAYMODE"),
+         QStringLiteral("Cash, UPI or Card (default: all; general-accounts: not with the overall "
+                        "view)")},
+        {kOrderFrom, kOrderFrom, QStringLiteral("N"),
+         QStringLiteral("orders-accounts: the first order number, 0 to 99999 (0: no bound)")},
+        {kOrderTo, kOrderTo, QStringLiteral("N"),
+         QStringLiteral("orders-accounts: the last order number, 0 to 99999 (0: no bound)")},
+        {kCode, kCode, QStringLiteral("N"), QStringLiteral("item-history: the item's code")},
+        {kDate, kDate, day,
+         QStringLiteral("alerts: the items due on or before this day (default: today)")},
+        {kAlert, kAlert, QStringLiteral("KIND"),
+         QStringLiteral("alerts: booking (due to go out) or return (due back) (default: "
+                        "booking)")},
+        {kSearchOn, kSearchOn, QStringLiteral("FIELD"),
+         QStringLiteral("alerts: search on code, order, customer or mobile (with --search)")},
+        {kSearch, kSearch, QStringLiteral("TEXT"),
+         QStringLiteral("alerts: the text searched for, at most 25 characters (with "
+                        "--search-on)")},
+        {kFormat, kFormat, QStringLiteral("FORMAT"), QStringLiteral("csv (the default)")},
+        {QStringLiteral("-o,--output"), kOutput, QStringLiteral("FILE"),
+         QStringLiteral("Write to FILE, whole or not at all, instead of standard output")},
+    };
+    return options;
+}
+
+QString reportNameHelp() {
+    QStringList later;
+    for (const ReportSpec& spec : reportSpecs())
+        if (!spec.available) later << spec.name;
+    return QStringLiteral("The report: %1 (%2 come later)")
+        .arg(availableNames(), later.join(QStringLiteral(" and ")));
+}
+
+std::optional<ReportRequest> readReportRequest(const QString& name,
+                                               const QMap<QString, QString>& given,
+                                               const QDate& today, QString* refusal) {
+    const ReportSpec* spec = nullptr;
+    for (const ReportSpec& s : reportSpecs())
+        if (s.name == name) spec = &s;
+    if (!spec) {
+        *refusal = QStringLiteral("there is no report \"%1\"; the reports are %2.")
+                       .arg(name, availableNames());
+        return std::nullopt;
+    }
+    if (!spec->available) {
+        *refusal = QStringLiteral(
+                       "the %1 report is not available from the command line yet; "
+                       "the reports are %2.")
+                       .arg(name, availableNames());
+        return std::nullopt;
+    }
+    const QStringList common{kFormat, kOutput};
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        if (spec->options.contains(it.key()) || common.contains(it.key())) continue;
+        QStringList takes;
+        for (const QString& option : spec->options + common) takes << shownName(option);
+        *refusal = QStringLiteral("%1 does not belong to the %2 report, which takes %3.")
+                       .arg(shownName(it.key()), name, takes.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+
+    OptionReader in(given);
+    ReportRequest request;
+    if (name == QStringLiteral("general-accounts")) {
+        request.kind = ReportKind::GeneralAccounts;
+        request.generalAccounts = readGeneralAccounts(in, today);
+    } else if (name == QStringLiteral("orders-accounts")) {
+        request.kind = ReportKind::OrdersAccounts;
+        request.ordersAccounts = readOrdersAccounts(in);
+    } else {
+        request.kind = ReportKind::Alerts;
+        request.alerts = readAlerts(in, today);
+    }
+
+    if (in.has(kFormat)) {
+        const QString format = in.text(kFormat).trimmed().toLower();
+        if (format == QStringLiteral("xlsx") || format == QStringLiteral("pdf")) {
+            in.refuse(QStringLiteral("--format %1 is not available yet; csv is.").arg(format));
+        } else if (format != QStringLiteral("csv")) {
+            in.refuse(QStringLiteral("--format takes csv, not \"%1\".").arg(in.text(kFormat)));
+        }
+    }
+    if (in.has(kOutput)) {
+        request.outputFile = in.text(kOutput);
+        if (request.outputFile.isEmpty()) in.refuse(QStringLiteral("-o needs a file name."));
+    }
+    if (!in.ok()) {
+        *refusal = in.refusal();
+        return std::nullopt;
+    }
+    return request;
+}
+
+ReportTable fillReport(Context& ctx, const ReportRequest& request) {
+    switch (request.kind) {
+        case ReportKind::GeneralAccounts:
+            return generalAccounts(ctx, request.generalAccounts);
+        case ReportKind::OrdersAccounts:
+            return ordersAccounts(ctx, request.ordersAccounts);
+        case ReportKind::Alerts:
+            return alertsReport(ctx, request.alerts);
+    }
+    return {};
+}
+
+}  // namespace kestrano
