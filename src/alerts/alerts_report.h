@@ -10,7 +10,7 @@ struct Context;
 // ("Dress Return") on or before a day and not yet, one row per item.
 struct AlertsFilter {
     QDate date;
-    QString type = QStringLiteral("[Both]");            // "[Both]", "Dress" or "Jewellery"
+    QString type = QStringLiteral("[Both]");              // "[Both]", "Dress" or "Jewellery"
     QString alertType = QStringLiteral("Dress Booking");  // or "Dress Return"
     // "Dress Code", "Order No.", "Customer Name" or "Mobile No."
     QString searchOn = QStringLiteral("Dress Code");
@@ -20,9 +20,9 @@ struct AlertsFilter {
 inline const QString kAlertsCaption = QStringLiteral("Alerts");
 inline const QString kAlertBooking = QStringLiteral("Dress Booking");
 inline const QString kAlertReturn = QStringLiteral("Dress Return");
-inline const QStringList kAlertSearchOn = {QStringLiteral("Dress Code"), QStringLiteral("Order No."),
-                                           QStringLiteral("Customer Name"),
-                                           QStringLiteral("Mobile No.")};
+inline const QStringList kAlertSearchOn = {
+    QStringLiteral("Dress Code"), QStringLiteral("Order No."), QStringLiteral("Customer Name"),
+    QStringLiteral("Mobile No.")};
 
 // The caption of the due-date column for an alert type.
 QString alertDateCaption(const QString& alertType);

@@ -9,10 +9,10 @@ struct Context;
 // Every order of the year with the sums of its item rows and the state of its
 // items: ordered (not cancelled), handed over, returned, and cancelled.
 struct OrdersAccountsFilter {
-    QString type = QStringLiteral("[Both]");  // "[Both]", "Dress" or "Jewellery"
+    QString type = QStringLiteral("[Both]");    // "[Both]", "Dress" or "Jewellery"
     QString paymode = QStringLiteral("[All]");  // "[All]", "Cash", "UPI" or "Card"
-    int orderFrom = 0;  // 0: no bound
-    int orderTo = 0;    // 0: no bound
+    int orderFrom = 0;                          // 0: no bound
+    int orderTo = 0;                            // 0: no bound
 };
 
 inline const QString kOrdersAccountsCaption = QStringLiteral("Report: Orders Accounts");

@@ -37,15 +37,14 @@ struct ReportCell {
     ReportCellKind kind = ReportCellKind::Text;
     QDate date;
     QString picture;
+    qint64 color = -1;  // 0xRRGGBB of this cell's text; -1: the row's colour
 
     static ReportCell plain(const QString& text) { return {text, ReportCellKind::Text, {}, {}}; }
     static ReportCell number(qint64 value);
     // A label or total row's amount: text, empty when 0.
     static ReportCell amountOrEmpty(qint64 value);
     static ReportCell day(const QDate& date, const QString& format);
-    static ReportCell photo(const QString& file) {
-        return {{}, ReportCellKind::Picture, {}, file};
-    }
+    static ReportCell photo(const QString& file) { return {{}, ReportCellKind::Picture, {}, file}; }
     // The cell's text read as a number, as a total row reads it back: the
     // leading whole number, 0 when there is none.
     qint64 value() const;
@@ -77,9 +76,5 @@ struct ReportTable {
 // every row; hidden columns are left out. Fields holding a comma, a quote or a
 // line break are quoted. Lines end with "\n".
 QString toCsv(const ReportTable& table);
-
-// Reads a number the way a number typed into a text is read: leading blanks,
-// an optional sign and digits; 0 when the text does not begin with a number.
-qint64 leadingNumber(const QString& text);
 
 }  // namespace kestrano
