@@ -189,8 +189,12 @@ void ReportGridWindow::showTable(const ReportTable& table, bool sortable) {
         const QSignalBlocker quiet(g.gridModel());
         for (int r = 1; r <= rows; ++r) {
             const ReportRow& row = table.rows[r - 1];
+            if (row.color != rgb::kBlack)
+                g.setForeColor(CellRange::row(r), QColor::fromRgb(QRgb(row.color)));
             for (int c = 1; c <= cols; ++c) {
                 const ReportCell& cell = cellOf(row, c - 1);
+                if (cell.color >= 0)
+                    g.setForeColor(CellRange::cell(c, r), QColor::fromRgb(QRgb(cell.color)));
                 if (cell.kind == ReportCellKind::Picture) {
                     if (cell.picture.isEmpty()) {
                         g.setCellType(CellRange::cell(c, r), CellType::picture());
@@ -203,8 +207,6 @@ void ReportGridWindow::showTable(const ReportTable& table, bool sortable) {
                 if (type != columnType[c - 1]) g.setCellType(CellRange::cell(c, r), type);
                 if (!cell.text.isEmpty()) g.setText(c, r, cell.text);
             }
-            if (row.color != rgb::kBlack)
-                g.setForeColor(CellRange::row(r), QColor::fromRgb(QRgb(row.color)));
             g.setRowItemData(r, row.itemData);
         }
     }

@@ -144,7 +144,7 @@ class TestAlertsWindow : public QObject {
                 QVERIFY(g->isLocked(c, r));
             }
             QCOMPARE(g->rowItemData(r), t.rows[r - 1].itemData);
-            QCOMPARE(g->rowHeightTwips(r), 850);
+            QCOMPARE(g->rowHeight(r - 1), qRound(850.0 / Grid::kTwipsPerPixel));
         }
     }
 
@@ -155,12 +155,12 @@ class TestAlertsWindow : public QObject {
         return -1;
     }
 
-    // The codes listed, in grid order.
-    QStringList codes() {
+    // The codes listed, in grid order, joined by spaces.
+    QString codes() {
         QStringList out;
         for (int r = 1; r <= grid()->rowCount(); ++r)
             out << grid()->text(AlertsWindow::ItemCode, r);
-        return out;
+        return out.join(u' ');
     }
 
   private slots:
@@ -197,24 +197,26 @@ class TestAlertsWindow : public QObject {
         QTest::addColumn<QString>("pending");
         QTest::addColumn<QString>("alertType");
         QTest::addColumn<QString>("dateCaption");
-        QTest::addColumn<QStringList>("codes");
-        QTest::newRow("nothing found at the log-in")
-            << ""
-            << "Dress Booking"
-            << "Booking\r\nDate" << QStringList{"12", "13"};
+        QTest::addColumn<QString>("codes");  // in grid order
+        QTest::newRow("nothing found at the log-in") << ""
+                                                     << "Dress Booking"
+                                                     << "Booking\r\nDate"
+                                                     << "12 13";
         QTest::newRow("bookings due") << "Dress Booking"
                                       << "Dress Booking"
-                                      << "Booking\r\nDate" << QStringList{"12", "13"};
+                                      << "Booking\r\nDate"
+                                      << "12 13";
         QTest::newRow("only returns due") << "Dress Return"
                                           << "Dress Return"
-                                          << "Return\r\nDate" << QStringList{"5001"};
+                                          << "Return\r\nDate"
+                                          << "5001";
     }
     // It opens filled, on the kind of alert the log-in found.
     void opensListingWhatIsDue() {
         QFETCH(QString, pending);
         QFETCH(QString, alertType);
         QFETCH(QString, dateCaption);
-        QFETCH(QStringList, codes);
+        QFETCH(QString, codes);
         ctx().PendingAlertKind = pending;
         AlertsWindow& w = window();
         QCOMPARE(w.windowTitle(), QStringLiteral("Alerts"));
@@ -231,7 +233,7 @@ class TestAlertsWindow : public QObject {
         QCOMPARE(w.txtSearch()->text(), QString());
         QCOMPARE(w.txtSearch()->maxLength(), 25);
         QCOMPARE(grid()->text(AlertsWindow::DueDate, 0), dateCaption);
-        QCOMPARE(grid()->rowHeightTwips(0), 520);
+        QCOMPARE(grid()->horizontalHeader()->height(), qRound(520.0 / Grid::kTwipsPerPixel));
         QVERIFY(grid()->isColumnHidden(AlertsWindow::ItemID - 1));
         QCOMPARE(this->codes(), codes);
         compareWithLogic();
@@ -239,17 +241,22 @@ class TestAlertsWindow : public QObject {
 
     void filterChangeEmptiesTheGrid_data() {
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<QStringList>("codesAfterShow");
-        QTest::newRow("date") << "date" << QStringList{"12"};
-        QTest::newRow("type") << "type" << QStringList{"12", "13"};
-        QTest::newRow("alert type") << "alert type" << QStringList{"5001"};
-        QTest::newRow("search on") << "search on" << QStringList{"12", "13"};
-        QTest::newRow("search text") << "search text" << QStringList{"12"};
+        QTest::addColumn<QString>("codesAfterShow");
+        QTest::newRow("date") << "date"
+                              << "12";
+        QTest::newRow("type") << "type"
+                              << "12 13";
+        QTest::newRow("alert type") << "alert type"
+                                    << "5001";
+        QTest::newRow("search on") << "search on"
+                                   << "12 13";
+        QTest::newRow("search text") << "search text"
+                                     << "12";
     }
     // Any filter change leaves an empty grid until Show is pressed.
     void filterChangeEmptiesTheGrid() {
         QFETCH(QString, filter);
-        QFETCH(QStringList, codesAfterShow);
+        QFETCH(QString, codesAfterShow);
         AlertsWindow& w = window();
         QVERIFY(grid()->rowCount() > 0);
         if (filter == u"date") {
@@ -289,7 +296,7 @@ class TestAlertsWindow : public QObject {
         QTest::keyClicks(w.txtSearch(), QStringLiteral("  13 "));
         QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
         QCOMPARE(w.txtSearch()->text(), QStringLiteral("13"));
-        QCOMPARE(codes(), QStringList{QStringLiteral("13")});
+        QCOMPARE(codes(), QStringLiteral("13"));
     }
 
     void withoutAnAlertTypeItAsksForOne() {

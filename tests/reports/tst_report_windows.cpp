@@ -66,7 +66,8 @@ void compareGrid(const Grid& g, const ReportTable& t) {
             }
             QVERIFY(g.isLocked(c, r));
             const QColor fore = g.foreColor(c, r);
-            QCOMPARE(fore.isValid() ? fore.rgb() & 0xFFFFFF : rgb::kBlack, row.color);
+            const quint32 color = cell.color >= 0 ? quint32(cell.color) : row.color;
+            QCOMPARE(fore.isValid() ? fore.rgb() & 0xFFFFFF : rgb::kBlack, color);
         }
         QCOMPARE(g.rowItemData(r), row.itemData);
     }
@@ -262,7 +263,8 @@ class TestReportWindows : public QObject {
         QCOMPARE(w.cboPaymode()->selectedText(), QStringLiteral("[All]"));
         QCOMPARE(w.cboType()->count(), 3);
         QCOMPARE(w.cboPaymode()->count(), 4);
-        QCOMPARE(w.sprAccounts()->rowHeightTwips(0), 520);
+        QCOMPARE(w.sprAccounts()->horizontalHeader()->height(),
+                 qRound(520.0 / Grid::kTwipsPerPixel));
 
         GeneralAccountsFilter f;
         f.from = w.dtpFromDate()->date();
