@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -171,48 +170,44 @@ void ReportGridWindow::showTable(const ReportTable& table, bool sortable) {
 
     // Each column takes the kind its first data row has; other cells are set
     // one by one (a label or total row's amounts are text).
+    std::vector<ReportCellKind> columnKind(cols, ReportCellKind::Text);
     std::vector<CellType> columnType(cols, CellType::staticText());
     for (const ReportRow& row : table.rows) {
         if (row.kind != ReportRow::Kind::Data) continue;
         for (int c = 0; c < cols; ++c) {
             const ReportCell& cell = cellOf(row, c);
-            if (cell.kind != ReportCellKind::Picture) columnType[c] = cellTypeOf(cell);
+            if (cell.kind == ReportCellKind::Picture) continue;
+            columnKind[c] = cell.kind;
+            columnType[c] = cellTypeOf(cell);
         }
         break;
     }
     for (int c = 0; c < cols; ++c) g.setCellType(CellRange::column(c + 1), columnType[c]);
 
     g.setRowCount(rows);
-    {
-        // One change notice for the whole table instead of one per cell:
-        // the rows are in the view already, only their contents are new.
-        const QSignalBlocker quiet(g.gridModel());
-        for (int r = 1; r <= rows; ++r) {
-            const ReportRow& row = table.rows[r - 1];
-            if (row.color != rgb::kBlack)
-                g.setForeColor(CellRange::row(r), QColor::fromRgb(QRgb(row.color)));
-            for (int c = 1; c <= cols; ++c) {
-                const ReportCell& cell = cellOf(row, c - 1);
-                if (cell.color >= 0)
-                    g.setForeColor(CellRange::cell(c, r), QColor::fromRgb(QRgb(cell.color)));
-                if (cell.kind == ReportCellKind::Picture) {
-                    if (cell.picture.isEmpty()) {
-                        g.setCellType(CellRange::cell(c, r), CellType::picture());
-                    } else {
-                        g.setPicture(c, r, cell.picture);
-                    }
-                    continue;
+    for (int r = 1; r <= rows; ++r) {
+        const ReportRow& row = table.rows[r - 1];
+        if (row.color != rgb::kBlack)
+            g.setForeColor(CellRange::row(r), QColor::fromRgb(QRgb(row.color)));
+        for (int c = 1; c <= cols; ++c) {
+            const ReportCell& cell = cellOf(row, c - 1);
+            if (cell.color >= 0)
+                g.setForeColor(CellRange::cell(c, r), QColor::fromRgb(QRgb(cell.color)));
+            if (cell.kind == ReportCellKind::Picture) {
+                if (cell.picture.isEmpty()) {
+                    g.setCellType(CellRange::cell(c, r), CellType::picture());
+                } else {
+                    g.setPicture(c, r, cell.picture);
                 }
+                continue;
+            }
+            if (cell.kind != columnKind[c - 1] || cell.kind == ReportCellKind::Date) {
                 const CellType type = cellTypeOf(cell);
                 if (type != columnType[c - 1]) g.setCellType(CellRange::cell(c, r), type);
-                if (!cell.text.isEmpty()) g.setText(c, r, cell.text);
             }
-            g.setRowItemData(r, row.itemData);
+            if (!cell.text.isEmpty()) g.setText(c, r, cell.text);
         }
-    }
-    if (rows > 0) {
-        GridModel* model = g.gridModel();
-        emit model->dataChanged(model->index(0, 0), model->index(rows - 1, cols - 1));
+        g.setRowItemData(r, row.itemData);
     }
 
     int footer = 0;
