@@ -93,10 +93,19 @@ void ReportGridWindow::buildLayout(QLayout* filters, const QList<QWidget*>& inpu
     layout->addWidget(m_grid);
     if (underGrid) layout->addWidget(underGrid);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_firstInput = inputs.isEmpty() ? static_cast<QWidget*>(m_show) : inputs.first();
     QList<QWidget*> order = inputs;
     order << m_show << m_close << m_grid;
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     installEntryKeys();
+}
+
+void ReportGridWindow::placeFocus() {
+    if (m_firstInput && m_firstInput->isEnabled()) {
+        m_firstInput->setFocus(Qt::OtherFocusReason);
+    } else {
+        ChildWindow::placeFocus();
+    }
 }
 
 void ReportGridWindow::Show() {
@@ -128,19 +137,28 @@ void ReportGridWindow::setColumns(const QVector<ReportColumn>& columns) {
     g.setRowCount(0);
     g.setColumnCount(int(columns.size()));
     const QFontMetrics font = g.horizontalHeader()->fontMetrics();
+    // The widths were laid out for a font whose digits are 6 pixels wide;
+    // they grow with the grid's own font, so that numbers and dates keep
+    // their room.
+    const double scale =
+        qBound(1.0, g.fontMetrics().horizontalAdvance(QStringLiteral("0123456789")) / 60.0, 1.5);
     for (int c = 1; c <= columns.size(); ++c) {
         const ReportColumn& column = columns[c - 1];
         g.setText(c, 0, column.caption);
         int textWidth = 0;
         for (const QString& line : column.caption.split(QStringLiteral("\r\n")))
             textWidth = qMax(textWidth, font.horizontalAdvance(line));
-        const int twips =
-            column.hidden() ? 0 : qMax(column.widthTwips, (textWidth + 14) * Grid::kTwipsPerPixel);
+        const int twips = column.hidden() ? 0
+                                          : qMax(qRound(column.widthTwips * scale),
+                                                 (textWidth + 14) * Grid::kTwipsPerPixel);
         g.setColumnWidthTwips(c, twips);
         g.setAlignment(CellRange::column(c), alignmentOf(column.align));
     }
     // Every report row is read-only; a photo cell still answers a double-click.
+    // Every cell has its white ground from the start, as after a highlight
+    // is cleared, so the active cell shows only its frame.
     g.setLocked(CellRange::all(), true);
+    g.setBackColor(CellRange::all(), kWhite);
     fitGridWidth();
 }
 

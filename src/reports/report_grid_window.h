@@ -50,6 +50,8 @@ class ReportGridWindow : public ChildWindow {
     virtual bool canFill() { return true; }
     // Asks the logic for the report and shows it.
     virtual void fill() = 0;
+    // The first filter takes the focus when the window opens.
+    void placeFocus() override;
 
     // The grid's columns: captions (two lines joined by "\r\n"), widths (at
     // least as wide as the caption), alignment; the header 520 twips high.
@@ -71,6 +73,7 @@ class ReportGridWindow : public ChildWindow {
     Grid* m_grid;
     QPushButton* m_show;
     QPushButton* m_close;
+    QWidget* m_firstInput = nullptr;
     QVector<ReportColumn> m_columns;
     bool m_filling = false;
 };

@@ -397,6 +397,7 @@ class TestAlertsWindow : public QObject {
         auto* alerts = qobject_cast<AlertsWindow*>(main->FindOpenWindow(QStringLiteral("Alerts")));
         QVERIFY(alerts);
         QCOMPARE(main->mdiArea()->activeSubWindow(), alerts->subWindow());
+        QCOMPARE(alerts->focusWidget(), alerts->dtpDate());
         QCOMPARE(alerts->cboAlertType()->selectedText(), QStringLiteral("Dress Return"));
         QCOMPARE(alerts->sprAlerts()->text(AlertsWindow::DueDate, 0),
                  QStringLiteral("Return\r\nDate"));

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -277,6 +278,10 @@ class TestReportWindows : public QObject {
         // Scrolled to the end.
         QCOMPARE(w.sprAccounts()->activeRow(), w.sprAccounts()->rowCount());
         QCOMPARE(w.sprAccounts()->activeCol(), 2);
+        // The active cell is framed, not filled with the selection colour.
+        Grid* g = w.sprAccounts();
+        const QImage drawn = g->viewport()->grab().toImage();
+        QCOMPARE(drawn.pixelColor(g->cellRect(2, g->rowCount()).center()), QColor(Qt::white));
     }
 
     void generalAccountsViews_data() {
