@@ -1,5 +1,6 @@
 #include "app/window_registry.h"
 
+#include "alerts/alerts_window.h"
 #include "maintenance/backup_commands.h"
 #include "maintenance/general_settings.h"
 #include "maintenance/general_settings_window.h"
@@ -8,6 +9,8 @@
 #include "rental/booking_return_window.h"
 #include "rental/order_window.h"
 #include "rental/report_window.h"
+#include "reports/general_accounts_window.h"
+#include "reports/orders_accounts_window.h"
 #include "shell/main_window.h"
 
 namespace kestrano {
@@ -31,6 +34,15 @@ void registerWindows(MainWindow& main, Context& ctx, Dialogs& dialogs) {
             return new BookingReturnWindow(ctx, dialogs, command);
         });
     }
+    main.setWindowFactory(kAlertsCaption, [&ctx, &dialogs](const QString&) {
+        return new AlertsWindow(ctx, dialogs);
+    });
+    main.setWindowFactory(kGeneralAccountsCaption, [&ctx, &dialogs](const QString&) {
+        return new GeneralAccountsWindow(ctx, dialogs);
+    });
+    main.setWindowFactory(kOrdersAccountsCaption, [&ctx, &dialogs](const QString&) {
+        return new OrdersAccountsWindow(ctx, dialogs);
+    });
     main.setWindowFactory(QStringLiteral("User"), [&ctx, &dialogs](const QString&) {
         return new UserWindow(ctx, dialogs);
     });

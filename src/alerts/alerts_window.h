@@ -1,0 +1,49 @@
+#pragma once
+
+#include "alerts/alerts_report.h"
+#include "reports/report_grid_window.h"
+
+class QLineEdit;
+
+namespace kestrano {
+
+class DatePicker;
+class ListCombo;
+
+// The order items due to be handed over, or to come back, on or before a
+// day and not yet: one row per item with its order, customer and photo. It
+// opens already filled, on the kind of alert the log-in found due.
+class AlertsWindow : public ReportGridWindow {
+    Q_OBJECT
+  public:
+    // Grid columns, from 1.
+    enum Column { OrderNo = 1, DueDate, Customer, Mobile, OrderDate, ItemID, ItemCode, Pic };
+    static constexpr int kSearchLimit = 25;
+
+    AlertsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    DatePicker* dtpDate() const { return m_date; }
+    ListCombo* cboType() const { return m_type; }
+    ListCombo* cboAlertType() const { return m_alertType; }
+    ListCombo* cboSearchOn() const { return m_searchOn; }
+    QLineEdit* txtSearch() const { return m_search; }
+    Grid* sprAlerts() const { return grid(); }
+
+    // The filters on screen.
+    AlertsFilter filter() const;
+
+  protected:
+    bool canFill() override;
+    void fill() override;
+
+  private:
+    void showDateCaption();
+
+    DatePicker* m_date;
+    ListCombo* m_type;
+    ListCombo* m_alertType;
+    ListCombo* m_searchOn;
+    QLineEdit* m_search;
+};
+
+}  // namespace kestrano

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "reports/report_table.h"
+#include "shell/child_window.h"
+
+#include <QColor>
+
+class QLayout;
+class QPushButton;
+
+namespace kestrano {
+
+class Grid;
+
+// The frame the report windows and the alerts list share: a fixed window on
+// a grey ground, filters over one read-only grid, a Show and a Close button
+// (Esc). The figures come from the report logic; the window shows the table
+// it returns, and empties the grid whenever a filter changes so that what is
+// shown always belongs to the filters on screen.
+class ReportGridWindow : public ChildWindow {
+    Q_OBJECT
+  public:
+    static inline const QColor kBackground{224, 224, 224};
+    static inline const QColor kWhite{255, 255, 255};
+    static inline const QColor kHighlight{249, 219, 242};
+    static constexpr int kHeaderTwips = 520;
+
+    ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString& windowName,
+                     const QString& caption, const QString& showCaption = QStringLiteral("&Show"),
+                     QWidget* parent = nullptr);
+
+    bool hasFixedFrame() const override { return true; }
+
+    Grid* grid() const { return m_grid; }
+    QPushButton* cmdShow() const { return m_show; }
+    QPushButton* cmdClose() const { return m_close; }
+
+    // Empties the grid and fills it from the filters on screen, with Show
+    // disabled and the wait cursor until it is done (also after a failure).
+    void Show();
+    bool isFilling() const { return m_filling; }
+
+    // Every cell white, then the row (when above 0) pale pink; row 0, the
+    // header, only clears.
+    static void Highlight_Row(Grid& grid, int row);
+
+  protected:
+    // Whether the filters allow a fill; tells the operator when not. Runs
+    // with the grid emptied, before the busy state.
+    virtual bool canFill() { return true; }
+    // Asks the logic for the report and shows it.
+    virtual void fill() = 0;
+    // The first filter takes the focus when the window opens.
+    void placeFocus() override;
+
+    // The grid's columns: captions (two lines joined by "\r\n"), widths (at
+    // least as wide as the caption), alignment; the header 520 twips high.
+    void setColumns(const QVector<ReportColumn>& columns);
+    // Shows the table's rows in one go. With sortable on, a click on a
+    // column's header sorts the rows by it; the total rows at the end stay.
+    void showTable(const ReportTable& table, bool sortable);
+    void clearGrid();
+    // Lays the window out: the filters above the grid (its height in pixels),
+    // and optionally something under it. The keyboard goes through the
+    // inputs in the order given, then Show, Close and the grid. Call once
+    // every input exists.
+    void buildLayout(QLayout* filters, const QList<QWidget*>& inputs, int gridHeightPixels,
+                     QWidget* underGrid = nullptr);
+
+  private:
+    void fitGridWidth();
+
+    Grid* m_grid;
+    QPushButton* m_show;
+    QPushButton* m_close;
+    QWidget* m_firstInput = nullptr;
+    QVector<ReportColumn> m_columns;
+    bool m_filling = false;
+};
+
+}  // namespace kestrano
