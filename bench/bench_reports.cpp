@@ -301,7 +301,9 @@ ReportTable rawOrdersAccounts(Context& ctx) {
     return table;
 }
 
-// The items due on or before the day and not handed over (or not back).
+// The items due on or before the day and not handed over (or not back). Late
+// in the year nearly every row is due by its date, and reading the rows in
+// their own order beats fetching each through the date's index.
 ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
     ReportTable table;
     table.title = kAlertsCaption;
@@ -316,21 +318,22 @@ ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
         column("Pic", 900, ReportAlign::Left),
         column("Measurment", 1200, ReportAlign::Left),
         column("Place", 1200, ReportAlign::Left)};
-    Statement q(ctx.yearDb(),
-                returns ? "SELECT O.ID, D.Return_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
-                          " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
-                          " FROM Dress_OBR_Details D JOIN Dress_Order O ON O.ID = D.ParentID"
-                          " LEFT JOIN Master M ON M.ID = D.DressID"
-                          " WHERE D.YourProfileID = 1 AND D.Return_Date <= ?1"
-                          " AND D.IsBooked = 1 AND D.IsReturned = 0 AND D.IsCancelled IS NOT 1"
-                          " ORDER BY D.Return_Date, D.ParentID, D.SlNo"
-                        : "SELECT O.ID, D.Booking_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
-                          " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
-                          " FROM Dress_OBR_Details D JOIN Dress_Order O ON O.ID = D.ParentID"
-                          " LEFT JOIN Master M ON M.ID = D.DressID"
-                          " WHERE D.YourProfileID = 1 AND D.Booking_Date <= ?1"
-                          " AND D.IsBooked = 0 AND D.IsCancelled IS NOT 1"
-                          " ORDER BY D.Booking_Date, D.ParentID, D.SlNo");
+    Statement q(
+        ctx.yearDb(),
+        returns ? "SELECT O.ID, D.Return_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
+                  " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
+                  " FROM Dress_OBR_Details D NOT INDEXED JOIN Dress_Order O ON O.ID = D.ParentID"
+                  " LEFT JOIN Master M ON M.ID = D.DressID"
+                  " WHERE D.YourProfileID = 1 AND D.Return_Date <= ?1"
+                  " AND D.IsBooked = 1 AND D.IsReturned = 0 AND D.IsCancelled IS NOT 1"
+                  " ORDER BY D.Return_Date, D.ParentID, D.SlNo"
+                : "SELECT O.ID, D.Booking_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
+                  " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
+                  " FROM Dress_OBR_Details D NOT INDEXED JOIN Dress_Order O ON O.ID = D.ParentID"
+                  " LEFT JOIN Master M ON M.ID = D.DressID"
+                  " WHERE D.YourProfileID = 1 AND D.Booking_Date <= ?1"
+                  " AND D.IsBooked = 0 AND D.IsCancelled IS NOT 1"
+                  " ORDER BY D.Booking_Date, D.ParentID, D.SlNo");
     q.bind(1, day);
     const QString format = QStringLiteral("dd/MM/yyyy");
     while (q.next()) {
