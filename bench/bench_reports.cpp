@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -482,8 +483,16 @@ const std::vector<ReportCase>& reportCases() {
 struct Timing {
     double totalMs = 0;   // report and grid
     double reportMs = 0;  // the table alone
+    double cpuMs = 0;     // report and grid, this process's processor time
     qint64 rows = 0;
 };
+
+// Processor time of this process: steadier than the clock on a busy machine.
+qint64 cpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 std::map<std::string, Timing> g_timings[2];  // [0] ours, [1] raw
 
 void BM_Report(benchmark::State& state, std::size_t caseIndex, bool raw) {
@@ -496,9 +505,11 @@ void BM_Report(benchmark::State& state, std::size_t caseIndex, bool raw) {
     Grid& grid = windowGrid();
     qint64 reportNs = 0;
     qint64 totalNs = 0;
+    qint64 processorNs = 0;
     qint64 rows = 0;
     bool complete = true;
     for (auto _ : state) {
+        const qint64 cpuStart = cpuNs();
         QElapsedTimer timer;
         timer.start();
         const ReportTable table = raw ? c.raw(*shop.ctx()) : c.ours(*shop.ctx());
@@ -506,6 +517,7 @@ void BM_Report(benchmark::State& state, std::size_t caseIndex, bool raw) {
         fillGrid(grid, table, c.rowTwips);
         QApplication::processEvents();  // laid out and drawn once, as the operator sees it
         totalNs += timer.nsecsElapsed();
+        processorNs += cpuNs() - cpuStart;
         rows = table.rows.size();
         complete = complete && table.complete;
     }
@@ -519,6 +531,7 @@ void BM_Report(benchmark::State& state, std::size_t caseIndex, bool raw) {
     Timing& t = g_timings[raw ? 1 : 0][c.name];
     t.totalMs = double(totalNs) / n / 1e6;
     t.reportMs = double(reportNs) / n / 1e6;
+    t.cpuMs = double(processorNs) / n / 1e6;
     t.rows = rows;
     state.counters["rows"] = double(rows);
     state.counters["table_ms"] = t.reportMs;
@@ -541,8 +554,9 @@ void registerBenchmarks() {
 void printSummary() {
     BigShop& shop = BigShop::get();
     if (!shop.ctx()) return;
-    printf("\n%-32s %10s %10s %7s %10s %10s %7s %6s  %s\n", "report", "ours ms", "raw ms", "ratio",
-           "table ms", "raw tbl ms", "ratio", "rows", "same CSV");
+    printf("\n%-32s %9s %9s %6s %9s %9s %6s %9s %9s %6s %6s  %s\n", "report", "ours ms", "raw ms",
+           "ratio", "ours cpu", "raw cpu", "ratio", "table ms", "raw tbl", "ratio", "rows",
+           "same CSV");
     for (const ReportCase& c : reportCases()) {
         const auto ours = g_timings[0].find(c.name);
         const auto raw = g_timings[1].find(c.name);
@@ -559,13 +573,16 @@ void printSummary() {
                        .arg(line + 1)
                        .arg(a.value(line).left(60), b.value(line).left(60));
         }
-        printf("%-32s %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f %6lld  %s\n", c.name,
-               ours->second.totalMs, raw->second.totalMs,
-               ours->second.totalMs / raw->second.totalMs, ours->second.reportMs,
-               raw->second.reportMs, ours->second.reportMs / raw->second.reportMs,
-               static_cast<long long>(ours->second.rows), qPrintable(same));
+        const Timing& o = ours->second;
+        const Timing& r = raw->second;
+        printf("%-32s %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %6lld  %s\n", c.name,
+               o.totalMs, r.totalMs, o.totalMs / r.totalMs, o.cpuMs, r.cpuMs, o.cpuMs / r.cpuMs,
+               o.reportMs, r.reportMs, o.reportMs / r.reportMs, static_cast<long long>(o.rows),
+               qPrintable(same));
     }
-    printf("(ours, raw: the table and the grid; table: the table alone)\n");
+    printf(
+        "(ms: the table and the grid by the clock; cpu: the same in processor time; table: the "
+        "table alone by the clock)\n");
 }
 
 }  // namespace
