@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -301,7 +302,9 @@ ReportTable rawOrdersAccounts(Context& ctx) {
     return table;
 }
 
-// The items due on or before the day and not handed over (or not back).
+// The items due on or before the day and not handed over (or not back). Late
+// in the year nearly every row is due by its date, and reading the rows in
+// their own order beats fetching each through the date's index.
 ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
     ReportTable table;
     table.title = kAlertsCaption;
@@ -316,21 +319,22 @@ ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
         column("Pic", 900, ReportAlign::Left),
         column("Measurment", 1200, ReportAlign::Left),
         column("Place", 1200, ReportAlign::Left)};
-    Statement q(ctx.yearDb(),
-                returns ? "SELECT O.ID, D.Return_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
-                          " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
-                          " FROM Dress_OBR_Details D JOIN Dress_Order O ON O.ID = D.ParentID"
-                          " LEFT JOIN Master M ON M.ID = D.DressID"
-                          " WHERE D.YourProfileID = 1 AND D.Return_Date <= ?1"
-                          " AND D.IsBooked = 1 AND D.IsReturned = 0 AND D.IsCancelled IS NOT 1"
-                          " ORDER BY D.Return_Date, D.ParentID, D.SlNo"
-                        : "SELECT O.ID, D.Booking_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
-                          " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
-                          " FROM Dress_OBR_Details D JOIN Dress_Order O ON O.ID = D.ParentID"
-                          " LEFT JOIN Master M ON M.ID = D.DressID"
-                          " WHERE D.YourProfileID = 1 AND D.Booking_Date <= ?1"
-                          " AND D.IsBooked = 0 AND D.IsCancelled IS NOT 1"
-                          " ORDER BY D.Booking_Date, D.ParentID, D.SlNo");
+    Statement q(
+        ctx.yearDb(),
+        returns ? "SELECT O.ID, D.Return_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
+                  " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
+                  " FROM Dress_OBR_Details D NOT INDEXED JOIN Dress_Order O ON O.ID = D.ParentID"
+                  " LEFT JOIN Master M ON M.ID = D.DressID"
+                  " WHERE D.YourProfileID = 1 AND D.Return_Date <= ?1"
+                  " AND D.IsBooked = 1 AND D.IsReturned = 0 AND D.IsCancelled IS NOT 1"
+                  " ORDER BY D.Return_Date, D.ParentID, D.SlNo"
+                : "SELECT O.ID, D.Booking_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
+                  " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
+                  " FROM Dress_OBR_Details D NOT INDEXED JOIN Dress_Order O ON O.ID = D.ParentID"
+                  " LEFT JOIN Master M ON M.ID = D.DressID"
+                  " WHERE D.YourProfileID = 1 AND D.Booking_Date <= ?1"
+                  " AND D.IsBooked = 0 AND D.IsCancelled IS NOT 1"
+                  " ORDER BY D.Booking_Date, D.ParentID, D.SlNo");
     q.bind(1, day);
     const QString format = QStringLiteral("dd/MM/yyyy");
     while (q.next()) {
@@ -479,8 +483,16 @@ const std::vector<ReportCase>& reportCases() {
 struct Timing {
     double totalMs = 0;   // report and grid
     double reportMs = 0;  // the table alone
+    double cpuMs = 0;     // report and grid, this process's processor time
     qint64 rows = 0;
 };
+
+// Processor time of this process: steadier than the clock on a busy machine.
+qint64 cpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 std::map<std::string, Timing> g_timings[2];  // [0] ours, [1] raw
 
 void BM_Report(benchmark::State& state, std::size_t caseIndex, bool raw) {
@@ -493,9 +505,11 @@ void BM_Report(benchmark::State& state, std::size_t caseIndex, bool raw) {
     Grid& grid = windowGrid();
     qint64 reportNs = 0;
     qint64 totalNs = 0;
+    qint64 processorNs = 0;
     qint64 rows = 0;
     bool complete = true;
     for (auto _ : state) {
+        const qint64 cpuStart = cpuNs();
         QElapsedTimer timer;
         timer.start();
         const ReportTable table = raw ? c.raw(*shop.ctx()) : c.ours(*shop.ctx());
@@ -503,6 +517,7 @@ void BM_Report(benchmark::State& state, std::size_t caseIndex, bool raw) {
         fillGrid(grid, table, c.rowTwips);
         QApplication::processEvents();  // laid out and drawn once, as the operator sees it
         totalNs += timer.nsecsElapsed();
+        processorNs += cpuNs() - cpuStart;
         rows = table.rows.size();
         complete = complete && table.complete;
     }
@@ -516,6 +531,7 @@ void BM_Report(benchmark::State& state, std::size_t caseIndex, bool raw) {
     Timing& t = g_timings[raw ? 1 : 0][c.name];
     t.totalMs = double(totalNs) / n / 1e6;
     t.reportMs = double(reportNs) / n / 1e6;
+    t.cpuMs = double(processorNs) / n / 1e6;
     t.rows = rows;
     state.counters["rows"] = double(rows);
     state.counters["table_ms"] = t.reportMs;
@@ -538,8 +554,9 @@ void registerBenchmarks() {
 void printSummary() {
     BigShop& shop = BigShop::get();
     if (!shop.ctx()) return;
-    printf("\n%-32s %10s %10s %7s %10s %10s %7s %6s  %s\n", "report", "ours ms", "raw ms", "ratio",
-           "table ms", "raw tbl ms", "ratio", "rows", "same CSV");
+    printf("\n%-32s %9s %9s %6s %9s %9s %6s %9s %9s %6s %6s  %s\n", "report", "ours ms", "raw ms",
+           "ratio", "ours cpu", "raw cpu", "ratio", "table ms", "raw tbl", "ratio", "rows",
+           "same CSV");
     for (const ReportCase& c : reportCases()) {
         const auto ours = g_timings[0].find(c.name);
         const auto raw = g_timings[1].find(c.name);
@@ -556,13 +573,16 @@ void printSummary() {
                        .arg(line + 1)
                        .arg(a.value(line).left(60), b.value(line).left(60));
         }
-        printf("%-32s %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f %6lld  %s\n", c.name,
-               ours->second.totalMs, raw->second.totalMs,
-               ours->second.totalMs / raw->second.totalMs, ours->second.reportMs,
-               raw->second.reportMs, ours->second.reportMs / raw->second.reportMs,
-               static_cast<long long>(ours->second.rows), qPrintable(same));
+        const Timing& o = ours->second;
+        const Timing& r = raw->second;
+        printf("%-32s %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %9.1f %9.1f %6.2f %6lld  %s\n", c.name,
+               o.totalMs, r.totalMs, o.totalMs / r.totalMs, o.cpuMs, r.cpuMs, o.cpuMs / r.cpuMs,
+               o.reportMs, r.reportMs, o.reportMs / r.reportMs, static_cast<long long>(o.rows),
+               qPrintable(same));
     }
-    printf("(ours, raw: the table and the grid; table: the table alone)\n");
+    printf(
+        "(ms: the table and the grid by the clock; cpu: the same in processor time; table: the "
+        "table alone by the clock)\n");
 }
 
 }  // namespace

@@ -28,27 +28,27 @@ constexpr int kMaxSearchLength = 25;  // the Alerts window's search box
 
 // A report the command knows. One not available yet is refused by name, so
 // that adding it is a matter of its filter and its kind.
-struct ReportSpec {
+struct KnownReport {
     QString name;
     bool available;
     QStringList options;  // besides --format and -o
 };
 
-const QVector<ReportSpec>& reportSpecs() {
-    static const QVector<ReportSpec> specs = {
+const QVector<KnownReport>& knownReports() {
+    static const QVector<KnownReport> reports = {
         {QStringLiteral("general-accounts"), true, {kFrom, kTo, kView, kType, kPaymode}},
         {QStringLiteral("orders-accounts"), true, {kType, kPaymode, kOrderFrom, kOrderTo}},
         {QStringLiteral("alerts"), true, {kDate, kType, kAlert, kSearchOn, kSearch}},
         {QStringLiteral("item-history"), false, {kCode}},
         {QStringLiteral("all-items"), false, {kType}},
     };
-    return specs;
+    return reports;
 }
 
 QString availableNames() {
     QStringList names;
-    for (const ReportSpec& spec : reportSpecs())
-        if (spec.available) names << spec.name;
+    for (const KnownReport& report : knownReports())
+        if (report.available) names << report.name;
     const QString last = names.takeLast();
     return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
@@ -229,8 +229,8 @@ const QVector<ReportOption>& reportOptions() {
 
 QString reportNameHelp() {
     QStringList later;
-    for (const ReportSpec& spec : reportSpecs())
-        if (!spec.available) later << spec.name;
+    for (const KnownReport& report : knownReports())
+        if (!report.available) later << report.name;
     return QStringLiteral("The report: %1 (%2 come later)")
         .arg(availableNames(), later.join(QStringLiteral(" and ")));
 }
@@ -238,15 +238,15 @@ QString reportNameHelp() {
 std::optional<ReportRequest> readReportRequest(const QString& name,
                                                const QMap<QString, QString>& given,
                                                const QDate& today, QString* refusal) {
-    const ReportSpec* spec = nullptr;
-    for (const ReportSpec& s : reportSpecs())
-        if (s.name == name) spec = &s;
-    if (!spec) {
+    const KnownReport* known = nullptr;
+    for (const KnownReport& s : knownReports())
+        if (s.name == name) known = &s;
+    if (!known) {
         *refusal = QStringLiteral("there is no report \"%1\"; the reports are %2.")
                        .arg(name, availableNames());
         return std::nullopt;
     }
-    if (!spec->available) {
+    if (!known->available) {
         *refusal = QStringLiteral(
                        "the %1 report is not available from the command line yet; "
                        "the reports are %2.")
@@ -255,9 +255,9 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
     }
     const QStringList common{kFormat, kOutput};
     for (auto it = given.cbegin(); it != given.cend(); ++it) {
-        if (spec->options.contains(it.key()) || common.contains(it.key())) continue;
+        if (known->options.contains(it.key()) || common.contains(it.key())) continue;
         QStringList takes;
-        for (const QString& option : spec->options + common) takes << shownName(option);
+        for (const QString& option : known->options + common) takes << shownName(option);
         *refusal = QStringLiteral("%1 does not belong to the %2 report, which takes %3.")
                        .arg(shownName(it.key()), name, takes.join(QStringLiteral(", ")));
         return std::nullopt;
