@@ -15,6 +15,9 @@ namespace kestrano {
 
 namespace {
 
+// Pixels beside a caption: the margins and the sort arrow.
+constexpr int kCaptionRoom = 32;
+
 Qt::Alignment alignmentOf(ReportAlign align) {
     switch (align) {
         case ReportAlign::Centre:
@@ -150,7 +153,7 @@ void ReportGridWindow::setColumns(const QVector<ReportColumn>& columns) {
             textWidth = qMax(textWidth, font.horizontalAdvance(line));
         const int twips = column.hidden() ? 0
                                           : qMax(qRound(column.widthTwips * scale),
-                                                 (textWidth + 14) * Grid::kTwipsPerPixel);
+                                                 (textWidth + kCaptionRoom) * Grid::kTwipsPerPixel);
         g.setColumnWidthTwips(c, twips);
         g.setAlignment(CellRange::column(c), alignmentOf(column.align));
     }
