@@ -4,7 +4,8 @@
 #include "reports/report_filters.h"
 #include "store/database.h"
 
-#include <QHash>
+#include <map>
+#include <set>
 
 #include <functional>
 
@@ -34,101 +35,88 @@ struct Amounts {
     }
 };
 
-// One transaction kind: the date that places it, the flag that makes it
-// count, and the header table whose paymode it goes by.
-struct Part {
-    QString dateColumn;
-    QString flag;  // empty: every row counts
-    QString headerKey;
-    QString headerTable;
-    QString sums;  // the six amounts, in column order (A1 to A6)
+// The three transactions an item row records, each dated by its own entry
+// date and taken in its own header's paymode: the order (rent received and
+// earnings), the hand-over (deposit, when handed over) and the return
+// (charges, balance and refund, when returned).
+enum Kind { kOrder = 0, kBooking = 1, kReturn = 2 };
+
+// Where the sums of one filter go.
+struct Bucket {
+    QString type;
+    QString paymode;
+    std::map<QString, Amounts> days;  // by 'YYYY-MM-DD'; one empty key outside the Detailed view
 };
 
-const Part kParts[] = {
-    {QStringLiteral("Order_EntryDate"),
-     {},
-     QStringLiteral("ParentID"),
-     QStringLiteral("Dress_Order"),
-     QStringLiteral("SUM(Rent_Received) AS A1, 0 AS A2, 0 AS A3, 0 AS A4, 0 AS A5, "
-                    "SUM(Earnings) AS A6")},
-    {QStringLiteral("Booking_EntryDate"), QStringLiteral("IsBooked = 1"),
-     QStringLiteral("BookingID"), QStringLiteral("Dress_Booking"),
-     QStringLiteral("0, SUM(Booking_Deposit), 0, 0, 0, 0")},
-    {QStringLiteral("Return_EntryDate"), QStringLiteral("IsReturned = 1"),
-     QStringLiteral("ReturnID"), QStringLiteral("Dress_Return"),
-     QStringLiteral("0, 0, SUM(Return_Charges), SUM(Return_Balance_Collected), "
-                    "SUM(Return_Refund), 0")},
-};
-
-// The rows of a part within the days, of the type: dates are stored as
-// 'YYYY-MM-DD' and the upper bound is "before the next day", so a date stored
-// with a time of day still counts and the date's index is used.
-QString partCondition(const Part& part, const QString& type, QVariantList& values, Context& ctx,
-                      const QDate& from, const QDate& to) {
-    QString where = QStringLiteral("YourProfileID = ? AND %1 >= ? AND %1 < ?").arg(part.dateColumn);
-    values << ctx.CurrentProfileID << from << to.addDays(1);
-    if (!part.flag.isEmpty()) where += QStringLiteral(" AND ") + part.flag;
-    return where + typeCondition(QStringLiteral("DressID"), type, values);
+// One pass over the item rows that have any transaction within the days (a
+// plain scan, "+" keeps the three date indexes out of it: gathering rows
+// through all three costs more than reading the year once); each
+// transaction is added to every bucket whose filters it passes. Dates are
+// stored as 'YYYY-MM-DD'; a date stored with a time of day counts by its day.
+// The order-number lists, by the type alone, come from the same pass.
+void scan(Context& ctx, const QDate& from, const QDate& to, bool byDay, QVector<Bucket>& buckets,
+          std::map<QString, std::set<qint64>> lists[3], const QString& listType) {
+    const QString first = from.toString(Qt::ISODate);
+    const QString last = to.toString(Qt::ISODate);
+    const QDate next = to.addDays(1);
+    const QVariantList values{ctx.CurrentProfileID, from, next, from, next, from, next};
+    ctx.yearDb().forEachRow(
+        QStringLiteral(
+            "SELECT D.ParentID, substr(D.Order_EntryDate, 1, 10), substr(D.Booking_EntryDate, 1, "
+            "10),"
+            " substr(D.Return_EntryDate, 1, 10), D.IsBooked, D.IsReturned,"
+            " D.Rent_Received, D.Earnings, D.Booking_Deposit, D.Return_Charges,"
+            " D.Return_Balance_Collected, D.Return_Refund, M.Type,"
+            " O.ID IS NOT NULL, O.PayMode, B.ID IS NOT NULL, B.PayMode, R.ID IS NOT NULL, R.PayMode"
+            " FROM Dress_OBR_Details D"
+            " LEFT JOIN Master M ON M.ID = D.DressID"
+            " LEFT JOIN Dress_Order O ON O.ID = D.ParentID"
+            " LEFT JOIN Dress_Booking B ON B.ID = D.BookingID"
+            " LEFT JOIN Dress_Return R ON R.ID = D.ReturnID"
+            " WHERE D.YourProfileID = ?"
+            " AND ((+D.Order_EntryDate >= ? AND D.Order_EntryDate < ?)"
+            " OR (+D.Booking_EntryDate >= ? AND D.Booking_EntryDate < ?)"
+            " OR (+D.Return_EntryDate >= ? AND D.Return_EntryDate < ?))"),
+        values, [&](const QVector<QVariant>& row) {
+            const qint64 order = row.at(0).toLongLong();
+            const QVariant& type = row.at(12);
+            for (int kind = kOrder; kind <= kReturn; ++kind) {
+                const QString day = row.at(1 + kind).toString();
+                if (day.isEmpty() || day < first || day > last) continue;
+                if (byDay && typeMatches(listType, type)) lists[kind][day].insert(order);
+                if (kind == kBooking && row.at(4).toLongLong() != 1) continue;
+                if (kind == kReturn && row.at(5).toLongLong() != 1) continue;
+                const bool hasHeader = row.at(13 + 2 * kind).toLongLong() != 0;
+                const QVariant& paymode = row.at(14 + 2 * kind);
+                for (Bucket& bucket : buckets) {
+                    if (!typeMatches(bucket.type, type) ||
+                        !paymodeMatches(bucket.paymode, hasHeader, paymode)) {
+                        continue;
+                    }
+                    Amounts& a = bucket.days[byDay ? day : QString()];
+                    if (kind == kOrder) {
+                        a.rentReceived += row.at(6).toLongLong();
+                        a.earnings += row.at(7).toLongLong();
+                    } else if (kind == kBooking) {
+                        a.deposit += row.at(8).toLongLong();
+                    } else {
+                        a.charges += row.at(9).toLongLong();
+                        a.balance += row.at(10).toLongLong();
+                        a.refund += row.at(11).toLongLong();
+                    }
+                }
+            }
+            return true;
+        });
 }
 
-struct DayAmounts {
-    QString day;  // 'YYYY-MM-DD', empty outside the Detailed view
-    Amounts amounts;
-};
-
-// The sums of the three kinds, one row per day in the Detailed view, else one
-// row for the whole range (also when nothing matches).
-QVector<DayAmounts> sums(Context& ctx, const QDate& from, const QDate& to, bool byDay,
-                         const QString& type, const QString& paymode) {
-    QStringList parts;
-    QVariantList values;
-    for (const Part& part : kParts) {
-        // Two statements: the values must be added in the order of the text.
-        QString where = partCondition(part, type, values, ctx, from, to);
-        where += paymodeCondition(part.headerKey, part.headerTable, paymode, values);
-        parts << QStringLiteral("SELECT %1 AS Day, %2 FROM Dress_OBR_Details WHERE %3%4")
-                     .arg(byDay ? QStringLiteral("substr(%1, 1, 10)").arg(part.dateColumn)
-                                : QStringLiteral("''"),
-                          part.sums, where, byDay ? QStringLiteral(" GROUP BY 1") : QString());
+QString joinedNumbers(const std::set<qint64>& numbers) {
+    QString text;
+    for (const qint64 n : numbers) {
+        if (!text.isEmpty()) text += QStringLiteral(", ");
+        text += QString::number(n);
     }
-    // The union's column names are those of its first part.
-    QString sql =
-        QStringLiteral("SELECT Day, SUM(A1), SUM(A2), SUM(A3), SUM(A4), SUM(A5), SUM(A6) FROM (") +
-        parts.join(QStringLiteral(" UNION ALL ")) + u')';
-    if (byDay) sql += QStringLiteral(" GROUP BY Day ORDER BY Day");
-    const RecordSet rs = ctx.yearDb().query(sql, values);
-    QVector<DayAmounts> out;
-    out.reserve(rs.recordCount());
-    for (int r = 0; r < rs.recordCount(); ++r) {
-        DayAmounts d;
-        d.day = rs.value(r, 0).toString();
-        d.amounts = {rs.value(r, 1).toLongLong(), rs.value(r, 2).toLongLong(),
-                     rs.value(r, 3).toLongLong(), rs.value(r, 4).toLongLong(),
-                     rs.value(r, 5).toLongLong(), rs.value(r, 6).toLongLong()};
-        out << d;
-    }
-    return out;
-}
-
-// The orders of each day that have a row of the kind dated that day, by the
-// date alone: a row counts whatever its flags say.
-QHash<QString, QString> orderNumbersByDay(Context& ctx, const Part& part, const QDate& from,
-                                          const QDate& to, const QString& type) {
-    QVariantList values;
-    const QString where =
-        partCondition(Part{part.dateColumn, {}, {}, {}, {}}, type, values, ctx, from, to);
-    const RecordSet rs = ctx.yearDb().query(
-        QStringLiteral("SELECT substr(%1, 1, 10) AS Day, ParentID FROM Dress_OBR_Details WHERE %2 "
-                       "GROUP BY Day, ParentID ORDER BY Day, ParentID")
-            .arg(part.dateColumn, where),
-        values);
-    QHash<QString, QString> lists;
-    for (int r = 0; r < rs.recordCount(); ++r) {
-        QString& list = lists[rs.value(r, 0).toString()];
-        if (!list.isEmpty()) list += QStringLiteral(", ");
-        list += QString::number(rs.value(r, 1).toLongLong());
-    }
-    return lists;
+    return text;
 }
 
 ReportRow dataRow(const QString& first, const QString lists[3], const Amounts& a) {
@@ -155,30 +143,33 @@ qint64 columnSum(const ReportTable& table, int col, int firstRow, int lastRow) {
     return sum;
 }
 
-// The rows of one view and filter; appends to the table.
-void fillRows(Context& ctx, ReportTable& table, const GeneralAccountsFilter& filter,
-              const QString& type, const QString& paymode) {
+// The data rows of one bucket: a row per day in the Detailed view, else one
+// row for the whole range (also when nothing matched).
+void appendRows(ReportTable& table, const GeneralAccountsFilter& filter, const Bucket& bucket,
+                std::map<QString, std::set<qint64>> lists[3]) {
     const bool detailed = filter.view == View::Detailed;
-    const QVector<DayAmounts> days = sums(ctx, filter.from, filter.to, detailed, type, paymode);
-    QHash<QString, QString> lists[3];
-    if (detailed && !days.isEmpty()) {
-        for (int k = 0; k < 3; ++k) {
-            lists[k] = orderNumbersByDay(ctx, kParts[k], filter.from, filter.to, type);
-        }
+    if (!detailed) {
+        QString none[3];
+        const auto it = bucket.days.find(QString());
+        const QString first = filter.view == View::OverallSummary ? bucket.paymode : QString();
+        table.rows << dataRow(first, none, it == bucket.days.end() ? Amounts{} : it->second);
+        return;
     }
-    for (const DayAmounts& d : days) {
-        QString first;
+    for (const auto& [day, amounts] : bucket.days) {
         QString dayLists[3];
-        if (filter.view == View::OverallSummary) {
-            first = paymode;
-        } else if (!d.day.isEmpty()) {
-            const QDate date = QDate::fromString(d.day, Qt::ISODate);
-            first = date.isValid() ? date.toString(kDateFormat) : d.day;
-            for (int k = 0; k < 3; ++k) dayLists[k] = lists[k].value(d.day);
-        }
-        table.rows << dataRow(first, dayLists, d.amounts);
+        for (int k = 0; k < 3; ++k) dayLists[k] = joinedNumbers(lists[k][day]);
+        const QDate date = QDate::fromString(day, Qt::ISODate);
+        table.rows << dataRow(date.isValid() ? date.toString(kDateFormat) : day, dayLists, amounts);
     }
-    if (filter.view == View::OverallSummary) return;
+}
+
+// The Detailed or Summarised view: its rows, then the total.
+void fillView(Context& ctx, ReportTable& table, const GeneralAccountsFilter& filter) {
+    const bool detailed = filter.view == View::Detailed;
+    QVector<Bucket> buckets{{filter.type, filter.paymode, {}}};
+    std::map<QString, std::set<qint64>> lists[3];
+    scan(ctx, filter.from, filter.to, detailed, buckets, lists, filter.type);
+    appendRows(table, filter, buckets.first(), lists);
     if (table.rows.size() >= 2) {
         ReportRow total = labelRow(QStringLiteral("Total"), rgb::kBlue);
         total.kind = ReportRow::Kind::Total;
@@ -214,9 +205,15 @@ void writeTotals(ReportTable& table, int row, const std::function<qint64(int col
 void fillOverallSummary(Context& ctx, ReportTable& table, const GeneralAccountsFilter& filter) {
     int subTotal[2] = {0, 0};
     const QString types[2] = {QStringLiteral("Dress"), QStringLiteral("Jewellery")};
+    QVector<Bucket> buckets;
+    for (const QString& type : types) {
+        for (const QString& paymode : kPaymodes) buckets << Bucket{type, paymode, {}};
+    }
+    std::map<QString, std::set<qint64>> lists[3];
+    scan(ctx, filter.from, filter.to, false, buckets, lists, QString());
     for (int t = 0; t < 2; ++t) {
         table.rows << labelRow(types[t], rgb::kMagenta);
-        for (const QString& paymode : kPaymodes) fillRows(ctx, table, filter, types[t], paymode);
+        for (int p = 0; p < 3; ++p) appendRows(table, filter, buckets.at(t * 3 + p), lists);
         subTotal[t] = int(table.rows.size());
         table.rows << labelRow(QStringLiteral("Sub Total"));
         table.rows << labelRow(QStringLiteral(" "));
@@ -285,7 +282,7 @@ ReportTable generalAccounts(Context& ctx, const GeneralAccountsFilter& filter) {
         if (filter.view == View::OverallSummary) {
             fillOverallSummary(ctx, table, filter);
         } else {
-            fillRows(ctx, table, filter, filter.type, filter.paymode);
+            fillView(ctx, table, filter);
         }
     } catch (const DbError& e) {
         table.complete = false;

@@ -4,7 +4,7 @@
 #include "reports/report_filters.h"
 #include "store/database.h"
 
-#include <QHash>
+#include <map>
 
 namespace kestrano {
 
@@ -34,72 +34,69 @@ QString rangeCondition(const OrdersAccountsFilter& filter, QVariantList& values)
     return where;
 }
 
-// Orders with any row that passes the order, hand-over or return part, with
-// the sums of each part's rows: a paymode filter picks each part by its own
-// header's paymode.
-QString sumsQuery(Context& ctx, const OrdersAccountsFilter& filter, QVariantList& values) {
-    struct Part {
-        const char* sums;
-        const char* flag;
-        const char* key;
-        const char* header;
-    };
-    const Part parts[] = {
-        {"SUM(Rent_Demand) AS A1, SUM(Rent_Discount) AS A2, SUM(Rent_Received) AS A3, "
-         "0 AS A4, 0 AS A5, 0 AS A6, SUM(Earnings) AS A7",
-         "", "ParentID", "Dress_Order"},
-        {"0, 0, 0, SUM(Booking_Deposit), 0, 0, 0", " AND IsBooked = 1", "BookingID",
-         "Dress_Booking"},
-        {"0, 0, 0, 0, SUM(Return_Charges), SUM(Return_Refund), 0", " AND IsReturned = 1",
-         "ReturnID", "Dress_Return"},
-    };
-    QStringList selects;
-    for (const Part& part : parts) {
-        QString where = QStringLiteral("YourProfileID = ?");
-        values << ctx.CurrentProfileID;
-        where += rangeCondition(filter, values);
-        where += QLatin1String(part.flag);
-        where += typeCondition(QStringLiteral("DressID"), filter.type, values);
-        where += paymodeCondition(QLatin1String(part.key), QLatin1String(part.header),
-                                  filter.paymode, values);
-        selects << QStringLiteral(
-                       "SELECT ParentID AS OrderID, %1 FROM Dress_OBR_Details WHERE %2 "
-                       "GROUP BY ParentID")
-                       .arg(QLatin1String(part.sums), where);
-    }
-    return QStringLiteral(
-               "SELECT OrderID, SUM(A1), SUM(A2), SUM(A3), SUM(A4), SUM(A5), SUM(A6), "
-               "SUM(A7) FROM (") +
-           selects.join(QStringLiteral(" UNION ALL ")) +
-           QStringLiteral(") GROUP BY OrderID ORDER BY OrderID");
-}
+// Each order's sums and counts.
+struct OrderFigures {
+    bool listed = false;  // a row passed the order, hand-over or return part
+    qint64 sums[kSums] = {};
+    Counts counts;
+};
 
-// The state counts of every order in the range, of the type only (the
-// paymode does not change what an order's items are).
-QHash<qint64, Counts> stateCounts(Context& ctx, const OrdersAccountsFilter& filter) {
+// One pass over the item rows of the orders in the range. An order is listed
+// when any of its rows of the type passes the order part (every row, in the
+// order's paymode), the hand-over part (handed over, in the Booking's
+// paymode) or the return part (returned, in the Return's paymode); each part
+// adds its own sums. The state counts take the type alone.
+std::map<qint64, OrderFigures> scan(Context& ctx, const OrdersAccountsFilter& filter) {
     QVariantList values{ctx.CurrentProfileID};
-    QString where = QStringLiteral("YourProfileID = ?");
-    where += rangeCondition(filter, values);
-    where += typeCondition(QStringLiteral("DressID"), filter.type, values);
-    const RecordSet rs = ctx.yearDb().query(
-        QStringLiteral("SELECT ParentID,"
-                       " SUM(CASE WHEN IsCancelled = 0 OR IsCancelled IS NULL THEN 1 ELSE 0 END),"
-                       " SUM(CASE WHEN IsBooked = 1 AND (IsCancelled = 0 OR IsCancelled IS NULL)"
-                       " THEN 1 ELSE 0 END),"
-                       " SUM(CASE WHEN IsReturned = 1 AND (IsCancelled = 0 OR IsCancelled IS NULL)"
-                       " THEN 1 ELSE 0 END),"
-                       " SUM(CASE WHEN IsCancelled = 1 THEN 1 ELSE 0 END)"
-                       " FROM Dress_OBR_Details WHERE %1 GROUP BY ParentID")
-            .arg(where),
-        values);
-    QHash<qint64, Counts> counts;
-    counts.reserve(rs.recordCount());
-    for (int r = 0; r < rs.recordCount(); ++r) {
-        counts.insert(rs.value(r, 0).toLongLong(),
-                      {rs.value(r, 1).toLongLong(), rs.value(r, 2).toLongLong(),
-                       rs.value(r, 3).toLongLong(), rs.value(r, 4).toLongLong()});
-    }
-    return counts;
+    const QString range = rangeCondition(filter, values);
+    std::map<qint64, OrderFigures> orders;
+    ctx.yearDb().forEachRow(
+        QStringLiteral("SELECT D.ParentID, D.IsBooked, D.IsReturned, D.IsCancelled,"
+                       " D.Rent_Demand, D.Rent_Discount, D.Rent_Received, D.Booking_Deposit,"
+                       " D.Return_Charges, D.Return_Refund, D.Earnings, M.Type,"
+                       " O.ID IS NOT NULL, O.PayMode, B.ID IS NOT NULL, B.PayMode,"
+                       " R.ID IS NOT NULL, R.PayMode"
+                       " FROM Dress_OBR_Details D"
+                       " LEFT JOIN Master M ON M.ID = D.DressID"
+                       " LEFT JOIN Dress_Order O ON O.ID = D.ParentID"
+                       " LEFT JOIN Dress_Booking B ON B.ID = D.BookingID"
+                       " LEFT JOIN Dress_Return R ON R.ID = D.ReturnID"
+                       " WHERE D.YourProfileID = ?") +
+            range,
+        values, [&](const QVector<QVariant>& row) {
+            const QVariant& type = row.at(11);
+            if (!typeMatches(filter.type, type)) return true;
+            OrderFigures& order = orders[row.at(0).toLongLong()];
+            const bool booked = row.at(1).toLongLong() == 1;
+            const bool returned = row.at(2).toLongLong() == 1;
+            const bool cancelled = row.at(3).toLongLong() == 1;
+            const bool active = row.at(3).isNull() || row.at(3).toLongLong() == 0;
+            if (active) {
+                ++order.counts.ordered;
+                if (booked) ++order.counts.booked;
+                if (returned) ++order.counts.returned;
+            }
+            if (cancelled) ++order.counts.cancelled;
+            const auto value = [&](int c) { return row.at(c).toLongLong(); };
+            if (paymodeMatches(filter.paymode, value(12) != 0, row.at(13))) {
+                order.listed = true;
+                order.sums[0] += value(4);
+                order.sums[1] += value(5);
+                order.sums[2] += value(6);
+                order.sums[6] += value(10);
+            }
+            if (booked && paymodeMatches(filter.paymode, value(14) != 0, row.at(15))) {
+                order.listed = true;
+                order.sums[3] += value(7);
+            }
+            if (returned && paymodeMatches(filter.paymode, value(16) != 0, row.at(17))) {
+                order.listed = true;
+                order.sums[4] += value(8);
+                order.sums[5] += value(9);
+            }
+            return true;
+        });
+    return orders;
 }
 
 }  // namespace
@@ -134,21 +131,17 @@ ReportTable ordersAccounts(Context& ctx, const OrdersAccountsFilter& filter) {
         money(QStringLiteral("Earnings")),
         ReportColumn{QStringLiteral("Status\r\nOrd-Bk-Rtn (Can)"), 1700, ReportAlign::Centre}};
     try {
-        QVariantList values;
-        const RecordSet rs = ctx.yearDb().query(sumsQuery(ctx, filter, values), values);
-        const QHash<qint64, Counts> counts = stateCounts(ctx, filter);
+        const std::map<qint64, OrderFigures> orders = scan(ctx, filter);
         qint64 totals[kSums] = {};
-        table.rows.reserve(rs.recordCount() + 1);
-        for (int r = 0; r < rs.recordCount(); ++r) {
-            const qint64 order = rs.value(r, 0).toLongLong();
-            const Counts c = counts.value(order);
+        for (const auto& [order, f] : orders) {
+            if (!f.listed) continue;
+            const Counts& c = f.counts;
             ReportRow row;
             row.cells.resize(kColumns);
             row.cells[0] = ReportCell::plain(order > 0 ? QString::number(order) : QString());
             for (int i = 0; i < kSums; ++i) {
-                const qint64 v = rs.value(r, i + 1).toLongLong();
-                totals[i] += v;
-                row.cells[i + 1] = ReportCell::number(v);
+                totals[i] += f.sums[i];
+                row.cells[i + 1] = ReportCell::number(f.sums[i]);
             }
             row.cells[8] =
                 ReportCell::plain(orderStatusText(c.ordered, c.booked, c.returned, c.cancelled));

@@ -10,21 +10,20 @@ bool isAllPaymodes(const QString& paymode) {
     return paymode.isEmpty() || paymode.compare(QStringLiteral("[All]"), Qt::CaseInsensitive) == 0;
 }
 
-QString typeCondition(const QString& itemColumn, const QString& type, QVariantList& values) {
-    if (isBothTypes(type)) return {};
-    values << type;
-    return QStringLiteral(" AND %1 IN (SELECT ID FROM Master WHERE Type = ?)").arg(itemColumn);
+bool typeMatches(const QString& wanted, const QVariant& type) {
+    return isBothTypes(wanted) ||
+           (type.isValid() && type.toString().compare(wanted, Qt::CaseInsensitive) == 0);
 }
 
-QString paymodeCondition(const QString& key, const QString& headerTable, const QString& paymode,
-                         QVariantList& values) {
-    if (isAllPaymodes(paymode)) return {};
-    values << paymode;
-    const QString cash = paymode.compare(QStringLiteral("Cash"), Qt::CaseInsensitive) == 0
-                             ? QStringLiteral(" OR PayMode = '' OR PayMode IS NULL")
-                             : QString();
-    return QStringLiteral(" AND %1 IN (SELECT ID FROM %2 WHERE PayMode = ? COLLATE NOCASE%3)")
-        .arg(key, headerTable, cash);
+bool paymodeMatches(const QString& wanted, bool hasHeader, const QVariant& paymode) {
+    if (isAllPaymodes(wanted)) return true;
+    if (!hasHeader) return false;
+    const QString text = paymode.toString();
+    if (wanted.compare(QStringLiteral("Cash"), Qt::CaseInsensitive) == 0 &&
+        (!paymode.isValid() || text.isEmpty())) {
+        return true;
+    }
+    return text.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace kestrano

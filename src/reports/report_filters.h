@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
+#include <QVariant>
 
 namespace kestrano {
 
@@ -9,12 +9,13 @@ namespace kestrano {
 bool isBothTypes(const QString& type);       // "[Both]"
 bool isAllPaymodes(const QString& paymode);  // "[All]"
 
-// " AND <itemColumn> IN (the items of the type)", or nothing for "[Both]".
-QString typeCondition(const QString& itemColumn, const QString& type, QVariantList& values);
+// Whether an item of the stored type (invalid: no such item) passes the type
+// filter.
+bool typeMatches(const QString& wanted, const QVariant& type);
 
-// " AND <key> IN (the rows of <headerTable> taken in the paymode)", or nothing
-// for "[All]". A transaction without a paymode was taken in cash.
-QString paymodeCondition(const QString& key, const QString& headerTable, const QString& paymode,
-                         QVariantList& values);
+// Whether a transaction passes the paymode filter, given whether its header
+// row exists and the header's stored paymode. A transaction whose header is
+// missing matches no paymode; one without a paymode was taken in cash.
+bool paymodeMatches(const QString& wanted, bool hasHeader, const QVariant& paymode);
 
 }  // namespace kestrano

@@ -37,6 +37,7 @@ struct ReportCell {
     ReportCellKind kind = ReportCellKind::Text;
     QDate date;
     QString picture;
+    qint64 color = -1;  // 0xRRGGBB of this cell's text; -1: the row's colour
 
     static ReportCell plain(const QString& text) { return {text, ReportCellKind::Text, {}, {}}; }
     static ReportCell number(qint64 value);

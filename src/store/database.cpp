@@ -139,8 +139,14 @@ void applyKeyAndSettings(sqlite3* db, const QString& path, const QString& passwo
     }
     // A crash or power cut must leave the whole save or none of it, and a copy of
     // the file taken between transactions must be a consistent file.
-    if (sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;", nullptr,
-                     nullptr, nullptr) != SQLITE_OK) {
+    // The connection lives as long as the program, so a year's file (some 25 MB
+    // for a busy year) stays decrypted in memory once read: the reports and
+    // lists then scan it in milliseconds instead of decrypting it page by page
+    // again each time. The cache grows only as pages are read.
+    if (sqlite3_exec(db,
+                     "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"
+                     " PRAGMA cache_size = -32768;",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
         throw DbError(sqlite3_extended_errcode(db), errorText(db));
     }
 }
