@@ -30,16 +30,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 
@@ -178,60 +177,59 @@ ReportTable rawGeneralAccounts(Context& ctx, const QDate& from, const QDate& to)
                      column("Balance\r\nCollected", 1200),
                      column("Refund", 1200),
                      column("Earnings", 1200)};
-    // One pass over the rows, each row once for each of its three dates: the
-    // sums per day, kind and order, in the order the report lists them. The
-    // order lists go by the date alone; a day is shown when a row counts.
-    Statement q(ctx.yearDb(),
-                "SELECT CASE K.k WHEN 0 THEN Order_EntryDate WHEN 1 THEN Booking_EntryDate"
-                " ELSE Return_EntryDate END AS Day, K.k, ParentID,"
-                " MAX(K.k = 0 OR (K.k = 1 AND IsBooked = 1) OR (K.k = 2 AND IsReturned = 1)),"
-                " SUM(CASE K.k WHEN 0 THEN Rent_Received END),"
-                " SUM(CASE WHEN K.k = 1 AND IsBooked = 1 THEN Booking_Deposit END),"
-                " SUM(CASE WHEN K.k = 2 AND IsReturned = 1 THEN Return_Charges END),"
-                " SUM(CASE WHEN K.k = 2 AND IsReturned = 1 THEN Return_Balance_Collected END),"
-                " SUM(CASE WHEN K.k = 2 AND IsReturned = 1 THEN Return_Refund END),"
-                " SUM(CASE K.k WHEN 0 THEN Earnings END)"
-                " FROM Dress_OBR_Details"
-                " CROSS JOIN (SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2) K"
-                " WHERE YourProfileID = 1 AND Day BETWEEN ?1 AND ?2"
-                " GROUP BY 1, 2, 3 ORDER BY 1, 2, 3");
+    // Two statements, each reading the rows in their own order (the year is
+    // nearly all of them, so the dates' indexes would only add lookups): the
+    // order lists of each kind by day, which go by the date alone, then the
+    // sums by day of the rows that count.
+    Database& db = ctx.yearDb();
+    QHash<QString, QString> lists[3];
+    {
+        Statement q(
+            db,
+            "SELECT 0, Order_EntryDate, ParentID FROM Dress_OBR_Details NOT INDEXED"
+            " WHERE YourProfileID = 1 AND Order_EntryDate BETWEEN ?1 AND ?2"
+            " UNION SELECT 1, Booking_EntryDate, ParentID FROM Dress_OBR_Details NOT INDEXED"
+            " WHERE YourProfileID = 1 AND Booking_EntryDate BETWEEN ?1 AND ?2"
+            " UNION SELECT 2, Return_EntryDate, ParentID FROM Dress_OBR_Details NOT INDEXED"
+            " WHERE YourProfileID = 1 AND Return_EntryDate BETWEEN ?1 AND ?2"
+            " ORDER BY 1, 2, 3");
+        q.bind(1, from);
+        q.bind(2, to);
+        while (q.next()) {
+            QString& list = lists[int(q.number(0))][q.text(1)];
+            if (!list.isEmpty()) list += QStringLiteral(", ");
+            list += QString::number(q.number(2));
+        }
+        if (!q.error().isEmpty()) table.complete = false;
+    }
+    Statement q(db,
+                "SELECT Day, SUM(A1), SUM(A2), SUM(A3), SUM(A4), SUM(A5), SUM(A6) FROM ("
+                " SELECT Order_EntryDate AS Day, Rent_Received AS A1, 0 AS A2, 0 AS A3, 0 AS A4,"
+                " 0 AS A5, Earnings AS A6 FROM Dress_OBR_Details NOT INDEXED"
+                " WHERE YourProfileID = 1 AND Order_EntryDate BETWEEN ?1 AND ?2"
+                " UNION ALL SELECT Booking_EntryDate, 0, Booking_Deposit, 0, 0, 0, 0"
+                " FROM Dress_OBR_Details NOT INDEXED WHERE YourProfileID = 1 AND IsBooked = 1"
+                " AND Booking_EntryDate BETWEEN ?1 AND ?2"
+                " UNION ALL SELECT Return_EntryDate, 0, 0, Return_Charges,"
+                " Return_Balance_Collected, Return_Refund, 0 FROM Dress_OBR_Details NOT INDEXED"
+                " WHERE YourProfileID = 1 AND IsReturned = 1 AND Return_EntryDate BETWEEN ?1 AND ?2"
+                ") GROUP BY Day ORDER BY Day");
     q.bind(1, from);
     q.bind(2, to);
     constexpr int kMoney[] = {2, 4, 6, 7, 8, 9};
     qint64 totals[6] = {};
-    QString day;
-    QString lists[3];
-    qint64 sums[6] = {};
-    bool counts = false;
-    const auto endDay = [&] {
-        if (counts) {
-            ReportRow row;
-            row.cells.resize(10);
-            row.cells[0] = ReportCell::plain(dayText(day, QStringLiteral("dd-MM-yyyy")));
-            for (int k = 0; k < 3; ++k) row.cells[1 + 2 * k] = ReportCell::plain(lists[k]);
-            for (int i = 0; i < 6; ++i) {
-                totals[i] += sums[i];
-                row.cells[kMoney[i]] = ReportCell::number(sums[i]);
-            }
-            table.rows << row;
-        }
-        for (QString& list : lists) list.clear();
-        std::fill(std::begin(sums), std::end(sums), 0);
-        counts = false;
-    };
     while (q.next()) {
-        const QString rowDay = q.text(0);
-        if (rowDay != day) {
-            endDay();
-            day = rowDay;
+        const QString day = q.text(0);
+        ReportRow row;
+        row.cells.resize(10);
+        row.cells[0] = ReportCell::plain(dayText(day, QStringLiteral("dd-MM-yyyy")));
+        for (int k = 0; k < 3; ++k) row.cells[1 + 2 * k] = ReportCell::plain(lists[k].value(day));
+        for (int i = 0; i < 6; ++i) {
+            totals[i] += q.number(i + 1);
+            row.cells[kMoney[i]] = ReportCell::number(q.number(i + 1));
         }
-        QString& list = lists[int(q.number(1))];
-        if (!list.isEmpty()) list += QStringLiteral(", ");
-        list += QString::number(q.number(2));
-        counts = counts || q.number(3) != 0;
-        for (int i = 0; i < 6; ++i) sums[i] += q.number(4 + i);
+        table.rows << row;
     }
-    endDay();
     if (!q.error().isEmpty()) table.complete = false;
     if (table.rows.size() == 1) {
         table.rows[0].cells[0] = ReportCell::plain(QStringLiteral("Total"));

@@ -10,6 +10,7 @@
 #include "maintenance/shop_generator.h"
 #include "maintenance/shop_setup.h"
 #include "rental/bill.h"
+#include "reports/report_export.h"
 #include "store/database.h"
 #include "store/passwords.h"
 
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <iostream>
@@ -573,8 +573,8 @@ int runReport(const std::string& folderArg, const std::string& name,
         complain(QStringLiteral("the report stopped at the failure above; nothing was written."));
         return DataError;
     }
-    const QByteArray csv = toCsv(table).toUtf8();
     if (request->outputFile.isEmpty()) {
+        const QByteArray csv = toCsv(QVector<ReportTable>{table}).toUtf8();
         std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             complain(QStringLiteral("the report could not be written to standard output."));
@@ -583,9 +583,9 @@ int runReport(const std::string& folderArg, const std::string& name,
         return Ok;
     }
     const QString target = QFileInfo(request->outputFile).absoluteFilePath();
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
-        complain(QStringLiteral("%1 was not written: %2").arg(target, file.errorString()));
+    QString error;
+    if (!writeCsvFile(target, {table}, &error)) {
+        complain(QStringLiteral("the report was not written: %1").arg(error));
         return WriteFailed;
     }
     say(QStringLiteral("The %1 report, %2 rows, is in %3")
