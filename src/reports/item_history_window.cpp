@@ -165,6 +165,7 @@ ItemHistoryWindow::ItemHistoryWindow(Context& ctx, Dialogs& dialogs, QWidget* pa
     m_photo->doubleClicked = [this] { enlargePhoto(); };
     m_orderCount = whiteBox(this, QStringLiteral("lblOrder_Count"), em * 5);
     m_earnings = whiteBox(this, QStringLiteral("lblEarnings"), em * 7);
+    for (QLabel* box : {m_orderCount, m_earnings}) box->setFixedHeight(m_code->sizeHint().height());
     grid()->setObjectName(QStringLiteral("sprHisotry"));
     m_booking->setObjectName(QStringLiteral("sprBooking"));
     cmdShow()->setDefault(true);
@@ -186,10 +187,10 @@ ItemHistoryWindow::ItemHistoryWindow(Context& ctx, Dialogs& dialogs, QWidget* pa
     filters->addWidget(cmdClose());
     filters->addStretch(1);
     filters->addWidget(new QLabel(QStringLiteral("Order Count:"), this));
-    filters->addWidget(m_orderCount);
+    filters->addWidget(m_orderCount, 0, Qt::AlignVCenter);
     filters->addSpacing(em);
     filters->addWidget(new QLabel(QStringLiteral("Earnings:"), this));
-    filters->addWidget(m_earnings);
+    filters->addWidget(m_earnings, 0, Qt::AlignVCenter);
     buildLayout(filters, {m_code}, kGridHeight);
 
     // The two grids side by side under their captions, in the frame's grid
