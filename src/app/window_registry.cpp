@@ -9,7 +9,9 @@
 #include "rental/booking_return_window.h"
 #include "rental/order_window.h"
 #include "rental/report_window.h"
+#include "reports/all_items_window.h"
 #include "reports/general_accounts_window.h"
+#include "reports/item_history_window.h"
 #include "reports/orders_accounts_window.h"
 #include "shell/main_window.h"
 
@@ -42,6 +44,12 @@ void registerWindows(MainWindow& main, Context& ctx, Dialogs& dialogs) {
     });
     main.setWindowFactory(kOrdersAccountsCaption, [&ctx, &dialogs](const QString&) {
         return new OrdersAccountsWindow(ctx, dialogs);
+    });
+    main.setWindowFactory(kItemHistoryCaption, [&ctx, &dialogs](const QString&) {
+        return new ItemHistoryWindow(ctx, dialogs);
+    });
+    main.setWindowFactory(kAllItemsCaption, [&ctx, &dialogs](const QString&) {
+        return new AllItemsWindow(ctx, dialogs);
     });
     main.setWindowFactory(QStringLiteral("User"), [&ctx, &dialogs](const QString&) {
         return new UserWindow(ctx, dialogs);
