@@ -1,10 +1,20 @@
 #include "reports/report_grid_window.h"
 
+#include "core/context.h"
+#include "core/dialogs.h"
+#include "reports/report_export.h"
+#include "reports/report_print.h"
 #include "shell/grid.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLayout>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -57,7 +67,11 @@ ReportGridWindow::ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString
     : ChildWindow(ctx, dialogs, windowName, parent),
       m_grid(new Grid(this)),
       m_show(new QPushButton(showCaption, this)),
-      m_close(new QPushButton(kCloseCaption, this)) {
+      m_close(new QPushButton(kCloseCaption, this)),
+      m_csv(new QPushButton(QStringLiteral("CSV\u2026"), this)),
+      m_excel(new QPushButton(QStringLiteral("Excel\u2026"), this)),
+      m_pdf(new QPushButton(QStringLiteral("PDF\u2026"), this)),
+      m_print(new QPushButton(QStringLiteral("&Print\u2026"), this)) {
     setWindowTitle(caption);
     setAutoFillBackground(true);
     QPalette ground = palette();
@@ -84,6 +98,24 @@ ReportGridWindow::ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString
     g.verticalHeader()->setFixedWidth(digits + 12);
     connect(m_grid, &Grid::cellClicked, this,
             [this](int, int row) { Highlight_Row(*m_grid, row); });
+
+    m_csv->setObjectName(QStringLiteral("cmdCsv"));
+    m_excel->setObjectName(QStringLiteral("cmdExcel"));
+    m_pdf->setObjectName(QStringLiteral("cmdPdf"));
+    m_print->setObjectName(QStringLiteral("cmdPrint"));
+    for (QPushButton* b : {m_csv, m_excel, m_pdf, m_print}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(80);
+    }
+    connect(m_csv, &QPushButton::clicked, this, &ReportGridWindow::exportCsv);
+    connect(m_excel, &QPushButton::clicked, this, &ReportGridWindow::exportExcel);
+    connect(m_pdf, &QPushButton::clicked, this, &ReportGridWindow::exportPdf);
+    connect(m_print, &QPushButton::clicked, this, &ReportGridWindow::printReport);
+    GridModel* model = m_grid->gridModel();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ReportGridWindow::updateExportButtons);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &ReportGridWindow::updateExportButtons);
+    connect(model, &QAbstractItemModel::modelReset, this, &ReportGridWindow::updateExportButtons);
+    updateExportButtons();
 }
 
 void ReportGridWindow::buildLayout(QLayout* filters, const QList<QWidget*>& inputs,
@@ -94,11 +126,17 @@ void ReportGridWindow::buildLayout(QLayout* filters, const QList<QWidget*>& inpu
     layout->setSpacing(6);
     layout->addLayout(filters);
     layout->addWidget(m_grid);
-    if (underGrid) layout->addWidget(underGrid);
+    // What is under the grid shares its row with the export buttons.
+    auto* under = new QHBoxLayout;
+    under->setSpacing(6);
+    if (underGrid) under->addWidget(underGrid, 1);
+    under->addStretch(underGrid ? 0 : 1);
+    for (QPushButton* b : {m_csv, m_excel, m_pdf, m_print}) under->addWidget(b);
+    layout->addLayout(under);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_firstInput = inputs.isEmpty() ? static_cast<QWidget*>(m_show) : inputs.first();
     QList<QWidget*> order = inputs;
-    order << m_show << m_close << m_grid;
+    order << m_show << m_close << m_grid << m_csv << m_excel << m_pdf << m_print;
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     installEntryKeys();
 }
@@ -127,6 +165,7 @@ void ReportGridWindow::Show() {
 
 void ReportGridWindow::clearGrid() {
     m_grid->setRowCount(0);
+    m_shown = {};
 }
 
 void ReportGridWindow::Highlight_Row(Grid& grid, int row) {
@@ -236,6 +275,157 @@ void ReportGridWindow::showTable(const ReportTable& table, bool sortable) {
     g.setSortFooterRows(footer);
     g.setHeaderSorting(sortable);
     for (int c = 1; c <= cols; ++c) g.setColumnSortable(c, sortable);
+    m_shown = table;
+}
+
+// ---------------------------------------------------------------- export
+
+namespace {
+
+constexpr QChar kCellEnd = u'\x1e';
+constexpr QChar kPathEnd = u'\x1f';
+
+}  // namespace
+
+bool ReportGridWindow::hasExportRows() const {
+    return m_grid->rowCount() > 0;
+}
+
+void ReportGridWindow::updateExportButtons() {
+    const bool on = hasExportRows();
+    for (QPushButton* b : {m_csv, m_excel, m_pdf, m_print}) b->setEnabled(on);
+}
+
+QVector<ReportTable> ReportGridWindow::exportBlocks() const {
+    if (m_grid->rowCount() == 0) return {};
+    return {shownTable()};
+}
+
+ReportTable ReportGridWindow::shownTable() const {
+    const Grid& g = *m_grid;
+    const int rows = int(m_shown.rows.size());
+    // Until the operator sorts, the grid has the report's own order.
+    if (rows < 2 || g.rowCount() != rows || g.horizontalHeader()->sortIndicatorSection() < 0)
+        return m_shown;
+
+    // A sort moved whole rows: find each grid row's table row by what its
+    // cells hold. Rows alike in every cell are interchangeable.
+    const int cols = g.columnCount();
+    QHash<QString, QList<int>> rowsByKey;
+    rowsByKey.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QString key;
+        for (int c = 0; c < cols; ++c) {
+            const ReportCell& cell = m_shown.cell(r, c);
+            if (cell.kind == ReportCellKind::Picture) {
+                key += cell.picture + kPathEnd + kCellEnd;
+            } else {
+                key += kPathEnd + cell.text + kCellEnd;
+            }
+        }
+        rowsByKey[key].append(r);
+    }
+    ReportTable sorted = m_shown;
+    sorted.rows.clear();
+    sorted.rows.reserve(rows);
+    for (int r = 1; r <= rows; ++r) {
+        QString key;
+        for (int c = 1; c <= cols; ++c)
+            key += g.picturePath(c, r) + kPathEnd + g.text(c, r) + kCellEnd;
+        auto it = rowsByKey.find(key);
+        // A row the window changed after showing it: keep the report's order.
+        if (it == rowsByKey.end() || it->isEmpty()) return m_shown;
+        sorted.rows.append(m_shown.rows[it->takeFirst()]);
+    }
+    return sorted;
+}
+
+QString ReportGridWindow::proposedFileName() const {
+    QString name = windowTitle();
+    for (const QChar c : QStringLiteral("\\/:*?\"<>|")) name.remove(c);
+    name = name.simplified();
+    return name.isEmpty() ? QStringLiteral("Report") : name;
+}
+
+void ReportGridWindow::exportCsv() {
+    exportFile(FileKind::Csv);
+}
+
+void ReportGridWindow::exportExcel() {
+    exportFile(FileKind::Excel);
+}
+
+void ReportGridWindow::exportPdf() {
+    exportFile(FileKind::Pdf);
+}
+
+void ReportGridWindow::exportFile(FileKind kind) {
+    struct Kind {
+        const char* title;
+        const char* filter;
+        const char* suffix;
+    };
+    static const Kind kinds[] = {
+        {"Save as CSV", "CSV Files (*.csv)", "csv"},
+        {"Save as Excel Workbook", "Excel Workbooks (*.xlsx)", "xlsx"},
+        {"Save as PDF", "PDF Files (*.pdf)", "pdf"},
+    };
+    const Kind& k = kinds[int(kind)];
+    const QVector<ReportTable> blocks = exportBlocks();
+    if (blocks.isEmpty()) return;
+    const QString suffix = QString::fromLatin1(k.suffix);
+    QString path =
+        m_dialogs.saveFile(QString::fromLatin1(k.title), m_ctx.folder(QStringLiteral("Reports")),
+                           proposedFileName() + u'.' + suffix, QString::fromLatin1(k.filter));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += u'.' + suffix;
+    // The file dialog leaves the question of an existing file to its caller.
+    if (QFileInfo::exists(path) &&
+        !m_dialogs.ask(
+            QDir::toNativeSeparators(path) + QStringLiteral(" already exists. Replace it?"),
+            true)) {
+        return;
+    }
+    QString error;
+    bool written = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        switch (kind) {
+            case FileKind::Csv:
+                written = writeCsvFile(path, blocks, &error);
+                break;
+            case FileKind::Excel:
+                written = writeXlsxFile(path, blocks, &error);
+                break;
+            case FileKind::Pdf:
+                written = writePdfFile(path, blocks, &error);
+                break;
+        }
+    }
+    if (!written) {
+        m_dialogs.fail(QStringLiteral("The report could not be saved as ") +
+                       QDir::toNativeSeparators(path) + QStringLiteral(":\n") + error);
+    }
+}
+
+void ReportGridWindow::printReport() {
+    const QVector<ReportTable> blocks = exportBlocks();
+    if (blocks.isEmpty()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(proposedFileName());
+    prepareReportPage(printer, blocks);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("dlgPrintPreview"));
+    preview.setWindowTitle(windowTitle());
+    QString error;
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* device) {
+        QString why;
+        if (!paintReport(*device, blocks, &why)) error = why;
+    });
+    preview.exec();
+    if (!error.isEmpty())
+        m_dialogs.fail(QStringLiteral("The report could not be printed:\n") + error);
 }
 
 }  // namespace kestrano

@@ -44,6 +44,21 @@ class ReportGridWindow : public ChildWindow {
     // header, only clears.
     static void Highlight_Row(Grid& grid, int row);
 
+    // ---- export: what the grid shows, as a file or on paper. The buttons
+    // sit under the grid, disabled while there is nothing to export. The
+    // rows go out in the order the grid shows them, sorted or not. A file
+    // that exists is replaced only when the operator says so; a failure is
+    // shown, a success says nothing.
+    QPushButton* cmdCsv() const { return m_csv; }
+    QPushButton* cmdExcel() const { return m_excel; }
+    QPushButton* cmdPdf() const { return m_pdf; }
+    QPushButton* cmdPrint() const { return m_print; }
+    void exportCsv();
+    void exportExcel();
+    void exportPdf();
+    // The print preview, from which the operator prints.
+    void printReport();
+
   protected:
     // Whether the filters allow a fill; tells the operator when not. Runs
     // with the grid emptied, before the busy state.
@@ -67,8 +82,23 @@ class ReportGridWindow : public ChildWindow {
     void buildLayout(QLayout* filters, const QList<QWidget*>& inputs, int gridHeightPixels,
                      QWidget* underGrid = nullptr);
 
+    // What the export buttons write: by default the table showTable() last
+    // showed, in the grid's order. A window with more grids, or one that
+    // fills its grid otherwise, gives its own blocks.
+    virtual QVector<ReportTable> exportBlocks() const;
+    // Whether there is anything to export: by default, rows in the grid.
+    virtual bool hasExportRows() const;
+    // Enables the export buttons when there is something to export. Follows
+    // the grid by itself; a window with grids of its own calls it too.
+    void updateExportButtons();
+    // The table last shown, its rows in the order the grid shows them now.
+    ReportTable shownTable() const;
+
   private:
     void fitGridWidth();
+    enum class FileKind { Csv, Excel, Pdf };
+    void exportFile(FileKind kind);
+    QString proposedFileName() const;
 
     Grid* m_grid;
     QPushButton* m_show;
@@ -76,6 +106,12 @@ class ReportGridWindow : public ChildWindow {
     QWidget* m_firstInput = nullptr;
     QVector<ReportColumn> m_columns;
     bool m_filling = false;
+
+    QPushButton* m_csv;
+    QPushButton* m_excel;
+    QPushButton* m_pdf;
+    QPushButton* m_print;
+    ReportTable m_shown;
 };
 
 }  // namespace kestrano

@@ -1,0 +1,311 @@
+// The files a report is saved as, read back: CSV, an Excel workbook (its
+// sheet and strings unzipped), and PDF, each written whole or not at all.
+#include "reports/report_export.h"
+#include "reports/report_print.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace kestrano;
+
+namespace {
+
+ReportColumn column(const QString& caption, int twips, ReportAlign align = ReportAlign::Left) {
+    return {caption, twips, align};
+}
+
+// Orders with a hidden id column, a number, a date and a total row.
+ReportTable smallTable() {
+    ReportTable t;
+    t.title = QStringLiteral("Orders");
+    t.columns = {column(QStringLiteral("Order\r\nNo."), 900, ReportAlign::Right),
+                 column(QStringLiteral("ID"), 0), column(QStringLiteral("Customer"), 2000),
+                 column(QStringLiteral("Date"), 1200, ReportAlign::Centre),
+                 column(QStringLiteral("Amount"), 1200, ReportAlign::Right)};
+    const auto data = [](qint64 no, const QString& customer, const QDate& d, qint64 amount,
+                         quint32 colour) {
+        ReportRow r;
+        r.cells = {ReportCell::number(no), ReportCell::plain(QStringLiteral("id%1").arg(no)),
+                   ReportCell::plain(customer), ReportCell::day(d, QStringLiteral("dd-MM-yyyy")),
+                   ReportCell::number(amount)};
+        r.color = colour;
+        return r;
+    };
+    t.rows << data(101, QStringLiteral("Ravi, Hubli"), QDate(2024, 3, 5), 1500, rgb::kBlack)
+           << data(102, QStringLiteral("Meena"), QDate(2024, 3, 6), -200, rgb::kRed);
+    ReportRow total;
+    total.kind = ReportRow::Kind::Total;
+    total.cells = {ReportCell::plain({}), ReportCell::plain({}),
+                   ReportCell::plain(QStringLiteral("Total")), ReportCell::plain({}),
+                   ReportCell::amountOrEmpty(1300)};
+    t.rows << total;
+    return t;
+}
+
+ReportTable longTable(int rows, int twips = 1500) {
+    ReportTable t;
+    t.title = QStringLiteral("Long");
+    for (int c = 0; c < 5; ++c) t.columns << column(QStringLiteral("Col %1").arg(c), twips);
+    t.rows.resize(rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 5; ++c) t.rows[r].cells << ReportCell::number(r * 10 + c);
+    }
+    return t;
+}
+
+QByteArray unzipped(const QString& zip, const QString& member) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+    if (!unzip.waitForStarted()) {
+        qWarning("unzip is not installed (scripts/setup.sh installs it)");
+        return {};
+    }
+    unzip.waitForFinished();
+    return unzip.readAllStandardOutput();
+}
+
+// The cells of a sheet as "A1" -> {style, type, value}.
+struct XlsxCell {
+    int style = 0;
+    QString type;
+    QString value;
+};
+
+QHash<QString, XlsxCell> sheetCells(const QByteArray& xml) {
+    QHash<QString, XlsxCell> cells;
+    QXmlStreamReader x(xml);
+    QString at;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement()) continue;
+        if (x.name() == u"c") {
+            at = x.attributes().value(QStringLiteral("r")).toString();
+            cells[at].style = x.attributes().value(QStringLiteral("s")).toInt();
+            cells[at].type = x.attributes().value(QStringLiteral("t")).toString();
+        } else if (x.name() == u"v" && !at.isEmpty()) {
+            cells[at].value = x.readElementText();
+        }
+    }
+    return cells;
+}
+
+QStringList sharedStrings(const QByteArray& xml) {
+    QStringList strings;
+    QXmlStreamReader x(xml);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == u"si") strings << QString();
+        if (x.isStartElement() && x.name() == u"t") strings.last() += x.readElementText();
+    }
+    return strings;
+}
+
+// For each cell style (its index in cellXfs), whether its font is bold.
+QList<bool> boldStyles(const QByteArray& xml) {
+    QList<bool> fontBold;
+    QList<bool> styles;
+    QXmlStreamReader x(xml);
+    bool inFonts = false, inXfs = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == u"fonts") inFonts = true;
+            if (x.name() == u"cellXfs") inXfs = true;
+            if (inFonts && x.name() == u"font") fontBold << false;
+            if (inFonts && x.name() == u"b") fontBold.last() = true;
+            if (inXfs && x.name() == u"xf") {
+                const int font = x.attributes().value(QStringLiteral("fontId")).toInt();
+                styles << (font < fontBold.size() && fontBold[font]);
+            }
+        } else if (x.isEndElement()) {
+            if (x.name() == u"fonts") inFonts = false;
+            if (x.name() == u"cellXfs") inXfs = false;
+        }
+    }
+    return styles;
+}
+
+int pdfPages(const QByteArray& pdf) {
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+    return int(QString::fromLatin1(pdf).count(page));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestReportFiles : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+  private slots:
+    void csvHoldsTheShownColumnsOfEveryRow() {
+        QString error;
+        QVERIFY2(writeCsvFile(path(QStringLiteral("a.csv")), {smallTable()}, &error),
+                 qPrintable(error));
+        const QStringList lines =
+            QString::fromUtf8(readAll(path(QStringLiteral("a.csv")))).split(u'\n');
+        QCOMPARE(lines.value(0), QStringLiteral("Order No.,Customer,Date,Amount"));
+        QCOMPARE(lines.value(1), QStringLiteral("101,\"Ravi, Hubli\",05-03-2024,1500"));
+        QCOMPARE(lines.value(2), QStringLiteral("102,Meena,06-03-2024,-200"));
+        QCOMPARE(lines.value(3), QStringLiteral(",Total,,1300"));
+        QVERIFY(!lines.join(u'\n').contains(QStringLiteral("id101")));
+    }
+
+    void xlsxHoldsNumbersAsNumbersAndBoldHeaderAndTotal() {
+        const QString file = path(QStringLiteral("a.xlsx"));
+        QString error;
+        QVERIFY2(writeXlsxFile(file, {smallTable()}, &error), qPrintable(error));
+        const QByteArray sheet = unzipped(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY2(!sheet.isEmpty(), "no sheet read back");
+        const QHash<QString, XlsxCell> cells = sheetCells(sheet);
+        const QStringList strings =
+            sharedStrings(unzipped(file, QStringLiteral("xl/sharedStrings.xml")));
+        const QList<bool> bold = boldStyles(unzipped(file, QStringLiteral("xl/styles.xml")));
+        const auto text = [&](const QString& at) {
+            const XlsxCell c = cells.value(at);
+            return c.type == u"s" ? strings.value(c.value.toInt()) : QString();
+        };
+        const auto isBold = [&](const QString& at) { return bold.value(cells.value(at).style); };
+
+        // Header: the shown captions, bold; the hidden column left out.
+        QCOMPARE(text(QStringLiteral("B1")), QStringLiteral("Customer"));
+        QCOMPARE(text(QStringLiteral("D1")), QStringLiteral("Amount"));
+        for (const char* at : {"A1", "B1", "C1", "D1"}) QVERIFY2(isBold(QLatin1StringView(at)), at);
+        // Numbers as numbers, text as shared strings, data rows not bold.
+        for (const auto& [at, value] : {std::pair{"A2", "101"}, {"D2", "1500"}, {"D3", "-200"}}) {
+            const XlsxCell c = cells.value(QLatin1StringView(at));
+            QVERIFY2(c.type.isEmpty(), at);
+            QCOMPARE(c.value, QLatin1StringView(value));
+        }
+        QCOMPARE(text(QStringLiteral("B2")), QStringLiteral("Ravi, Hubli"));
+        QCOMPARE(text(QStringLiteral("B3")), QStringLiteral("Meena"));
+        QVERIFY(!isBold(QStringLiteral("B2")));
+        QVERIFY(!sheet.contains("id101") && !strings.contains(QStringLiteral("id101")));
+        // The total row is bold.
+        QCOMPARE(text(QStringLiteral("B4")), QStringLiteral("Total"));
+        QVERIFY(isBold(QStringLiteral("B4")));
+        QVERIFY(isBold(QStringLiteral("D4")));
+    }
+
+    void pdfHasAPageForEachScreenfulOfRows_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("twips");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("one row, narrow") << 1 << 1500 << false;
+        QTest::newRow("long, narrow") << 400 << 1500 << false;
+        QTest::newRow("long, wide") << 400 << 2100 << true;
+        QTest::newRow("twice as long") << 800 << 1500 << false;
+    }
+    void pdfHasAPageForEachScreenfulOfRows() {
+        QFETCH(int, rows);
+        QFETCH(int, twips);
+        QFETCH(bool, landscape);
+        const QVector<ReportTable> blocks{longTable(rows, twips)};
+        QCOMPARE(reportOrientation(blocks),
+                 landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const QString file = path(QStringLiteral("long.pdf"));
+        QString error;
+        QVERIFY2(writePdfFile(file, blocks, &error), qPrintable(error));
+        const QByteArray pdf = readAll(file);
+        QVERIFY(pdf.startsWith("%PDF-"));
+        const int pages = pdfPages(pdf);
+        QCOMPARE(pages, reportPageCount(blocks));
+        if (rows == 1) QCOMPARE(pages, 1);
+        if (rows >= 400) QVERIFY(pages > 1);
+        // A4 either way round (595 x 842 points).
+        static const QRegularExpression box(
+            QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+        const QRegularExpressionMatch m = box.match(QString::fromLatin1(pdf));
+        QVERIFY(m.hasMatch());
+        const double w = m.captured(1).toDouble(), h = m.captured(2).toDouble();
+        QCOMPARE(w > h, landscape);
+        QVERIFY(qAbs(qMax(w, h) - 842) < 2 && qAbs(qMin(w, h) - 595) < 2);
+    }
+
+    // Twice the rows take about twice the pages: each page is filled.
+    void pdfPagesAreFilled() {
+        const int one = reportPageCount({longTable(400)});
+        const int two = reportPageCount({longTable(800)});
+        QVERIFY2(qAbs(two - 2 * one) <= 1, qPrintable(QStringLiteral("%1 %2").arg(one).arg(two)));
+        // Blocks follow each other on a page when there is room.
+        QCOMPARE(reportPageCount({longTable(3), longTable(3)}), 1);
+    }
+
+    // A picture is drawn when its file exists; a missing one leaves the cell
+    // blank and the report still prints.
+    void pdfDrawsPicturesThatExist() {
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(QColor(200, 40, 120));
+        const QString photoFile = path(QStringLiteral("photo.png"));
+        QVERIFY(photo.save(photoFile));
+        ReportTable t;
+        t.title = QStringLiteral("Photos");
+        t.columns = {column(QStringLiteral("Code"), 900), column(QStringLiteral("Pic"), 900)};
+        ReportRow row;
+        row.cells = {ReportCell::plain(QStringLiteral("12")), ReportCell::photo(photoFile)};
+        ReportRow missing;
+        missing.cells = {ReportCell::plain(QStringLiteral("15")),
+                         ReportCell::photo(path(QStringLiteral("none.png")))};
+        QString error;
+        const QString file = path(QStringLiteral("photos.pdf"));
+        t.rows = {missing};
+        QVERIFY2(writePdfFile(file, {t}, &error), qPrintable(error));
+        QVERIFY(!readAll(file).contains("/Subtype /Image"));
+        t.rows = {row, missing, row};
+        QVERIFY2(writePdfFile(file, {t}, &error), qPrintable(error));
+        QVERIFY(readAll(file).contains("/Subtype /Image"));
+    }
+
+    void aFailedWriteLeavesNoFile_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("csv") << QStringLiteral("csv");
+        QTest::newRow("xlsx") << QStringLiteral("xlsx");
+        QTest::newRow("pdf") << QStringLiteral("pdf");
+    }
+    void aFailedWriteLeavesNoFile() {
+        QFETCH(QString, suffix);
+        const QString folder = path(QStringLiteral("missing"));
+        const QString file = folder + QStringLiteral("/report.") + suffix;
+        QString error;
+        bool written = true;
+        if (suffix == u"csv") written = writeCsvFile(file, {smallTable()}, &error);
+        if (suffix == u"xlsx") written = writeXlsxFile(file, {smallTable()}, &error);
+        if (suffix == u"pdf") written = writePdfFile(file, {smallTable()}, &error);
+        QVERIFY(!written);
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!QDir(folder).exists());
+    }
+
+    // A file written over keeps nothing of what it held.
+    void pdfReplacesAnOlderFile() {
+        const QString file = path(QStringLiteral("old.pdf"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(200000, 'x'));
+        }
+        QString error;
+        QVERIFY2(writePdfFile(file, {smallTable()}, &error), qPrintable(error));
+        const QByteArray pdf = readAll(file);
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(!pdf.contains("xxxxxxxxxx"));
+        QVERIFY(pdf.trimmed().endsWith("%%EOF"));
+    }
+};
+
+QTEST_MAIN(TestReportFiles)
+#include "tst_report_files.moc"
