@@ -11,6 +11,7 @@
 #include "maintenance/shop_setup.h"
 #include "rental/bill.h"
 #include "reports/report_export.h"
+#include "reports/report_print.h"
 #include "store/database.h"
 #include "store/passwords.h"
 
@@ -21,10 +22,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -568,13 +571,17 @@ int runReport(const std::string& folderArg, const std::string& name,
         complain(QStringLiteral("%1: %2").arg(ctx.YearDataFile, e.description()));
         return DataError;
     }
-    const ReportTable table = fillReport(ctx, *request);
-    if (!table.complete) {
+    const ReportBlocks report = fillReport(ctx, *request);
+    if (!report.complete) {
         complain(QStringLiteral("the report stopped at the failure above; nothing was written."));
         return DataError;
     }
+    if (!report.refusal.isEmpty()) {
+        std::cerr << report.refusal.toStdString() << std::endl;
+        return BadRequest;
+    }
     if (request->outputFile.isEmpty()) {
-        const QByteArray csv = toCsv(QVector<ReportTable>{table}).toUtf8();
+        const QByteArray csv = toCsv(report.blocks).toUtf8();
         std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             complain(QStringLiteral("the report could not be written to standard output."));
@@ -584,19 +591,55 @@ int runReport(const std::string& folderArg, const std::string& name,
     }
     const QString target = QFileInfo(request->outputFile).absoluteFilePath();
     QString error;
-    if (!writeCsvFile(target, {table}, &error)) {
+    bool written = false;
+    switch (request->format) {
+        case ReportFormat::Csv:
+            written = writeCsvFile(target, report.blocks, &error);
+            break;
+        case ReportFormat::Xlsx:
+            written = writeXlsxFile(target, report.blocks, &error);
+            break;
+        case ReportFormat::Pdf:
+            written = writePdfFile(target, report.blocks, &error);
+            break;
+    }
+    if (!written) {
         complain(QStringLiteral("the report was not written: %1").arg(error));
         return WriteFailed;
     }
+    qsizetype rows = 0;
+    for (const ReportTable& block : report.blocks) rows += block.rows.size();
     say(QStringLiteral("The %1 report, %2 rows, is in %3")
-            .arg(qs(name), QString::number(table.rows.size()), target));
+            .arg(qs(name), QString::number(rows), target));
     return Ok;
+}
+
+// "--format pdf" or "--format=pdf" anywhere on the command line.
+bool asksForPdf(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--format=pdf" ||
+            (arg == "--format" && i + 1 < argc &&
+             QString::fromLocal8Bit(argv[i + 1]).trimmed().toLower() == QStringLiteral("pdf"))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // A PDF report draws text, which needs fonts and so a GUI application (on
+    // the offscreen platform: there is no window). Every other command keeps
+    // the plain one, which needs nothing of the desktop.
+    std::unique_ptr<QCoreApplication> app;
+    if (asksForPdf(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("kestrano-admin"));
 
     CLI::App cli{"Creates and looks after the data files of a Kestrano shop."};

@@ -1,5 +1,7 @@
 #include "app/report_cli.h"
 
+#include "reports/item_history.h"
+
 #include <QRegularExpression>
 
 #include <utility>
@@ -26,29 +28,26 @@ const QString kOutput = QStringLiteral("--output");
 constexpr int kMaxOrderNo = 99999;    // the order-number boxes' range
 constexpr int kMaxSearchLength = 25;  // the Alerts window's search box
 
-// A report the command knows. One not available yet is refused by name, so
-// that adding it is a matter of its filter and its kind.
+// A report the command knows and the options it takes.
 struct KnownReport {
     QString name;
-    bool available;
     QStringList options;  // besides --format and -o
 };
 
 const QVector<KnownReport>& knownReports() {
     static const QVector<KnownReport> reports = {
-        {QStringLiteral("general-accounts"), true, {kFrom, kTo, kView, kType, kPaymode}},
-        {QStringLiteral("orders-accounts"), true, {kType, kPaymode, kOrderFrom, kOrderTo}},
-        {QStringLiteral("alerts"), true, {kDate, kType, kAlert, kSearchOn, kSearch}},
-        {QStringLiteral("item-history"), false, {kCode}},
-        {QStringLiteral("all-items"), false, {kType}},
+        {QStringLiteral("general-accounts"), {kFrom, kTo, kView, kType, kPaymode}},
+        {QStringLiteral("orders-accounts"), {kType, kPaymode, kOrderFrom, kOrderTo}},
+        {QStringLiteral("alerts"), {kDate, kType, kAlert, kSearchOn, kSearch}},
+        {QStringLiteral("item-history"), {kCode}},
+        {QStringLiteral("all-items"), {kType}},
     };
     return reports;
 }
 
 QString availableNames() {
     QStringList names;
-    for (const KnownReport& report : knownReports())
-        if (report.available) names << report.name;
+    for (const KnownReport& report : knownReports()) names << report.name;
     const QString last = names.takeLast();
     return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
@@ -209,7 +208,8 @@ const QVector<ReportOption>& reportOptions() {
          QStringLiteral("orders-accounts: the first order number, 0 to 99999 (0: no bound)")},
         {kOrderTo, kOrderTo, QStringLiteral("N"),
          QStringLiteral("orders-accounts: the last order number, 0 to 99999 (0: no bound)")},
-        {kCode, kCode, QStringLiteral("N"), QStringLiteral("item-history: the item's code")},
+        {kCode, kCode, QStringLiteral("N"),
+         QStringLiteral("item-history: the item's code, 1 to 9999 (required)")},
         {kDate, kDate, day,
          QStringLiteral("alerts: the items due on or before this day (default: today)")},
         {kAlert, kAlert, QStringLiteral("KIND"),
@@ -220,7 +220,8 @@ const QVector<ReportOption>& reportOptions() {
         {kSearch, kSearch, QStringLiteral("TEXT"),
          QStringLiteral("alerts: the text searched for, at most 25 characters (with "
                         "--search-on)")},
-        {kFormat, kFormat, QStringLiteral("FORMAT"), QStringLiteral("csv (the default)")},
+        {kFormat, kFormat, QStringLiteral("FORMAT"),
+         QStringLiteral("csv (the default), xlsx or pdf; xlsx and pdf need -o FILE")},
         {QStringLiteral("-o,--output"), kOutput, QStringLiteral("FILE"),
          QStringLiteral("Write to FILE, whole or not at all, instead of standard output")},
     };
@@ -228,11 +229,7 @@ const QVector<ReportOption>& reportOptions() {
 }
 
 QString reportNameHelp() {
-    QStringList later;
-    for (const KnownReport& report : knownReports())
-        if (!report.available) later << report.name;
-    return QStringLiteral("The report: %1 (%2 come later)")
-        .arg(availableNames(), later.join(QStringLiteral(" and ")));
+    return QStringLiteral("The report: %1").arg(availableNames());
 }
 
 std::optional<ReportRequest> readReportRequest(const QString& name,
@@ -243,13 +240,6 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
         if (s.name == name) known = &s;
     if (!known) {
         *refusal = QStringLiteral("there is no report \"%1\"; the reports are %2.")
-                       .arg(name, availableNames());
-        return std::nullopt;
-    }
-    if (!known->available) {
-        *refusal = QStringLiteral(
-                       "the %1 report is not available from the command line yet; "
-                       "the reports are %2.")
                        .arg(name, availableNames());
         return std::nullopt;
     }
@@ -271,22 +261,31 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
     } else if (name == QStringLiteral("orders-accounts")) {
         request.kind = ReportKind::OrdersAccounts;
         request.ordersAccounts = readOrdersAccounts(in);
-    } else {
+    } else if (name == QStringLiteral("alerts")) {
         request.kind = ReportKind::Alerts;
         request.alerts = readAlerts(in, today);
+    } else if (name == QStringLiteral("item-history")) {
+        request.kind = ReportKind::ItemHistory;
+        if (!in.has(kCode)) in.refuse(QStringLiteral("item-history needs --code N."));
+        request.itemCode = in.number(kCode, 9999, 0);
+    } else {
+        request.kind = ReportKind::AllItems;
+        request.allItems.type = in.choice(kType, kTypeWords, request.allItems.type);
     }
 
-    if (in.has(kFormat)) {
-        const QString format = in.text(kFormat).trimmed().toLower();
-        if (format == QStringLiteral("xlsx") || format == QStringLiteral("pdf")) {
-            in.refuse(QStringLiteral("--format %1 is not available yet; csv is.").arg(format));
-        } else if (format != QStringLiteral("csv")) {
-            in.refuse(QStringLiteral("--format takes csv, not \"%1\".").arg(in.text(kFormat)));
-        }
-    }
+    const QString format = in.choice(kFormat,
+                                     {{QStringLiteral("csv"), QStringLiteral("csv")},
+                                      {QStringLiteral("xlsx"), QStringLiteral("xlsx")},
+                                      {QStringLiteral("pdf"), QStringLiteral("pdf")}},
+                                     QStringLiteral("csv"));
+    request.format = format == QStringLiteral("xlsx")  ? ReportFormat::Xlsx
+                     : format == QStringLiteral("pdf") ? ReportFormat::Pdf
+                                                       : ReportFormat::Csv;
     if (in.has(kOutput)) {
         request.outputFile = in.text(kOutput);
         if (request.outputFile.isEmpty()) in.refuse(QStringLiteral("-o needs a file name."));
+    } else if (request.format != ReportFormat::Csv) {
+        in.refuse(QStringLiteral("--format %1 writes a file: give it with -o FILE.").arg(format));
     }
     if (!in.ok()) {
         *refusal = in.refusal();
@@ -295,16 +294,37 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
     return request;
 }
 
-ReportTable fillReport(Context& ctx, const ReportRequest& request) {
+ReportBlocks fillReport(Context& ctx, const ReportRequest& request) {
+    ReportBlocks out;
+    const auto one = [&out](ReportTable table) {
+        out.complete = table.complete;
+        out.blocks << std::move(table);
+    };
     switch (request.kind) {
         case ReportKind::GeneralAccounts:
-            return generalAccounts(ctx, request.generalAccounts);
+            one(generalAccounts(ctx, request.generalAccounts));
+            break;
         case ReportKind::OrdersAccounts:
-            return ordersAccounts(ctx, request.ordersAccounts);
+            one(ordersAccounts(ctx, request.ordersAccounts));
+            break;
         case ReportKind::Alerts:
-            return alertsReport(ctx, request.alerts);
+            one(alertsReport(ctx, request.alerts));
+            break;
+        case ReportKind::AllItems:
+            one(allItems(ctx, request.allItems));
+            break;
+        case ReportKind::ItemHistory: {
+            const ItemHistory item = itemHistory(ctx, request.itemCode);
+            out.complete = item.complete;
+            if (item.itemId <= 0) {
+                if (item.complete) out.refusal = kInvalidDressCode;
+                break;
+            }
+            out.blocks = itemHistoryBlocks(item);
+            break;
+        }
     }
-    return {};
+    return out;
 }
 
 }  // namespace kestrano

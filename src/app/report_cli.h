@@ -4,6 +4,7 @@
 // window would hold them, and where the table goes.
 
 #include "alerts/alerts_report.h"
+#include "reports/all_items.h"
 #include "reports/general_accounts.h"
 #include "reports/orders_accounts.h"
 #include "reports/report_table.h"
@@ -32,14 +33,18 @@ const QVector<ReportOption>& reportOptions();
 // The help of the report name: every report the command knows.
 QString reportNameHelp();
 
-enum class ReportKind { GeneralAccounts, OrdersAccounts, Alerts };
+enum class ReportKind { GeneralAccounts, OrdersAccounts, Alerts, ItemHistory, AllItems };
+enum class ReportFormat { Csv, Xlsx, Pdf };
 
 struct ReportRequest {
     ReportKind kind = ReportKind::GeneralAccounts;
     GeneralAccountsFilter generalAccounts;
     OrdersAccountsFilter ordersAccounts;
     AlertsFilter alerts;
-    QString outputFile;  // empty: standard output
+    qint64 itemCode = 0;
+    AllItemsFilter allItems;
+    ReportFormat format = ReportFormat::Csv;
+    QString outputFile;  // empty: standard output (CSV only)
 };
 
 // The request that the report name and the options given (their texts by long
@@ -50,7 +55,15 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
                                                const QMap<QString, QString>& given,
                                                const QDate& today, QString* refusal);
 
-// The report's table, through the code its window uses.
-ReportTable fillReport(Context& ctx, const ReportRequest& request);
+// What a report gives: one table, or an item's three titled blocks (its
+// order count and earnings, its history, its bookings).
+struct ReportBlocks {
+    QVector<ReportTable> blocks;
+    bool complete = true;  // false after a failure, already reported
+    QString refusal;       // "Invalid Dress Code." for a code no item has
+};
+
+// The report's tables, through the code its window uses.
+ReportBlocks fillReport(Context& ctx, const ReportRequest& request);
 
 }  // namespace kestrano

@@ -105,7 +105,7 @@ ReportTable allItemsRows(Context& ctx, const AllItemsFilter& filter) {
             sql += QStringLiteral("Type = ?");
             values << filter.type;
         }
-        sql += QStringLiteral(" ORDER BY Code");
+        sql += QStringLiteral(" ORDER BY Code, ID");
         const RecordSet items = ctx.yearDb().query(sql, values);
         const QHash<qint64, ItemFigures> all = figures(ctx);
         table.rows.reserve(items.recordCount() + 1);

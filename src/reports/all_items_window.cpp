@@ -106,6 +106,7 @@ AllItemsFilter AllItemsWindow::filter() const {
 }
 
 void AllItemsWindow::clearList() {
+    m_written = {};
     clearGrid();
     m_lastCode->clear();
 }
@@ -141,13 +142,23 @@ void AllItemsWindow::fill() {
             if (!more) break;
         }
     }
+    m_written.title = table.title;
+    m_written.columns = table.columns;
+    m_written.rows = table.rows.mid(0, written);
     if (written > 0) {
         g.setRowCount(written + 1);
-        Add_Row(written + 1, allItemsTotalRow(table, written));
+        m_written.rows << allItemsTotalRow(table, written);
+        Add_Row(written + 1, m_written.rows.last());
     }
+    updateExportButtons();
     m_progress->setValue(0);
     m_progress->hide();
     m_dialogs.inform(kCompleted);
+}
+
+QVector<ReportTable> AllItemsWindow::exportBlocks() const {
+    if (grid()->rowCount() == 0 || m_written.rows.isEmpty()) return {};
+    return {m_written};
 }
 
 void AllItemsWindow::Add_Row(int row, const ReportRow& item) {

@@ -47,8 +47,11 @@ class AllItemsWindow : public ReportGridWindow {
 
   protected:
     void fill() override;
+    // The rows written and their total row.
+    QVector<ReportTable> exportBlocks() const override;
 
   private:
+    ReportTable m_written;  // the rows shown and their total, for the export buttons
     void clearList();
     void Add_Row(int row, const ReportRow& item);
     void viewPhoto(int row);

@@ -178,4 +178,15 @@ ItemHistory itemHistory(Context& ctx, qint64 code) {
     return out;
 }
 
+QVector<ReportTable> itemHistoryBlocks(const ItemHistory& item) {
+    ReportTable figures;
+    figures.title = QStringLiteral("ITEM");
+    figures.columns = {ReportColumn{QStringLiteral("Order Count"), 1200, ReportAlign::Right},
+                       ReportColumn{QStringLiteral("Earnings"), 1200, ReportAlign::Right}};
+    ReportRow row;
+    row.cells = {ReportCell::plain(item.orderCountText()), ReportCell::plain(item.earningsText())};
+    figures.rows << row;
+    return {figures, item.history, item.bookings};
+}
+
 }  // namespace kestrano

@@ -31,4 +31,8 @@ qint64 Get_Dress_Order_Count(Context& ctx, qint64 itemId);
 
 ItemHistory itemHistory(Context& ctx, qint64 code);
 
+// The item as files show it: "ITEM" (the order count and earnings as their
+// boxes show them), "HISTORY" and "BOOKING".
+QVector<ReportTable> itemHistoryBlocks(const ItemHistory& item);
+
 }  // namespace kestrano

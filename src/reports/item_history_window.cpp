@@ -235,6 +235,8 @@ void ItemHistoryWindow::clearItem() {
     m_photoPath.clear();
     m_photo->showFile(QString());
     m_booking->setRowCount(0);
+    m_shown = {};
+    updateExportButtons();
 }
 
 bool ItemHistoryWindow::canFill() {
@@ -257,8 +259,18 @@ void ItemHistoryWindow::fill() {
     m_photo->showFile(h.photo);
     m_orderCount->setText(h.orderCountText());
     m_earnings->setText(h.earningsText());
+    m_shown = h;
     showTable(h.history, true);
     showBookings(h.bookings);
+    updateExportButtons();
+}
+
+QVector<ReportTable> ItemHistoryWindow::exportBlocks() const {
+    if (m_itemId <= 0) return {};
+    QVector<ReportTable> blocks = itemHistoryBlocks(m_shown);
+    blocks[1] = shownTable();
+    blocks[1].title = m_shown.history.title;
+    return blocks;
 }
 
 void ItemHistoryWindow::showBookings(const ReportTable& table) {

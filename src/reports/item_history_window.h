@@ -57,6 +57,9 @@ class ItemHistoryWindow : public ReportGridWindow {
   protected:
     bool canFill() override;
     void fill() override;
+    // The item's figures, its history in the grid's order, and its bookings.
+    QVector<ReportTable> exportBlocks() const override;
+    bool hasExportRows() const override { return m_itemId > 0; }
 
   private:
     void clearItem();
@@ -68,6 +71,7 @@ class ItemHistoryWindow : public ReportGridWindow {
     QLabel* m_earnings;
     Grid* m_booking;
     qint64 m_itemId = 0;
+    ItemHistory m_shown;  // what the window shows, for the export buttons
     QString m_photoPath;
 };
 

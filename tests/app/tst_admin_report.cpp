@@ -134,8 +134,14 @@ class TestAdminReport : public QObject {
         row("no name", {}, "name");
         row("unknown name", {"weekly"}, "there is no report \"weekly\"");
         row("name in capitals", {"ALERTS"}, "there is no report");
-        row("item-history", {"item-history", "--code", "12"}, "not available");
-        row("all-items", {"all-items"}, "not available");
+        row("item-history without a code", {"item-history"}, "needs --code");
+        row("item code with letters", {"item-history", "--code", "12a"}, "from 0 to 9999");
+        row("item code too high", {"item-history", "--code", "10000"}, "from 0 to 9999");
+        row("--type with item-history", {"item-history", "--code", "12", "--type", "Dress"},
+            "--type does not belong");
+        row("--code with all-items", {"all-items", "--code", "12"}, "--code does not belong");
+        row("unknown type with all-items", {"all-items", "--type", "Shoes"},
+            "--type takes Dress or Jewellery");
         row("unknown option", {"alerts", "--colour", "red"}, "--colour");
         row("two names", {"alerts", "orders-accounts"}, "orders-accounts");
         row("--alert with general-accounts", {"general-accounts", "--alert", "booking"},
@@ -181,8 +187,8 @@ class TestAdminReport : public QObject {
         row("search too long",
             {"alerts", "--search-on", "customer", "--search", "abcdefghijklmnopqrstuvwxyz"},
             "at most 25 characters");
-        row("xlsx", {"orders-accounts", "--format", "xlsx"}, "not available yet");
-        row("pdf", {"alerts", "--format", "pdf"}, "not available yet");
+        row("xlsx without a file", {"orders-accounts", "--format", "xlsx"}, "give it with -o");
+        row("pdf without a file", {"alerts", "--format", "pdf"}, "give it with -o");
         row("unknown format", {"alerts", "--format", "doc"}, "--format takes csv");
     }
     void refusesWhatItCannotDo() {

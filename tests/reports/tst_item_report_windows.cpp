@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kestrano;
@@ -214,6 +215,43 @@ class TestItemReportWindows : public QObject {
         if (QTest::currentTestFailed()) return;
         QVERIFY(w.cmdShow()->isEnabled());
         QVERIFY(m_dialogs.shown.isEmpty());
+    }
+
+    // The export buttons write what the windows show: the item's three blocks,
+    // and the items with their total, the same files as the command line's.
+    void exportsWhatTheWindowsShow() {
+        QTemporaryDir out;
+        const auto readAll = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+        };
+        const QString expectedDir = QStringLiteral(KESTRANO_REPORT_EXPECTED_DIR "/");
+
+        ItemHistoryWindow& h = history();
+        QVERIFY(!h.cmdCsv()->isEnabled());
+        typeCode(h.txtDress_Code(), QStringLiteral("12"));
+        QTest::keyClick(h.txtDress_Code(), Qt::Key_Return);
+        QVERIFY(h.cmdCsv()->isEnabled());
+        const QString historyFile = out.filePath(QStringLiteral("history.csv"));
+        m_dialogs.file(historyFile);
+        QTest::mouseClick(h.cmdCsv(), Qt::LeftButton);
+        QCOMPARE(readAll(historyFile),
+                 readAll(expectedDir + QStringLiteral("item_history_12.csv")));
+        typeCode(h.txtDress_Code(), QStringLiteral("1"));
+        QVERIFY(!h.cmdCsv()->isEnabled());
+
+        AllItemsWindow& w = items();
+        w.cboType()->setFocus();
+        QTest::keyClick(w.cboType(), Qt::Key_Down);
+        QTest::keyClick(w.cboType(), Qt::Key_Down);
+        QCOMPARE(w.cboType()->selectedText(), QStringLiteral("Jewellery"));
+        m_dialogs.information(QStringLiteral("Completed."));
+        QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
+        const QString itemsFile = out.filePath(QStringLiteral("items.csv"));
+        m_dialogs.file(itemsFile);
+        QTest::mouseClick(w.cmdCsv(), Qt::LeftButton);
+        QCOMPARE(readAll(itemsFile),
+                 readAll(expectedDir + QStringLiteral("all_items_jewellery.csv")));
     }
 
     void itemHistoryRefusesAnUnknownCode_data() {

@@ -105,6 +105,9 @@ class TestReportExport : public QObject {
         add("alerts_return_customer", {"alerts", "--date", "2024-06-30", "--alert", "return",
                                        "--search-on", "customer", "--search", "ra"});
         add("alerts_return_all", {"alerts", "--date", "2024-06-30", "--alert", "return"});
+        // Code 12 is also an item of the other profile, which must not answer.
+        add("item_history_12", {"item-history", "--code", "12"});
+        add("all_items_jewellery", {"all-items", "--type", "Jewellery"});
     }
     void standardOutput() {
         QFETCH(QString, name);
@@ -115,6 +118,41 @@ class TestReportExport : public QObject {
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(lines(run.out), lines(want));
         QCOMPARE(run.out, want);
+    }
+
+    void unknownItemCode() {
+        const Run run =
+            admin({QStringLiteral("item-history"), QStringLiteral("--code"), QStringLiteral("99")});
+        QVERIFY(run.exitCode != 0);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains(QStringLiteral("Invalid Dress Code.")), qPrintable(run.err));
+    }
+
+    // Workbooks and PDF files go to a file; their contents are checked where
+    // they are written.
+    void fileFormats_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("xlsx") << QStringLiteral("xlsx") << QByteArray("PK\x03\x04");
+        QTest::newRow("pdf") << QStringLiteral("pdf") << QByteArray("%PDF");
+    }
+    void fileFormats() {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, magic);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("history.") + format);
+        const Run refused = admin({QStringLiteral("item-history"), QStringLiteral("--code"),
+                                   QStringLiteral("12"), QStringLiteral("--format"), format});
+        QVERIFY2(refused.exitCode != 0 && refused.err.contains(QStringLiteral("-o")),
+                 qPrintable(refused.err));
+        const Run run =
+            admin({QStringLiteral("item-history"), QStringLiteral("--code"), QStringLiteral("12"),
+                   QStringLiteral("--format"), format, QStringLiteral("-o"), file});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(magic.size()) == magic);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void outputFileHoldsTheSameBytes() {
