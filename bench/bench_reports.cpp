@@ -19,7 +19,9 @@
 #include "maintenance/shop_generator.h"
 #include "maintenance/shop_setup.h"
 #include "masters/photo_store.h"
+#include "reports/all_items.h"
 #include "reports/general_accounts.h"
+#include "reports/item_history.h"
 #include "reports/orders_accounts.h"
 #include "reports/report_table.h"
 #include "shell/grid.h"
@@ -365,6 +367,58 @@ ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
 
 // ---- the grid, filled as a report window fills it
 
+// Every item with its figures in one statement: the counts and earnings, and
+// the earliest waiting line with its measurements, grouped per item.
+ReportTable rawAllItems(Context& ctx) {
+    ReportTable table;
+    table.title = kAllItemsCaption;
+    table.columns = {column("Dress ID", 0, ReportAlign::Left),
+                     column("Dress Code", 900, ReportAlign::Centre),
+                     column("Pic", 900, ReportAlign::Centre),
+                     column("Order\r\nCount", 1000, ReportAlign::Centre),
+                     column("Dress\r\nStatus", 1500, ReportAlign::Left),
+                     column("Next\r\nBooking", 1400, ReportAlign::Centre),
+                     column("Measurments", 1500, ReportAlign::Left),
+                     column("Earnings", 1200)};
+    Statement q(ctx.yearDb(),
+                "SELECT M.ID, M.Code, M.Status, M.IsPhoto_1, C.N, C.E, W.B, W.Me FROM Master M"
+                " LEFT JOIN (SELECT DressID, COUNT(*) AS N, SUM(Earnings) AS E"
+                "  FROM Dress_OBR_Details WHERE YourProfileID = 1 GROUP BY DressID) C"
+                "  ON C.DressID = M.ID"
+                " LEFT JOIN (SELECT DressID, MIN(Booking_Date) AS B, Measurments AS Me"
+                "  FROM Dress_OBR_Details WHERE YourProfileID = 1 AND IsBooked IS NOT 1"
+                "  AND IsCancelled IS NOT 1 AND Booking_Date IS NOT NULL GROUP BY DressID) W"
+                "  ON W.DressID = M.ID"
+                " WHERE M.Type IN ('Dress', 'Jewellery') ORDER BY M.Code, M.ID");
+    qint64 earnings = 0;
+    const auto row = [](qint64 id, const QString& code, qint64 count, const QString& status,
+                        const QString& next, const QString& measurements, qint64 earned) {
+        ReportRow r;
+        r.cells.resize(8);
+        r.cells[0] = ReportCell::plain(QString::number(id));
+        r.cells[1] = ReportCell{code, ReportCellKind::Number, {}, {}};
+        r.cells[3] = ReportCell::number(count);
+        const bool booked = status.compare(QStringLiteral("Booked"), Qt::CaseInsensitive) == 0;
+        r.cells[4] = ReportCell::plain(booked ? status : QStringLiteral("-"));
+        r.cells[5] = ReportCell::plain(dayText(next, QStringLiteral("dd-MM-yyyy")));
+        r.cells[6] = ReportCell::plain(measurements);
+        r.cells[7] = ReportCell::number(earned);
+        return r;
+    };
+    while (q.next()) {
+        earnings += q.number(5);
+        ReportRow r =
+            row(q.number(0), q.text(1), q.number(4), q.text(2), q.text(6), q.text(7), q.number(5));
+        if (q.number(3) != 0) r.cells[2] = ReportCell::photo(itemPhotoPath(ctx, q.number(0), 1));
+        table.rows << r;
+    }
+    if (!q.error().isEmpty()) table.complete = false;
+    if (!table.rows.isEmpty()) {
+        table.rows << row(0, QString(), 0, QString(), QString(), QStringLiteral("Total"), earnings);
+    }
+    return table;
+}
+
 Qt::Alignment alignmentOf(ReportAlign align) {
     switch (align) {
         case ReportAlign::Left:
@@ -473,6 +527,9 @@ const std::vector<ReportCase>& reportCases() {
                                 return rawAlerts(ctx, BigShop::get().yearEnd, returns);
                             }});
         }
+        list.push_back({"all_items", 850,
+                        [](Context& ctx) { return allItems(ctx, AllItemsFilter{}); },
+                        [](Context& ctx) { return rawAllItems(ctx); }});
         return list;
     }();
     return cases;
@@ -536,7 +593,27 @@ void BM_Report(benchmark::State& state, std::size_t caseIndex, bool raw) {
     state.counters["grid_ms"] = t.totalMs - t.reportMs;
 }
 
+// One item's history and bookings, items taken in turn.
+void BM_ItemHistory(benchmark::State& state) {
+    BigShop& shop = BigShop::get();
+    if (!shop.ctx()) {
+        state.SkipWithError(qPrintable(shop.failure));
+        return;
+    }
+    qint64 code = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        code = code % 9999 + 1;
+        const ItemHistory h = itemHistory(*shop.ctx(), code);
+        rows += h.history.rows.size() + h.bookings.rows.size();
+    }
+    state.counters["rows_per_item"] = double(rows) / double(state.iterations());
+}
+
 void registerBenchmarks() {
+    benchmark::RegisterBenchmark("BM_ItemHistory", BM_ItemHistory)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     for (std::size_t i = 0; i < reportCases().size(); ++i) {
         for (const bool raw : {false, true}) {
             const std::string name =
