@@ -48,10 +48,10 @@ struct Bucket {
     std::map<QString, Amounts> days;  // by 'YYYY-MM-DD'; one empty key outside the Detailed view
 };
 
-// One pass over the item rows that have any transaction within the days (a
-// plain scan, "+" keeps the three date indexes out of it: gathering rows
-// through all three costs more than reading the year once); each
-// transaction is added to every bucket whose filters it passes. Dates are
+// One pass over the item rows that have any transaction within the days; each
+// transaction is added to every bucket whose filters it passes. The "+" keeps
+// the three date indexes out of the plan: gathering the rows through all three
+// costs more than reading the year's rows once. Dates are
 // stored as 'YYYY-MM-DD'; a date stored with a time of day counts by its day.
 // The order-number lists, by the type alone, come from the same pass.
 void scan(Context& ctx, const QDate& from, const QDate& to, bool byDay, QVector<Bucket>& buckets,
@@ -62,9 +62,9 @@ void scan(Context& ctx, const QDate& from, const QDate& to, bool byDay, QVector<
     const QVariantList values{ctx.CurrentProfileID, from, next, from, next, from, next};
     ctx.yearDb().forEachRow(
         QStringLiteral(
-            "SELECT D.ParentID, substr(D.Order_EntryDate, 1, 10), substr(D.Booking_EntryDate, 1, "
-            "10),"
-            " substr(D.Return_EntryDate, 1, 10), D.IsBooked, D.IsReturned,"
+            "SELECT D.ParentID, substr(D.Order_EntryDate, 1, 10),"
+            " substr(D.Booking_EntryDate, 1, 10), substr(D.Return_EntryDate, 1, 10),"
+            " D.IsBooked, D.IsReturned,"
             " D.Rent_Received, D.Earnings, D.Booking_Deposit, D.Return_Charges,"
             " D.Return_Balance_Collected, D.Return_Refund, M.Type,"
             " O.ID IS NOT NULL, O.PayMode, B.ID IS NOT NULL, B.PayMode, R.ID IS NOT NULL, R.PayMode"
