@@ -49,21 +49,10 @@ QLabel* boldCaption(QWidget* parent, const QString& text) {
     return label;
 }
 
-Qt::Alignment alignmentOf(ReportAlign align) {
-    switch (align) {
-        case ReportAlign::Centre:
-            return Qt::AlignHCenter;
-        case ReportAlign::Right:
-            return Qt::AlignRight;
-        case ReportAlign::Left:
-            break;
-    }
-    return Qt::AlignLeft;
-}
-
 // The widths grow with the grid's font as in the other reports, but only as
 // far as lets the two grids stand side by side on a 1366-pixel screen.
 constexpr int kColumnsPixels = 1080;
+constexpr int kNarrowCaptionRoom = 16;
 
 double widthScale(const Grid& g, const QVector<ReportColumn>& history,
                   const QVector<ReportColumn>& bookings) {
@@ -71,43 +60,8 @@ double widthScale(const Grid& g, const QVector<ReportColumn>& history,
     for (const auto* columns : {&history, &bookings}) {
         for (const ReportColumn& c : *columns) twips += c.widthTwips;
     }
-    const double font = g.fontMetrics().horizontalAdvance(QStringLiteral("0123456789")) / 60.0;
-    return qBound(1.0, qMin(font, kColumnsPixels * double(Grid::kTwipsPerPixel) / twips), 1.5);
-}
-
-// Widths at the scale, never narrower than the caption; the grid as wide as
-// its columns.
-void fitColumns(Grid& g, const QVector<ReportColumn>& columns, double scale) {
-    const QFontMetrics font = g.horizontalHeader()->fontMetrics();
-    int width = g.verticalHeader()->width() + 2 * g.frameWidth() +
-                g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-    for (int c = 1; c <= columns.size(); ++c) {
-        const ReportColumn& column = columns[c - 1];
-        int textWidth = 0;
-        for (const QString& line : column.caption.split(QStringLiteral("\r\n")))
-            textWidth = qMax(textWidth, font.horizontalAdvance(line));
-        g.setColumnWidthTwips(c, column.hidden() ? 0
-                                                 : qMax(qRound(column.widthTwips * scale),
-                                                        (textWidth + 16) * Grid::kTwipsPerPixel));
-        if (!column.hidden()) width += g.columnWidth(c - 1);
-    }
-    g.setFixedWidth(width);
-}
-
-// The booking grid, set up as the report frame sets up its own: the header
-// 520 twips high, white read-only cells.
-void setUpBookingGrid(Grid& g, const QVector<ReportColumn>& columns) {
-    g.setWordWrap(false);
-    g.setRowHeightTwips(0, ReportGridWindow::kHeaderTwips);
-    const int digits = g.verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
-    g.verticalHeader()->setFixedWidth(digits + 12);
-    g.setColumnCount(int(columns.size()));
-    for (int c = 1; c <= columns.size(); ++c) {
-        g.setText(c, 0, columns[c - 1].caption);
-        g.setAlignment(CellRange::column(c), alignmentOf(columns[c - 1].align));
-    }
-    g.setLocked(CellRange::all(), true);
-    g.setBackColor(CellRange::all(), ReportGridWindow::kWhite);
+    return qMax(1.0, qMin(ReportGridWindow::fontScale(g),
+                          kColumnsPixels * double(Grid::kTwipsPerPixel) / twips));
 }
 
 }  // namespace
@@ -171,11 +125,13 @@ ItemHistoryWindow::ItemHistoryWindow(Context& ctx, Dialogs& dialogs, QWidget* pa
     cmdShow()->setDefault(true);
 
     const ItemHistory none = itemHistory(m_ctx, 0);
+    // Both grids at one scale, with little room beside the captions, so that
+    // they stand side by side.
     setColumns(none.history.columns);
-    setUpBookingGrid(*m_booking, none.bookings.columns);
+    prepareGrid(*m_booking);
     const double scale = widthScale(*grid(), none.history.columns, none.bookings.columns);
-    fitColumns(*grid(), none.history.columns, scale);
-    fitColumns(*m_booking, none.bookings.columns, scale);
+    setUpColumns(*grid(), none.history.columns, scale, kNarrowCaptionRoom);
+    setUpColumns(*m_booking, none.bookings.columns, scale, kNarrowCaptionRoom);
 
     auto* filters = new QHBoxLayout;
     filters->setSpacing(8);

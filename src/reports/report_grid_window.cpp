@@ -25,9 +25,6 @@ namespace kestrano {
 
 namespace {
 
-// Pixels beside a caption: the margins and the sort arrow.
-constexpr int kCaptionRoom = 32;
-
 Qt::Alignment alignmentOf(ReportAlign align) {
     switch (align) {
         case ReportAlign::Centre:
@@ -90,12 +87,7 @@ ReportGridWindow::ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, m_close, &QPushButton::click);
 
-    Grid& g = *m_grid;
-    g.setWordWrap(false);
-    g.setRowHeightTwips(0, kHeaderTwips);
-    // Room for the row numbers of a long report, so the grid keeps its width.
-    const int digits = g.verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
-    g.verticalHeader()->setFixedWidth(digits + 12);
+    prepareGrid(*m_grid);
     connect(m_grid, &Grid::cellClicked, this,
             [this](int, int row) { Highlight_Row(*m_grid, row); });
 
@@ -173,17 +165,28 @@ void ReportGridWindow::Highlight_Row(Grid& grid, int row) {
     if (row > 0) grid.setBackColor(CellRange::row(row), kHighlight);
 }
 
-void ReportGridWindow::setColumns(const QVector<ReportColumn>& columns) {
-    m_columns = columns;
-    Grid& g = *m_grid;
-    g.setRowCount(0);
-    g.setColumnCount(int(columns.size()));
-    const QFontMetrics font = g.horizontalHeader()->fontMetrics();
+void ReportGridWindow::prepareGrid(Grid& g) {
+    g.setWordWrap(false);
+    g.setRowHeightTwips(0, kHeaderTwips);
+    // Room for the row numbers of a long report, so the grid keeps its width.
+    const int digits = g.verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
+    g.verticalHeader()->setFixedWidth(digits + 12);
+}
+
+double ReportGridWindow::fontScale(const Grid& g) {
     // The widths were laid out for a font whose digits are 6 pixels wide;
     // they grow with the grid's own font, so that numbers and dates keep
     // their room.
-    const double scale =
-        qBound(1.0, g.fontMetrics().horizontalAdvance(QStringLiteral("0123456789")) / 60.0, 1.5);
+    return qBound(1.0, g.fontMetrics().horizontalAdvance(QStringLiteral("0123456789")) / 60.0, 1.5);
+}
+
+void ReportGridWindow::setUpColumns(Grid& g, const QVector<ReportColumn>& columns, double scale,
+                                    int captionRoom) {
+    g.setRowCount(0);
+    g.setColumnCount(int(columns.size()));
+    const QFontMetrics font = g.horizontalHeader()->fontMetrics();
+    int width = g.verticalHeader()->width() + 2 * g.frameWidth() +
+                g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
     for (int c = 1; c <= columns.size(); ++c) {
         const ReportColumn& column = columns[c - 1];
         g.setText(c, 0, column.caption);
@@ -192,26 +195,22 @@ void ReportGridWindow::setColumns(const QVector<ReportColumn>& columns) {
             textWidth = qMax(textWidth, font.horizontalAdvance(line));
         const int twips = column.hidden() ? 0
                                           : qMax(qRound(column.widthTwips * scale),
-                                                 (textWidth + kCaptionRoom) * Grid::kTwipsPerPixel);
+                                                 (textWidth + captionRoom) * Grid::kTwipsPerPixel);
         g.setColumnWidthTwips(c, twips);
         g.setAlignment(CellRange::column(c), alignmentOf(column.align));
+        if (!column.hidden()) width += g.columnWidth(c - 1);
     }
     // Every report row is read-only; a photo cell still answers a double-click.
     // Every cell has its white ground from the start, as after a highlight
     // is cleared, so the active cell shows only its frame.
     g.setLocked(CellRange::all(), true);
     g.setBackColor(CellRange::all(), kWhite);
-    fitGridWidth();
+    g.setFixedWidth(width);
 }
 
-void ReportGridWindow::fitGridWidth() {
-    const Grid& g = *m_grid;
-    int width = g.verticalHeader()->width() + 2 * g.frameWidth() +
-                g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-    for (int c = 1; c <= g.columnCount(); ++c) {
-        if (!g.isColumnHidden(c - 1)) width += g.columnWidth(c - 1);
-    }
-    m_grid->setFixedWidth(width);
+void ReportGridWindow::setColumns(const QVector<ReportColumn>& columns) {
+    m_columns = columns;
+    setUpColumns(*m_grid, columns, fontScale(*m_grid));
 }
 
 void ReportGridWindow::showTable(const ReportTable& table, bool sortable) {

@@ -24,6 +24,8 @@ class ReportGridWindow : public ChildWindow {
     static inline const QColor kWhite{255, 255, 255};
     static inline const QColor kHighlight{249, 219, 242};
     static constexpr int kHeaderTwips = 520;
+    // Pixels beside a caption: the margins and the sort arrow.
+    static constexpr int kCaptionRoom = 32;
 
     ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString& windowName,
                      const QString& caption, const QString& showCaption = QStringLiteral("&Show"),
@@ -43,6 +45,17 @@ class ReportGridWindow : public ChildWindow {
     // Every cell white, then the row (when above 0) pale pink; row 0, the
     // header, only clears.
     static void Highlight_Row(Grid& grid, int row);
+
+    // Any report grid of a window: a grid of its own first gets the report
+    // look (prepareGrid), then its columns (setUpColumns), their widths at
+    // the scale and never narrower than the caption and captionRoom pixels
+    // (the sort arrow's room), read-only white cells, the grid as wide as
+    // its columns.
+    static void prepareGrid(Grid& g);
+    static void setUpColumns(Grid& g, const QVector<ReportColumn>& columns, double scale,
+                             int captionRoom = kCaptionRoom);
+    // How much the widths grow with the grid's font (1 to 1.5).
+    static double fontScale(const Grid& g);
 
     // ---- export: what the grid shows, as a file or on paper. The buttons
     // sit under the grid, disabled while there is nothing to export. The
@@ -95,7 +108,6 @@ class ReportGridWindow : public ChildWindow {
     ReportTable shownTable() const;
 
   private:
-    void fitGridWidth();
     enum class FileKind { Csv, Excel, Pdf };
     void exportFile(FileKind kind);
     QString proposedFileName() const;
