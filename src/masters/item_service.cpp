@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "store/database.h"
 #include "store/helpers.h"
+#include "store/new_ids.h"
 
 #include <QDir>
 
@@ -134,16 +135,19 @@ QString ItemService::saveQuestion() const {
     return QStringLiteral("Save ") + m_formName + QStringLiteral(" Details?");
 }
 
-bool ItemService::SaveFields(ItemEntry& entry, bool isNew) {
-    if (!isNew && !canEdit(m_ctx)) return false;
+SaveResult ItemService::SaveFields(ItemEntry& entry, bool isNew) {
+    if (!isNew && !canEdit(m_ctx)) return SaveResult::failed();
     QString sql;
     qint64 id = entry.id;
     try {
         Database& db = m_ctx.yearDb();
         const QDate date = today();
+        Transaction tx(db);
+        // Another window or program may have taken the code meanwhile.
+        if (const CheckResult refusal = ValidateEntry(entry)) throw SaveRefused(*refusal);
         if (isNew) {
-            id = Get_New_ID(m_ctx, QStringLiteral("ID"), kTable);
-            if (id <= 0) return false;  // the helper has reported it
+            sql = QStringLiteral("takeNewId(Master)");
+            id = takeNewId(db, kTable);
             sql = QStringLiteral(
                 "INSERT INTO Master (YourProfileID, ID, Type, Code, Name, Rent_Amount, "
                 "Deposit_Amount, Color, Size, IsPhoto_1, IsPhoto_2, IsActive, Remarks, "
@@ -165,18 +169,21 @@ bool ItemService::SaveFields(ItemEntry& entry, bool isNew) {
                               entry.photo2.flagToSave() ? 1 : 0, entry.isActive ? 1 : 0,
                               entry.remarks, m_ctx.CurrentUserID, date, id, m_itemType});
             // Saving onto a row that is gone must not pass for a save.
-            if (changed == 0) throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+            if (changed != 1) throw SaveRefused(CheckFailure{deletedMeanwhile(entry.code)});
         }
+        tx.commit();
+    } catch (const SaveRefused& refused) {
+        return SaveResult::refused(refused.why());
     } catch (const DbError& e) {
         m_ctx.ErrorReport(m_formName, QStringLiteral("SaveFields"), e, sql);
-        return false;
+        return SaveResult::failed();
     }
     entry.id = id;
     // The row stays saved whatever happens to the pictures; those failures
     // are reported on their own.
     Save_Image_Photo(m_ctx, id, 1, entry.photo1);
     Save_Image_Photo(m_ctx, id, 2, entry.photo2);
-    return true;
+    return SaveResult::saved();
 }
 
 CheckResult ItemService::checkDelete(qint64 id) const {
@@ -190,24 +197,38 @@ QString ItemService::deleteQuestion() const {
     return QStringLiteral("Delete ") + m_formName + QStringLiteral(" Details?");
 }
 
-bool ItemService::deleteItem(qint64 id) {
-    if (!canEdit(m_ctx)) return false;
-    const QString sql = QStringLiteral("DELETE FROM Master WHERE ID = ? AND Type = ?");
+SaveResult ItemService::deleteItem(qint64 id) {
+    if (!canEdit(m_ctx)) return SaveResult::failed();
+    QString sql = QStringLiteral("DELETE FROM Master WHERE ID = ? AND Type = ?");
     try {
         Database& db = m_ctx.yearDb();
         Transaction tx(db);
+        // Checked again under the write lock: an order may have taken the item
+        // meanwhile. A failed check was reported and counts as used.
+        const RecordUse use =
+            Is_Record_Used(m_ctx, m_formName, QString::number(id), {}, KeyType::Long);
+        if (use.used) throw SaveRefused(CheckFailure{use.message});
+        const qint64 code =
+            db.scalar(QStringLiteral("SELECT Code FROM Master WHERE ID = ?"), {id}).toLongLong();
         // Only the row of this type: another type's photos are not ours to remove.
-        if (db.exec(sql, {id, m_itemType}) == 0) {
-            throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+        if (db.exec(sql, {id, m_itemType}) != 1) {
+            throw SaveRefused(CheckFailure{deletedMeanwhile(code)});
         }
         PhotoFilesRemoval photos(stagingFolder(m_ctx), itemPhotoFiles(m_ctx, id));
         tx.commit();
         photos.commit();
-        return true;
+        return SaveResult::saved();
+    } catch (const SaveRefused& refused) {
+        return SaveResult::refused(refused.why());
     } catch (const DbError& e) {
         m_ctx.ErrorReport(m_formName, QStringLiteral("cmdDelete_Click"), e, sql);
-        return false;
+        return SaveResult::failed();
     }
+}
+
+QString ItemService::deletedMeanwhile(qint64 code) const {
+    return m_formName + QStringLiteral(" Code ") + QString::number(code) +
+           QStringLiteral(" has been deleted meanwhile by another window or program.");
 }
 
 QString ItemService::windowIconPath() const {

@@ -75,20 +75,21 @@ class ItemService {
     CheckResult ValidateEntry(ItemEntry& entry) const;
     QString saveQuestion() const;  // "Save Dress Details?"
 
-    // Writes a checked entry: a new item takes the next ID (set in the entry),
-    // a saved one is changed in place; then the photos are stored. False after
-    // a reported failure, in which case nothing was written and the entry is
-    // as it was. A photo failure is reported but keeps the written row.
-    bool SaveFields(ItemEntry& entry, bool isNew);
+    // Writes the entry, after the checks have passed again under the write
+    // lock: a new item takes an ID never given before (set in the entry), a
+    // saved one is changed in place; then the photos are stored. Unless it is
+    // saved, nothing was written and the entry is as it was. A photo failure
+    // is reported but keeps the written row.
+    SaveResult SaveFields(ItemEntry& entry, bool isNew);
 
     // Why the item may not be deleted, before the questions: the operator is
     // no administrator (no message), or something refers to it (the message
     // names the table; empty when the check failed and was reported).
     CheckResult checkDelete(qint64 id) const;
     QString deleteQuestion() const;  // "Delete Dress Details?"
-    // Deletes the item of this type and its photo files, all or nothing.
-    // False after a reported failure, or when the operator may not delete.
-    bool deleteItem(qint64 id);
+    // Deletes the item of this type and its photo files, all or nothing,
+    // after the usage check has passed again under the write lock.
+    SaveResult deleteItem(qint64 id);
 
     // The Jewellery window's own icon, when the file is there; else empty.
     QString windowIconPath() const;
@@ -97,6 +98,8 @@ class ItemService {
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
   private:
+    QString deletedMeanwhile(qint64 code) const;
+
     Context& m_ctx;
     QString m_formName;
     QString m_itemType;

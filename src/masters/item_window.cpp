@@ -256,13 +256,29 @@ CheckResult ItemWindow::ValidateEntry() {
 
 bool ItemWindow::saveEntry() {
     ItemEntry entry = readEntry();
-    if (!m_service.SaveFields(entry, IsNewEntry())) return false;
+    const SaveResult saved = m_service.SaveFields(entry, IsNewEntry());
+    if (saved.isRefused()) {
+        m_dialogs.fail(saved.refusal.message);
+        // An item deleted meanwhile has nothing left to edit.
+        if (!IsNewEntry() && !m_service.FillFields(m_id)) {
+            ClearEntry();
+            SetViewingState();
+            Fill_List();
+            focusList();
+            return false;
+        }
+        focusCheckFailure(saved.refusal);
+        return false;
+    }
+    if (!saved) return false;
     Fill_List();
     return true;
 }
 
 bool ItemWindow::deleteEntry() {
-    if (!m_service.deleteItem(m_id)) return false;
+    const SaveResult deleted = m_service.deleteItem(m_id);
+    if (deleted.isRefused()) m_dialogs.fail(deleted.refusal.message);
+    if (!deleted) return false;
     Fill_List();
     return true;
 }

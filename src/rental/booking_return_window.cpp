@@ -792,7 +792,9 @@ CheckResult BookingReturnWindow::ValidateEntry() {
 
 bool BookingReturnWindow::saveEntry() {
     BookingEntry entry = readEntry();
-    if (!m_service.SaveFields(entry, IsNewEntry())) return false;
+    const SaveResult saved = m_service.SaveFields(entry, IsNewEntry());
+    if (saved.isRefused()) showRefusal(entry, saved.refusal);
+    if (!saved) return false;
     if (IsNewEntry() || m_shownRow <= 0) {
         Fill_List();
     } else {
@@ -805,9 +807,27 @@ bool BookingReturnWindow::saveEntry() {
 }
 
 bool BookingReturnWindow::deleteEntry() {
-    if (!m_service.deleteEntry(m_id, m_orderId)) return false;
+    const SaveResult deleted = m_service.deleteEntry(m_id, m_orderId);
+    if (deleted.isRefused()) m_dialogs.fail(deleted.refusal.message);
+    if (!deleted) return false;
     Fill_List();
     return true;
+}
+
+void BookingReturnWindow::showRefusal(const BookingEntry& typed, const CheckFailure& why) {
+    m_dialogs.fail(why.message);
+    const std::optional<BookingEntry> current = m_service.reread(typed, IsNewEntry());
+    if (!current) {
+        clearEntry(false);
+        SetViewingState();
+        Fill_List();
+        focusList();
+        return;
+    }
+    const int listRow = m_shownRow;
+    showEntry(*current);
+    m_shownRow = listRow;
+    focusCheckFailure(why);
 }
 
 }  // namespace kestrano

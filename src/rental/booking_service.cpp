@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "rental/earnings.h"
 #include "store/helpers.h"
+#include "store/new_ids.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -232,7 +233,12 @@ QVector<BookingItemRow> BookingService::FillBooking_Details(qint64 orderId) cons
 }
 
 qint64 BookingService::nextEntryNumber() const {
-    return Get_New_ID(m_ctx, QStringLiteral("ID"), tableName());
+    try {
+        return peekNewId(m_ctx.yearDb(), tableName());
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(QStringLiteral("basMain"), QStringLiteral("Get_New_ID"), e);
+        return 0;
+    }
 }
 
 BookingEntry BookingService::newEntry(const QDate& entryDate) const {
@@ -259,29 +265,15 @@ CheckResult BookingService::ValidateEntry(const BookingEntry& entry, bool isNew)
                                          : QStringLiteral("Invalid Booking Date."),
                             booking_fields::EntryDate};
     }
+    try {
+        if (const CheckResult changed = checkAgainstFile(entry, isNew)) return changed;
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(m_formName, QStringLiteral("ValidateEntry"), e, e.statement());
+        return CheckFailure{QString(), booking_fields::Grid};
+    }
     int ticked = 0;
-    const QString sql = QStringLiteral("SELECT Status, BookingID FROM Master WHERE ID = ?");
-    for (int r = 1; r <= entry.rows.size(); ++r) {
-        const BookingItemRow& row = entry.rows.at(r - 1);
-        if (!row.selected) continue;
-        ++ticked;
-        if (m_returnMode || row.returned) continue;
-        // Read now, not when the window opened: another window may have handed
-        // the item over meanwhile.
-        try {
-            const RecordSet rs = m_ctx.yearDb().query(sql, {row.itemId});
-            if (rs.isEmpty()) continue;
-            const bool booked = rs.value(0, 0).toString().compare(QStringLiteral("Booked"),
-                                                                  Qt::CaseInsensitive) == 0;
-            const bool byThisEntry = !isNew && rs.value(0, 1).toLongLong() == entry.id;
-            if (booked && !byThisEntry) {
-                return CheckFailure{QStringLiteral("Dress already Delivered, but not Returned."),
-                                    booking_fields::Grid, r, Code};
-            }
-        } catch (const DbError& e) {
-            m_ctx.ErrorReport(m_formName, QStringLiteral("ValidateEntry"), e, sql);
-            return CheckFailure{QString(), booking_fields::Grid, r, Code};
-        }
+    for (const BookingItemRow& row : entry.rows) {
+        if (row.selected) ++ticked;
     }
     if (ticked == 0) {
         return CheckFailure{QStringLiteral("Minimum One Dress should be Selected."),
@@ -290,19 +282,199 @@ CheckResult BookingService::ValidateEntry(const BookingEntry& entry, bool isNew)
     return std::nullopt;
 }
 
+namespace {
+
+// What the data file holds of one item row of an order.
+struct StoredItemRow {
+    bool cancelled = false;
+    bool booked = false;
+    bool returned = false;
+    qint64 bookingId = 0;
+    qint64 returnId = 0;
+    qint64 deposit = 0;
+    qint64 balance = 0;
+};
+
+const QString kReadAgain = QStringLiteral(" The entry has been read again.");
+
+QString codeOf(const BookingItemRow& row) {
+    return QStringLiteral("Dress/Jewellery Code ") + row.itemCode.trimmed();
+}
+
+QString deletedMeanwhile(const QString& what) {
+    return what + QStringLiteral(" has been deleted meanwhile by another window or program.");
+}
+
+}  // namespace
+
+CheckResult BookingService::newerHandOver(qint64 itemId, qint64 bookingId,
+                                          const QString& code) const {
+    const RecordSet rs = m_ctx.yearDb().query(
+        QStringLiteral("SELECT BookingID, ParentID FROM Dress_OBR_Details WHERE YourProfileID = ?"
+                       " AND DressID = ? AND IsBooked = 1 AND BookingID > ? ORDER BY BookingID"
+                       " LIMIT 1"),
+        {m_ctx.CurrentProfileID, itemId, bookingId});
+    if (rs.isEmpty()) return std::nullopt;
+    return CheckFailure{code + QStringLiteral(" has been handed over again since (") +
+                        kBookingForm + QStringLiteral(" No. ") + rs.value(0, 0).toString() +
+                        QStringLiteral(" of Order No. ") + rs.value(0, 1).toString() +
+                        QStringLiteral("), so its return cannot be undone.")};
+}
+
+CheckResult BookingService::checkAgainstFile(const BookingEntry& entry, bool isNew) const {
+    using namespace booking_columns;
+    Database& db = m_ctx.yearDb();
+    auto cell = [](const QString& message, int row, int column) {
+        return CheckResult(CheckFailure{message, booking_fields::Grid, row, column});
+    };
+    if (!isNew && db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tableName() +
+                                QStringLiteral(" WHERE ID = ?"),
+                            {entry.id})
+                          .toLongLong() == 0) {
+        return CheckFailure{
+            deletedMeanwhile(m_formName + QStringLiteral(" No. ") + QString::number(entry.id))};
+    }
+    const QString order = QStringLiteral("Order No. ") + QString::number(entry.orderId);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order WHERE ID = ?"), {entry.orderId})
+            .toLongLong() == 0) {
+        return CheckFailure{deletedMeanwhile(order), booking_fields::OrderNo};
+    }
+    QHash<qint64, StoredItemRow> stored;
+    db.forEachRow(
+        QStringLiteral("SELECT DressID, IsCancelled, IsBooked, IsReturned, BookingID, ReturnID,"
+                       " Booking_Deposit, Rent_Balance FROM Dress_OBR_Details WHERE ParentID = ?"),
+        {entry.orderId}, [&](const QVector<QVariant>& r) {
+            StoredItemRow& s = stored[r.at(0).toLongLong()];
+            s.cancelled = r.at(1).toLongLong() != 0;
+            s.booked = r.at(2).toLongLong() != 0;
+            s.returned = r.at(3).toLongLong() != 0;
+            s.bookingId = r.at(4).toLongLong();
+            s.returnId = r.at(5).toLongLong();
+            s.deposit = r.at(6).toLongLong();
+            s.balance = r.at(7).toLongLong();
+            return true;
+        });
+    auto isOwn = [&](const StoredItemRow& s) {
+        return !isNew && (m_returnMode ? s.returnId : s.bookingId) == entry.id;
+    };
+    if (!isNew) {
+        // Every row the file holds for this entry must be in the window, ticked
+        // or not; otherwise another window changed the entry and this save
+        // would undo what it did.
+        QSet<qint64> shown;
+        for (const BookingItemRow& row : entry.rows) shown.insert(row.itemId);
+        for (auto s = stored.cbegin(); s != stored.cend(); ++s) {
+            if (isOwn(s.value()) && !shown.contains(s.key())) {
+                return CheckFailure{QStringLiteral("This ") + m_formName +
+                                        QStringLiteral(" has been changed meanwhile by another "
+                                                       "window or program.") +
+                                        kReadAgain,
+                                    booking_fields::Grid};
+            }
+        }
+    }
+    for (int r = 1; r <= entry.rows.size(); ++r) {
+        const BookingItemRow& row = entry.rows.at(r - 1);
+        if (row.itemId < 1) continue;
+        const auto held = stored.constFind(row.itemId);
+        const bool known = held != stored.cend();
+        const bool own = known && isOwn(*held);
+        if (!row.selected) {
+            // An own row unticked is given back its earlier state.
+            if (own && m_returnMode) {
+                if (CheckResult newer = newerHandOver(row.itemId, held->bookingId, codeOf(row))) {
+                    newer->field = booking_fields::Grid;
+                    newer->row = r;
+                    newer->column = Select;
+                    return newer;
+                }
+            } else if (own && held->returned && !row.returned) {
+                return cell(codeOf(row) + QStringLiteral(" has come back meanwhile (") +
+                                kReturnForm + QStringLiteral(" No. ") +
+                                QString::number(held->returnId) + QStringLiteral(").") + kReadAgain,
+                            r, Code);
+            }
+            continue;
+        }
+        if (!known) {
+            return cell(codeOf(row) + QStringLiteral(" is no longer on ") + order +
+                            QStringLiteral(": the order has been changed meanwhile.") + kReadAgain,
+                        r, Code);
+        }
+        const StoredItemRow& s = *held;
+        if (m_returnMode) {
+            if (!s.booked) {
+                return cell(QStringLiteral("The hand-over of ") + codeOf(row) +
+                                QStringLiteral(" has been undone meanwhile.") + kReadAgain,
+                            r, Code);
+            }
+            if (s.returned && !own) {
+                return cell(codeOf(row) + QStringLiteral(" has come back meanwhile (") +
+                                kReturnForm + QStringLiteral(" No. ") +
+                                QString::number(s.returnId) + QStringLiteral(").") + kReadAgain,
+                            r, Code);
+            }
+            // The refund the operator was shown must be the one that is saved.
+            if (s.deposit != row.deposit || s.balance != row.balance) {
+                return cell(QStringLiteral("The deposit or the rent balance of ") + codeOf(row) +
+                                QStringLiteral(" has been changed meanwhile: its refund is now ") +
+                                QString::number(s.deposit - s.balance - row.charges) +
+                                QStringLiteral(".") + kReadAgain,
+                            r, Charges);
+            }
+            continue;
+        }
+        if (row.returned) {
+            // Locked in the window; it must still be this Booking's and back.
+            if (!(own && s.returned)) {
+                return cell(QStringLiteral("The return of ") + codeOf(row) +
+                                QStringLiteral(" has been undone meanwhile.") + kReadAgain,
+                            r, Code);
+            }
+            continue;
+        }
+        if (s.cancelled) {
+            return cell(codeOf(row) + QStringLiteral(" of ") + order +
+                            QStringLiteral(" has been cancelled meanwhile.") + kReadAgain,
+                        r, Code);
+        }
+        if (own && s.returned) {
+            return cell(codeOf(row) + QStringLiteral(" has come back meanwhile (") + kReturnForm +
+                            QStringLiteral(" No. ") + QString::number(s.returnId) +
+                            QStringLiteral(").") + kReadAgain,
+                        r, Code);
+        }
+        if (s.booked && !own) {
+            return cell(codeOf(row) + QStringLiteral(" of ") + order +
+                            QStringLiteral(" has been handed over meanwhile (") + kBookingForm +
+                            QStringLiteral(" No. ") + QString::number(s.bookingId) +
+                            QStringLiteral(").") + kReadAgain,
+                        r, Code);
+        }
+        // The item itself may be out with another customer, on another order.
+        const qint64 out =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details WHERE YourProfileID = ?"
+                                     " AND DressID = ? AND IsBooked = 1 AND (IsReturned = 0 OR"
+                                     " IsReturned IS NULL) AND BookingID <> ?"),
+                      {m_ctx.CurrentProfileID, row.itemId, isNew ? qint64(0) : entry.id})
+                .toLongLong();
+        if (out > 0) return cell(QStringLiteral("Dress already Delivered, but not Returned."), r, Code);
+    }
+    return std::nullopt;
+}
+
 QString BookingService::saveQuestion() const {
     return QStringLiteral("Save ") + m_formName + QStringLiteral(" Details?");
 }
 
-bool BookingService::SaveFields(BookingEntry& entry, bool isNew) {
-    if (!isNew && !m_ctx.CurrentUserIsAdmin) return false;
-    // The refund is always the deposit less what is still due and the charges.
+SaveResult BookingService::SaveFields(BookingEntry& entry, bool isNew) {
+    if (!isNew && !m_ctx.CurrentUserIsAdmin) return SaveResult::failed();
     QVector<BookingItemRow> rows = entry.rows;
     for (BookingItemRow& row : rows) {
         row.refund = m_returnMode ? refundOf(row) : 0;
         if (!m_returnMode) row.charges = 0;
     }
-    const BookingTotals totals = RecomputeTotals(rows);
+    const BookingTotals typed = RecomputeTotals(rows);
     const QString stamp = now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const qint64 profile = m_ctx.CurrentProfileID;
     const QString table = tableName();
@@ -314,16 +486,19 @@ bool BookingService::SaveFields(BookingEntry& entry, bool isNew) {
     try {
         Database& db = m_ctx.yearDb();
         Transaction tx(db);
+        // Under the write lock every check sees what the file holds now: another
+        // window or program may have saved since the operator was asked.
+        if (const CheckResult refusal = ValidateEntry(entry, isNew)) throw SaveRefused(*refusal);
         if (isNew) {
-            sql = QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM ") + table;
-            id = db.scalar(sql).toLongLong();
+            sql = QStringLiteral("takeNewId(") + table + QLatin1Char(')');
+            id = takeNewId(db, table);
             if (m_returnMode) {
                 sql = QStringLiteral(
                     "INSERT INTO Dress_Return (YourProfileID, ID, EntryDate, OrderID, PayMode,"
                     " ReturnBy, Total_Charges, Total_Refund, CreatedUserID, ModUserID, ModDate)"
                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
                 db.exec(sql, {profile, id, entry.entryDate, entry.orderId, entry.payMode,
-                              entry.person, totals.charges, totals.refund, m_ctx.CurrentUserID,
+                              entry.person, typed.charges, typed.refund, m_ctx.CurrentUserID,
                               m_ctx.CurrentUserID, stamp});
             } else {
                 sql = QStringLiteral(
@@ -332,41 +507,25 @@ bool BookingService::SaveFields(BookingEntry& entry, bool isNew) {
                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
                 db.exec(sql,
                         {profile, id, entry.entryDate, entry.orderId, entry.payMode, entry.person,
-                         totals.deposit, m_ctx.CurrentUserID, m_ctx.CurrentUserID, stamp});
+                         typed.deposit, m_ctx.CurrentUserID, m_ctx.CurrentUserID, stamp});
             }
         } else {
-            QVariantList values{entry.entryDate, entry.orderId, entry.payMode, entry.person};
-            if (m_returnMode) {
-                sql = QStringLiteral(
-                    "UPDATE Dress_Return SET EntryDate = ?, OrderID = ?, PayMode = ?, ReturnBy = ?,"
-                    " Total_Charges = ?, Total_Refund = ?, ModUserID = ?, ModDate = ? WHERE ID = "
-                    "?");
-                values << totals.charges << totals.refund;
-            } else {
-                sql = QStringLiteral(
-                    "UPDATE Dress_Booking SET EntryDate = ?, OrderID = ?, PayMode = ?,"
-                    " DeliveryTo = ?, Total_Deposit = ?, ModUserID = ?, ModDate = ? WHERE ID = ?");
-                values << totals.deposit;
-            }
-            values << m_ctx.CurrentUserID << stamp << id;
-            if (db.exec(sql, values) == 0) {
+            sql = QStringLiteral("UPDATE ") + table +
+                  QStringLiteral(" SET EntryDate = ?, OrderID = ?, PayMode = ?, ") +
+                  (m_returnMode ? QStringLiteral("ReturnBy") : QStringLiteral("DeliveryTo")) +
+                  QStringLiteral(" = ?, ModUserID = ?, ModDate = ? WHERE ID = ?");
+            if (db.exec(sql, {entry.entryDate, entry.orderId, entry.payMode, entry.person,
+                              m_ctx.CurrentUserID, stamp, id}) != 1) {
                 throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
             }
         }
 
         procedure = QStringLiteral("SaveFields_Details");
-        // A Booking's items that have come back since stay as they are.
+        // A Booking's items that have come back stay as they are; the checks
+        // above found them where the window shows them.
         QSet<qint64> keep;
         for (const BookingItemRow& row : rows) {
             if (row.returned) keep.insert(row.itemId);
-        }
-        if (!m_returnMode && !isNew) {
-            sql = QStringLiteral(
-                "SELECT DressID FROM Dress_OBR_Details WHERE BookingID = ? AND IsReturned = 1");
-            db.forEachRow(sql, {id}, [&](const QVector<QVariant>& r) {
-                keep.insert(r.at(0).toLongLong());
-                return true;
-            });
         }
         if (!isNew) {
             // Undo what this entry did before; ticked rows are written again below.
@@ -389,22 +548,30 @@ bool BookingService::SaveFields(BookingEntry& entry, bool isNew) {
                   notIn(QStringLiteral("ID"), keep, values);
             db.exec(sql, values);
         }
+        // The row statements select by order and item: two rows of one item
+        // move together, with the first row's figures.
+        QSet<qint64> written;
         for (const BookingItemRow& row : rows) {
             if (row.itemId < 1) continue;
-            if (row.selected && !keep.contains(row.itemId)) {
+            if (row.selected && !keep.contains(row.itemId) && !written.contains(row.itemId)) {
+                written.insert(row.itemId);
+                const auto changedMeanwhile = [&] {
+                    return SaveRefused(CheckFailure{
+                        codeOf(row) + QStringLiteral(" has been changed meanwhile.") + kReadAgain,
+                        booking_fields::Grid});
+                };
                 if (m_returnMode) {
-                    // Only what is out with the customer can come back.
+                    // Only what is out with the customer can come back; the
+                    // refund comes from the deposit and balance as stored.
                     sql = QStringLiteral(
                         "UPDATE Dress_OBR_Details SET IsReturned = 1, ReturnID = ?,"
-                        " Return_EntryDate = ?, Return_Charges = ?, Return_Refund = ?"
-                        " WHERE ParentID = ? AND DressID = ? AND IsBooked = 1");
-                    if (db.exec(sql, {id, entry.entryDate, row.charges, row.refund, entry.orderId,
-                                      row.itemId}) == 0) {
-                        throw DbError(kNoCurrentRecord,
-                                      QStringLiteral("Item %1 of order %2 is not handed over.")
-                                          .arg(row.itemCode)
-                                          .arg(entry.orderId),
-                                      sql);
+                        " Return_EntryDate = ?, Return_Charges = ?,"
+                        " Return_Refund = COALESCE(Booking_Deposit, 0) - COALESCE(Rent_Balance, 0)"
+                        " - ? WHERE ParentID = ? AND DressID = ? AND IsBooked = 1"
+                        " AND (IsReturned = 0 OR IsReturned IS NULL)");
+                    if (db.exec(sql, {id, entry.entryDate, row.charges, row.charges,
+                                      entry.orderId, row.itemId}) < 1) {
+                        throw changedMeanwhile();
                     }
                     // The item's own state follows only while this hand-over is its
                     // latest: once it is out again with another customer, an edit of
@@ -418,13 +585,23 @@ bool BookingService::SaveFields(BookingEntry& entry, bool isNew) {
                     sql = QStringLiteral(
                         "UPDATE Dress_OBR_Details SET IsBooked = 1, BookingID = ?,"
                         " Booking_EntryDate = ?, Booking_Deposit = ?"
-                        " WHERE ParentID = ? AND DressID = ?");
-                    db.exec(sql, {id, entry.entryDate, row.deposit, entry.orderId, row.itemId});
+                        " WHERE ParentID = ? AND DressID = ? AND (IsBooked = 0 OR IsBooked IS NULL)"
+                        " AND (IsCancelled = 0 OR IsCancelled IS NULL)");
+                    if (db.exec(sql, {id, entry.entryDate, row.deposit, entry.orderId,
+                                      row.itemId}) < 1) {
+                        throw changedMeanwhile();
+                    }
                     // Out again: the return it last came back with is history.
                     sql = QStringLiteral(
                         "UPDATE Master SET Status = 'Booked', BookingID = ?, ReturnID = 0 WHERE "
                         "ID = ?");
-                    db.exec(sql, {id, row.itemId});
+                    if (db.exec(sql, {id, row.itemId}) != 1) {
+                        throw SaveRefused(CheckFailure{
+                            codeOf(row) +
+                                QStringLiteral(" is no longer in the catalogue: it has been "
+                                               "deleted meanwhile."),
+                            booking_fields::Grid});
+                    }
                 }
             }
             sql = QStringLiteral("Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID");
@@ -432,30 +609,97 @@ bool BookingService::SaveFields(BookingEntry& entry, bool isNew) {
                                                                       row.itemId);
         }
         procedure = QStringLiteral("SaveFields");
+        // The header's totals are those of the entry's rows as stored.
+        if (m_returnMode) {
+            sql = QStringLiteral(
+                "UPDATE Dress_Return SET"
+                " Total_Charges = (SELECT COALESCE(SUM(Return_Charges), 0) FROM Dress_OBR_Details"
+                "  WHERE ReturnID = ?),"
+                " Total_Refund = (SELECT COALESCE(SUM(Return_Refund), 0) FROM Dress_OBR_Details"
+                "  WHERE ReturnID = ?)"
+                " WHERE ID = ?");
+            if (db.exec(sql, {id, id, id}) != 1) {
+                throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+            }
+        } else {
+            sql = QStringLiteral(
+                "UPDATE Dress_Booking SET Total_Deposit = (SELECT COALESCE(SUM(Booking_Deposit),"
+                " 0) FROM Dress_OBR_Details WHERE BookingID = ?) WHERE ID = ?");
+            if (db.exec(sql, {id, id}) != 1) {
+                throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+            }
+        }
         Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, entry.orderId, 0);
         tx.commit();
+    } catch (const SaveRefused& refused) {
+        return SaveResult::refused(refused.why());
     } catch (const DbError& e) {
         m_ctx.ErrorReport(m_formName, procedure, e, e.statement().isEmpty() ? sql : e.statement());
-        return false;
+        return SaveResult::failed();
     }
     entry.id = id;
     entry.rows = rows;
-    return true;
+    return SaveResult::saved();
 }
 
-CheckResult BookingService::checkDelete(qint64 /*entryId*/, qint64 orderId) const {
+std::optional<BookingEntry> BookingService::reread(const BookingEntry& typed, bool isNew) const {
+    BookingEntry current = typed;
+    if (isNew) {
+        const PendingOrder pending = FillOrder(typed.orderId);
+        current.rows = pending.rows;
+        if (!pending.refusal) current.customer = pending.customer;
+    } else {
+        const std::optional<BookingEntry> stored = FillFields(typed.id);
+        if (!stored) return std::nullopt;
+        current.customer = stored->customer;
+        current.rows = stored->rows + FillBooking_Details(stored->orderId);
+    }
+    QHash<qint64, BookingItemRow> typedRows;
+    for (const BookingItemRow& row : typed.rows) typedRows.insert(row.itemId, row);
+    for (BookingItemRow& row : current.rows) {
+        const auto was = typedRows.constFind(row.itemId);
+        if (was == typedRows.cend() || row.returned) continue;
+        row.selected = was->selected;
+        if (m_returnMode) {
+            row.charges = was->charges;
+            row.refund = refundOf(row);
+        } else {
+            row.deposit = was->deposit;
+        }
+    }
+    return current;
+}
+
+CheckResult BookingService::checkDelete(qint64 entryId, qint64 orderId) const {
     if (!m_ctx.CurrentUserIsAdmin) return CheckFailure{};
-    if (m_returnMode) return std::nullopt;
     const QString sql = QStringLiteral(
         "SELECT COUNT(*) FROM Dress_OBR_Details WHERE ParentID = ? AND IsReturned = 1 AND "
         "YourProfileID = ?");
     try {
+        // A Return is undone only while its items have not gone out again.
+        if (m_returnMode) return returnUndoRefusal(entryId);
         if (m_ctx.yearDb().scalar(sql, {orderId, m_ctx.CurrentProfileID}).toLongLong() > 0) {
             return CheckFailure{QStringLiteral("Booking already Returned, So NO DELETE.")};
         }
     } catch (const DbError& e) {
-        m_ctx.ErrorReport(m_formName, QStringLiteral("cmdDelete_Click"), e, sql);
+        m_ctx.ErrorReport(m_formName, QStringLiteral("cmdDelete_Click"), e,
+                          e.statement().isEmpty() ? sql : e.statement());
         return CheckFailure{};
+    }
+    return std::nullopt;
+}
+
+CheckResult BookingService::returnUndoRefusal(qint64 returnId) const {
+    const RecordSet rs = m_ctx.yearDb().query(
+        QStringLiteral("SELECT S.DressID, S.BookingID, D.Code FROM Dress_OBR_Details S"
+                       " LEFT OUTER JOIN Master D ON S.DressID = D.ID WHERE S.ReturnID = ?"),
+        {returnId});
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        const QString code = QStringLiteral("Dress/Jewellery Code ") + rs.value(r, 2).toString();
+        if (CheckResult newer =
+                newerHandOver(rs.value(r, 0).toLongLong(), rs.value(r, 1).toLongLong(), code)) {
+            return newer;
+        }
     }
     return std::nullopt;
 }
@@ -464,8 +708,8 @@ QString BookingService::deleteQuestion() const {
     return QStringLiteral("Delete Booking?");
 }
 
-bool BookingService::deleteEntry(qint64 entryId, qint64 orderId) {
-    if (!m_ctx.CurrentUserIsAdmin) return false;
+SaveResult BookingService::deleteEntry(qint64 entryId, qint64 orderId) {
+    if (!m_ctx.CurrentUserIsAdmin) return SaveResult::failed();
     const qint64 profile = m_ctx.CurrentProfileID;
     const QString idColumn =
         m_returnMode ? QStringLiteral("ReturnID") : QStringLiteral("BookingID");
@@ -473,18 +717,22 @@ bool BookingService::deleteEntry(qint64 entryId, qint64 orderId) {
     try {
         Database& db = m_ctx.yearDb();
         Transaction tx(db);
-        if (!m_returnMode) {
-            // Checked again under the write lock: a return may have come meanwhile.
+        // Checked again under the write lock: a return or a new hand-over may
+        // have come meanwhile.
+        if (m_returnMode) {
+            sql = QStringLiteral("returnUndoRefusal");
+            if (CheckResult refusal = returnUndoRefusal(entryId)) throw SaveRefused(*refusal);
+        } else {
             sql = QStringLiteral(
                 "SELECT COUNT(*) FROM Dress_OBR_Details WHERE ParentID = ? AND IsReturned = 1");
             if (db.scalar(sql, {orderId}).toLongLong() > 0) {
-                throw DbError(kNoCurrentRecord,
-                              QStringLiteral("Booking already Returned, So NO DELETE."));
+                throw SaveRefused(CheckFailure{QStringLiteral("Booking already Returned, So NO DELETE.")});
             }
         }
         sql = QStringLiteral("DELETE FROM ") + tableName() + QStringLiteral(" WHERE ID = ?");
-        if (db.exec(sql, {entryId}) == 0) {
-            throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+        if (db.exec(sql, {entryId}) != 1) {
+            throw SaveRefused(CheckFailure{
+                deletedMeanwhile(m_formName + QStringLiteral(" No. ") + QString::number(entryId))});
         }
         QSet<qint64> items;
         sql = QStringLiteral("SELECT DressID FROM Dress_OBR_Details WHERE ") + idColumn +
@@ -520,11 +768,13 @@ bool BookingService::deleteEntry(qint64 entryId, qint64 orderId) {
         }
         Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, orderId, 0);
         tx.commit();
-        return true;
+        return SaveResult::saved();
+    } catch (const SaveRefused& refused) {
+        return SaveResult::refused(refused.why());
     } catch (const DbError& e) {
         m_ctx.ErrorReport(m_formName, QStringLiteral("cmdDelete_Click"), e,
                           e.statement().isEmpty() ? sql : e.statement());
-        return false;
+        return SaveResult::failed();
     }
 }
 

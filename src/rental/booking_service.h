@@ -148,31 +148,53 @@ class BookingService {
     // A new entry: today's date, paymode "UPI", the next number.
     BookingEntry newEntry(const QDate& entryDate) const;
 
-    // The checks of Save, in their order. Whether an item is out with a
-    // customer is read from the data file at the moment of the check.
+    // The checks of Save, in their order. Also checks the entry against what
+    // the data file holds now: the entry and its order still exist, every
+    // ticked row is still pending (Booking: not cancelled, not handed over by
+    // another entry, its item not out with another customer; Return: still
+    // out, with the deposit and balance the window shows), the entry's rows in
+    // the file are those the window shows, and an own Return row unticked has
+    // not gone out again since.
     CheckResult ValidateEntry(const BookingEntry& entry, bool isNew) const;
     QString saveQuestion() const;  // "Save Dress Booking Details?"
 
-    // Writes a checked entry in one transaction: the header (a new entry takes
-    // the next number, stored back into the entry), then what this entry did
-    // before is undone and the ticked rows are written, the items' status kept
-    // in step, then the earnings. A Booking's items that have come back since
-    // are left as they are. Refunds are computed here. False after a reported
-    // failure, in which case nothing was written.
-    bool SaveFields(BookingEntry& entry, bool isNew);
+    // Writes the entry in one transaction, after every check of ValidateEntry
+    // has passed again under the write lock: the header (a new entry takes a
+    // number never given before, stored back into the entry), then what this
+    // entry did before is undone and the ticked rows are written, the items'
+    // status kept in step, then the header's totals from the stored rows and
+    // the earnings. A Booking's items that have come back are left as they
+    // are. Refunds come from the stored deposit and balance. Each row update
+    // must touch its row, or nothing is saved.
+    SaveResult SaveFields(BookingEntry& entry, bool isNew);
+
+    // After a refusal of SaveFields: the entry as the data file holds it now
+    // (a new entry: the order's pending items), with the ticks, deposits and
+    // charges the operator typed for rows that are still there. Nothing when
+    // the entry is gone.
+    std::optional<BookingEntry> reread(const BookingEntry& typed, bool isNew) const;
 
     // Refusal before the delete questions: a Booking of an order any item of
-    // which has come back.
+    // which has come back; a Return one of whose items has gone out again
+    // since.
     CheckResult checkDelete(qint64 entryId, qint64 orderId) const;
     QString deleteQuestion() const;  // "Delete Booking?" in both modes
     // Deletes the entry and gives its items back their previous state, in one
-    // transaction. False after a reported failure.
-    bool deleteEntry(qint64 entryId, qint64 orderId);
+    // transaction, after the refusals of checkDelete are checked again under
+    // the write lock.
+    SaveResult deleteEntry(qint64 entryId, qint64 orderId);
 
     // When the entry was changed, for ModDate; replaceable in tests and by the generator.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
   private:
+    // The checks against the data file; throws DbError.
+    CheckResult checkAgainstFile(const BookingEntry& entry, bool isNew) const;
+    // The first hand-over of the item after the given one, which keeps a
+    // return of the earlier one from being undone; throws DbError.
+    CheckResult newerHandOver(qint64 itemId, qint64 bookingId, const QString& code) const;
+    CheckResult returnUndoRefusal(qint64 returnId) const;
+
     BookingItemRow rowOf(const QVector<QVariant>& record, bool selected, bool returned) const;
     QVector<BookingItemRow> readRows(const QString& sql, const QVariantList& values,
                                      const std::function<bool(const QVector<QVariant>&)>& ticked,

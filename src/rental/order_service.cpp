@@ -4,6 +4,7 @@
 #include "rental/availability.h"
 #include "rental/earnings.h"
 #include "store/helpers.h"
+#include "store/new_ids.h"
 
 #include <QSet>
 
@@ -28,6 +29,13 @@ QVariant dateOrNull(const QDate& date) {
 CheckResult cellFailure(const QString& message, int row, int column) {
     return CheckFailure{message, order_fields::Grid, row, column};
 }
+
+QString codeInRow(const OrderItemRow& row, int r) {
+    return QStringLiteral("Dress/Jewellery Code ") + row.itemCode.trimmed() +
+           QStringLiteral(" in Row ") + QString::number(r);
+}
+
+const QString kOrderReadAgain = QStringLiteral(" The order has been read again.");
 
 }  // namespace
 
@@ -177,7 +185,12 @@ std::optional<OrderEntry> OrderService::FillFields(qint64 orderId) const {
 }
 
 qint64 OrderService::nextOrderNumber() const {
-    return Get_New_ID(m_ctx, QStringLiteral("ID"), QStringLiteral("Dress_Order"));
+    try {
+        return peekNewId(m_ctx.yearDb(), QStringLiteral("Dress_Order"));
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(QStringLiteral("basMain"), QStringLiteral("Get_New_ID"), e);
+        return 0;
+    }
 }
 
 OrderEntry OrderService::newEntry(const QDate& orderDate) const {
@@ -217,6 +230,21 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
         return CheckFailure{QStringLiteral("Add  any one Dress/Jewellery."), order_fields::Grid};
     }
 
+    // What the data file holds now of the order and its items; the window's
+    // copy may be older than another window's or program's save.
+    StoredOrder stored;
+    try {
+        stored = readStoredOrder(entry, isNew);
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(kFormName, QStringLiteral("ValidateEntry"), e, e.statement());
+        return CheckFailure{QString(), order_fields::Grid};
+    }
+    if (!isNew && !stored.exists) {
+        return CheckFailure{QStringLiteral("Order No. ") + QString::number(entry.id) +
+                            QStringLiteral(" has been deleted meanwhile by another window or "
+                                           "program.")};
+    }
+
     using namespace order_columns;
     const int last = int(entry.rows.size());
     int counted = 0;
@@ -231,6 +259,33 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
             continue;
         }
         ++counted;
+        const auto held = stored.rows.constFind(row.itemId);
+        const bool storedOut = held != stored.rows.cend() && held->bookingId >= 1;
+        if (storedOut && !row.handedOver()) {
+            return cellFailure(codeInRow(row, r) +
+                                   QStringLiteral(" has been handed over meanwhile (Booking No. ") +
+                                   QString::number(held->bookingId) + QStringLiteral(").") +
+                                   kOrderReadAgain,
+                               r, Code);
+        }
+        if (row.handedOver() && !storedOut) {
+            return cellFailure(QStringLiteral("The hand-over of ") + codeInRow(row, r) +
+                                   QStringLiteral(" has been undone meanwhile.") + kOrderReadAgain,
+                               r, Code);
+        }
+        if (held != stored.rows.cend() && held->cancelled && !row.cancelled) {
+            return cellFailure(codeInRow(row, r) + QStringLiteral(" has been cancelled meanwhile.") +
+                                   kOrderReadAgain,
+                               r, Code);
+        }
+        // A handed-over row stays as it is stored; any other needs its item.
+        if (!row.handedOver() && !stored.items.contains(row.itemId)) {
+            return cellFailure(codeInRow(row, r) +
+                                   QStringLiteral(" is no longer in the catalogue: it has been "
+                                                  "deleted meanwhile. The item list has been read "
+                                                  "again."),
+                               r, Code);
+        }
         if (!row.bookingDate.isValid()) {
             return cellFailure(QStringLiteral("Invalid Booking Date."), r, BookingDate);
         }
@@ -283,9 +338,44 @@ QString OrderService::saveQuestion() const {
     return QStringLiteral("Save ") + kFormName + QStringLiteral(" Details?");
 }
 
-bool OrderService::SaveFields(OrderEntry& entry, bool isNew) {
-    if (!isNew && !m_ctx.CurrentUserIsAdmin) return false;
-    const OrderTotals totals = RecomputeTotals(entry.rows);
+OrderService::StoredOrder OrderService::readStoredOrder(const OrderEntry& entry,
+                                                        bool isNew) const {
+    Database& db = m_ctx.yearDb();
+    StoredOrder stored;
+    if (!isNew) {
+        stored.exists =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order WHERE ID = ?"), {entry.id})
+                .toLongLong() > 0;
+        db.forEachRow(QStringLiteral("SELECT DressID, BookingID, IsCancelled FROM "
+                                     "Dress_OBR_Details WHERE ParentID = ?"),
+                      {entry.id}, [&](const QVector<QVariant>& r) {
+                          StoredRow& row = stored.rows[r.at(0).toLongLong()];
+                          row.bookingId = qMax(row.bookingId, r.at(1).toLongLong());
+                          row.cancelled = row.cancelled || r.at(2).toLongLong() != 0;
+                          return true;
+                      });
+    }
+    QStringList marks;
+    QVariantList values{m_ctx.CurrentProfileID};
+    for (const OrderItemRow& row : entry.rows) {
+        if (row.itemId < 1) continue;
+        marks << QStringLiteral("?");
+        values << row.itemId;
+    }
+    if (!marks.isEmpty()) {
+        db.forEachRow(QStringLiteral("SELECT ID FROM Master WHERE YourProfileID = ? AND"
+                                     " (Type = 'Dress' OR Type = 'Jewellery') AND ID IN (") +
+                          marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                      values, [&](const QVector<QVariant>& r) {
+                          stored.items.insert(r.at(0).toLongLong());
+                          return true;
+                      });
+    }
+    return stored;
+}
+
+SaveResult OrderService::SaveFields(OrderEntry& entry, bool isNew) {
+    if (!isNew && !m_ctx.CurrentUserIsAdmin) return SaveResult::failed();
     const QDate modified = today();
     const qint64 profile = m_ctx.CurrentProfileID;
     QString sql;
@@ -294,10 +384,13 @@ bool OrderService::SaveFields(OrderEntry& entry, bool isNew) {
     try {
         Database& db = m_ctx.yearDb();
         Transaction tx(db);
+        // Under the write lock every check sees what the file holds now: another
+        // window or program may have saved since the operator was asked.
+        if (const CheckResult refusal = ValidateEntry(entry, isNew)) throw SaveRefused(*refusal);
+        const OrderTotals totals = RecomputeTotals(entry.rows);
         if (isNew) {
-            // Taken again under the write lock: the number shown at New may be gone.
-            sql = QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM Dress_Order");
-            id = db.scalar(sql).toLongLong();
+            sql = QStringLiteral("takeNewId(Dress_Order)");
+            id = takeNewId(db, QStringLiteral("Dress_Order"));
             sql = QStringLiteral(
                 "INSERT INTO Dress_Order (YourProfileID, ID, RefNo, EntryDate, CustomerName,"
                 " MobileNo_1, MobileNo_2, Address, Place, PayMode, Total_Rent_Demand,"
@@ -312,28 +405,19 @@ bool OrderService::SaveFields(OrderEntry& entry, bool isNew) {
         } else {
             sql = QStringLiteral(
                 "UPDATE Dress_Order SET EntryDate = ?, CustomerName = ?, MobileNo_1 = ?,"
-                " MobileNo_2 = ?, Address = ?, Place = ?, PayMode = ?, Total_Rent_Demand = ?,"
-                " Total_Rent_Discount = ?, Total_Rent_Received = ?, Total_Rent_Balance = ?,"
-                " IsPhoto = ?, Remarks = ?, ModUserID = ?, ModDate = ? WHERE ID = ?");
+                " MobileNo_2 = ?, Address = ?, Place = ?, PayMode = ?, IsPhoto = ?, Remarks = ?,"
+                " ModUserID = ?, ModDate = ? WHERE ID = ?");
             const qint64 changed = db.exec(
                 sql, {entry.entryDate, entry.customerName, entry.mobileNo1, entry.mobileNo2,
-                      entry.address, entry.place, entry.payMode, totals.rent, totals.discount,
-                      totals.received, totals.balance, entry.idProof.flagToSave() ? 1 : 0,
-                      entry.remarks, m_ctx.CurrentUserID, modified, id});
-            // Saving onto an order that is gone must not pass for a save.
-            if (changed == 0) throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+                      entry.address, entry.place, entry.payMode,
+                      entry.idProof.flagToSave() ? 1 : 0, entry.remarks, m_ctx.CurrentUserID,
+                      modified, id});
+            if (changed != 1) throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
         }
 
         procedure = QStringLiteral("SaveFields_Details");
-        // What the data file holds as handed over stays as it is stored, even
-        // when a hand-over was recorded after this order was shown.
-        sql = QStringLiteral(
-            "SELECT DressID FROM Dress_OBR_Details WHERE ParentID = ? AND BookingID >= 1");
-        QSet<qint64> handedOver;
-        db.forEachRow(sql, {id}, [&](const QVector<QVariant>& r) {
-            handedOver.insert(r.at(0).toLongLong());
-            return true;
-        });
+        // The checks above found the file's handed-over rows where the entry
+        // has them; they stay as they are stored.
         sql = QStringLiteral(
             "DELETE FROM Dress_OBR_Details WHERE ParentID = ? AND (BookingID IS NULL OR "
             "BookingID < 1)");
@@ -346,7 +430,7 @@ bool OrderService::SaveFields(OrderEntry& entry, bool isNew) {
         qint64 slNo = 1;
         for (const OrderItemRow& row : entry.rows) {
             if (row.itemId <= 0) continue;
-            if (!handedOver.contains(row.itemId)) {
+            if (!row.handedOver()) {
                 sql = insert;
                 db.exec(sql, {profile, id, entry.entryDate, slNo, row.itemId, row.measurement,
                               dateOrNull(row.bookingDate), dateOrNull(row.returnDate), row.rent,
@@ -357,17 +441,65 @@ bool OrderService::SaveFields(OrderEntry& entry, bool isNew) {
             Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, id, row.itemId);
         }
         procedure = QStringLiteral("SaveFields");
+        // The header's totals are those of the rows as stored, kept rows included.
+        sql = QStringLiteral(
+            "UPDATE Dress_Order SET"
+            " Total_Rent_Demand = (SELECT COALESCE(SUM(Rent_Demand), 0) FROM Dress_OBR_Details"
+            "  WHERE ParentID = ?),"
+            " Total_Rent_Discount = (SELECT COALESCE(SUM(Rent_Discount), 0) FROM"
+            "  Dress_OBR_Details WHERE ParentID = ?),"
+            " Total_Rent_Received = (SELECT COALESCE(SUM(Rent_Received), 0) FROM"
+            "  Dress_OBR_Details WHERE ParentID = ?),"
+            " Total_Rent_Balance = (SELECT COALESCE(SUM(Rent_Balance), 0) FROM Dress_OBR_Details"
+            "  WHERE ParentID = ?)"
+            " WHERE ID = ?");
+        if (db.exec(sql, {id, id, id, id, id}) != 1) {
+            throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+        }
         Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, id, 0);
         tx.commit();
+    } catch (const SaveRefused& refused) {
+        return SaveResult::refused(refused.why());
     } catch (const DbError& e) {
         m_ctx.ErrorReport(kFormName, procedure, e, e.statement().isEmpty() ? sql : e.statement());
-        return false;
+        return SaveResult::failed();
     }
     entry.id = id;
     // The order stays saved whatever happens to the picture; a failure is
     // reported on its own.
     Save_ID_Photo(m_ctx, id, entry.idProof);
-    return true;
+    return SaveResult::saved();
+}
+
+std::optional<OrderEntry> OrderService::reread(const OrderEntry& typed, bool isNew) const {
+    if (isNew) return typed;
+    const std::optional<OrderEntry> stored = FillFields(typed.id);
+    if (!stored) return std::nullopt;
+    OrderEntry merged = typed;
+    merged.rows.clear();
+    QHash<qint64, OrderItemRow> storedRows;
+    for (const OrderItemRow& row : stored->rows) storedRows.insert(row.itemId, row);
+    QSet<qint64> shown;
+    for (OrderItemRow row : typed.rows) {
+        if (row.itemId >= 1) {
+            shown.insert(row.itemId);
+            const auto held = storedRows.constFind(row.itemId);
+            if (held != storedRows.cend() &&
+                (held->handedOver() || (held->cancelled && !row.cancelled))) {
+                row = *held;
+            } else {
+                row.bookingId = 0;
+            }
+        }
+        merged.rows.append(row);
+    }
+    // Rows handed over meanwhile that the operator had removed come back.
+    int at = int(merged.rows.size());
+    while (at > 0 && merged.rows.at(at - 1).itemId < 1) --at;
+    for (const OrderItemRow& row : stored->rows) {
+        if (row.handedOver() && !shown.contains(row.itemId)) merged.rows.insert(at++, row);
+    }
+    return merged;
 }
 
 CheckResult OrderService::checkDelete(qint64 orderId) const {
@@ -390,8 +522,8 @@ QString OrderService::deleteQuestion() const {
     return QStringLiteral("Delete Booking?");
 }
 
-bool OrderService::deleteOrder(qint64 orderId) {
-    if (!m_ctx.CurrentUserIsAdmin) return false;
+SaveResult OrderService::deleteOrder(qint64 orderId) {
+    if (!m_ctx.CurrentUserIsAdmin) return SaveResult::failed();
     QString sql;
     try {
         Database& db = m_ctx.yearDb();
@@ -400,19 +532,23 @@ bool OrderService::deleteOrder(qint64 orderId) {
         sql = QStringLiteral(
             "SELECT COUNT(*) FROM Dress_OBR_Details WHERE ParentID = ? AND IsBooked = 1");
         if (db.scalar(sql, {orderId}).toLongLong() > 0) {
-            throw DbError(kNoCurrentRecord, kHandedOverRefusal);
+            throw SaveRefused(CheckFailure{kHandedOverRefusal});
         }
         sql = QStringLiteral("DELETE FROM Dress_Order WHERE ID = ?");
-        if (db.exec(sql, {orderId}) == 0) {
-            throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+        if (db.exec(sql, {orderId}) != 1) {
+            throw SaveRefused(CheckFailure{
+                QStringLiteral("Order No. ") + QString::number(orderId) +
+                QStringLiteral(" has been deleted meanwhile by another window or program.")});
         }
         sql = QStringLiteral("DELETE FROM Dress_OBR_Details WHERE ParentID = ?");
         db.exec(sql, {orderId});
         tx.commit();
-        return true;
+        return SaveResult::saved();
+    } catch (const SaveRefused& refused) {
+        return SaveResult::refused(refused.why());
     } catch (const DbError& e) {
         m_ctx.ErrorReport(kFormName, QStringLiteral("cmdDelete_Click"), e, sql);
-        return false;
+        return SaveResult::failed();
     }
 }
 

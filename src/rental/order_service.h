@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -159,26 +160,36 @@ class OrderService {
 
     // The checks of Save, in their order, with the availability of every row.
     // Trims the texts in the entry as the window shows them afterwards. The
-    // focus of a failure is a field (order_fields) or a grid cell.
+    // focus of a failure is a field (order_fields) or a grid cell. Also checks
+    // the entry against what the data file holds now: the order still exists,
+    // every item still exists, and each row is handed over or cancelled in the
+    // file exactly when the window shows it so.
     CheckResult ValidateEntry(OrderEntry& entry, bool isNew) const;
     QString saveQuestion() const;  // "Save Dress Order Details?"
 
-    // Writes a checked order in one transaction: the header (a new order takes
-    // the next number, stored back into the entry), its rows and the earnings.
-    // Rows handed over in the data file are kept as they are stored, whatever
-    // the entry holds for them; the others are written again, numbered from 1.
-    // The identity-proof picture is stored after the commit; its failure is
-    // reported and the order stays saved. False after a reported failure, in
-    // which case nothing was written.
-    bool SaveFields(OrderEntry& entry, bool isNew);
+    // Writes the order in one transaction, after every check of ValidateEntry
+    // has passed again under the write lock: the header (a new order takes a
+    // number never given before, stored back into the entry), its rows, the
+    // header's totals summed from the stored rows, and the earnings. Rows
+    // handed over stay as they are stored; the others are written again,
+    // numbered from 1. The identity-proof picture is stored after the commit;
+    // its failure is reported and the order stays saved. Nothing is written
+    // unless the result is saved.
+    SaveResult SaveFields(OrderEntry& entry, bool isNew);
+
+    // After a refusal of SaveFields: the order as the data file holds it now
+    // with what the operator typed that still applies (the header, and every
+    // row not handed over or cancelled meanwhile). A new order comes back as
+    // typed. Nothing when the order is gone.
+    std::optional<OrderEntry> reread(const OrderEntry& typed, bool isNew) const;
 
     // Refusal before the delete questions: an item of the order handed over.
     CheckResult checkDelete(qint64 orderId) const;
     QString deleteQuestion() const;  // "Delete Booking?"
-    // Deletes the order and its rows in one transaction; the identity-proof
-    // file stays. False after a reported failure, or when an item was handed
-    // over meanwhile.
-    bool deleteOrder(qint64 orderId);
+    // Deletes the order and its rows in one transaction, after checking again
+    // under the write lock that none of its items is handed over; the
+    // identity-proof file stays.
+    SaveResult deleteOrder(qint64 orderId);
 
     // Rent received on orders entered that day, deposits collected at that
     // day's hand-overs, deposits refunded at that day's returns.
@@ -190,6 +201,20 @@ class OrderService {
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
   private:
+    // What the data file holds of an order being saved: whether it exists,
+    // its rows' hand-over and cancel state by item, and which of the entry's
+    // items still exist. Throws DbError.
+    struct StoredRow {
+        qint64 bookingId = 0;
+        bool cancelled = false;
+    };
+    struct StoredOrder {
+        bool exists = false;
+        QHash<qint64, StoredRow> rows;
+        QSet<qint64> items;
+    };
+    StoredOrder readStoredOrder(const OrderEntry& entry, bool isNew) const;
+
     Context& m_ctx;
 };
 

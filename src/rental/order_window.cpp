@@ -680,12 +680,53 @@ void OrderWindow::showEntry(const OrderEntry& entry) {
     for (QLineEdit* box : {m_customerName, m_mobile1, m_mobile2, m_place, m_remarks})
         box->setCursorPosition(0);
     m_idProof->loadStored(entry.idProof.hasPicture, entry.idProof.storedPath);
+    showRows(entry.rows);
+}
+
+void OrderWindow::showRows(const QVector<OrderItemRow>& rows) {
+    Busy busy(m_busy);
     m_grid->setRowCount(0);
-    for (int r = 0; r < entry.rows.size(); ++r) Add_Row_Details(r + 1, entry.rows[r]);
+    for (int r = 0; r < rows.size(); ++r) Add_Row_Details(r + 1, rows[r]);
     applyGridLocks();
     // The photos answer a double-click while the rest is read-only.
     if (!isEditing()) m_grid->setLocked(CellRange::column(Pic), false);
     RecomputeTotals();
+}
+
+void OrderWindow::reloadCatalogue() {
+    m_catalogue = ItemCatalogue::load(m_ctx);
+    m_grid->setCellType(CellRange::column(Code), CellType::combo(m_catalogue.codeList()));
+}
+
+void OrderWindow::showRefusal(const OrderEntry& typed, const CheckFailure& why) {
+    m_dialogs.fail(why.message);
+    // An item may have been deleted or added meanwhile.
+    reloadCatalogue();
+    std::optional<OrderEntry> current = m_service.reread(typed, IsNewEntry());
+    if (!current) {
+        ClearEntry();
+        SetViewingState();
+        Fill_List();
+        focusList();
+        return;
+    }
+    for (OrderItemRow& row : current->rows) {
+        const QString code = row.itemCode.trimmed();
+        if (!row.handedOver() && !code.isEmpty()) {
+            row.itemId = m_catalogue.idOfCode(qint64(leadingNumber(code)));
+        }
+    }
+    // The header keeps what was typed; the rows are those that still apply.
+    const int listRow = m_shownRow;
+    showRows(current->rows);
+    m_shownRow = listRow;
+    const int last = m_grid->rowCount();
+    if (last == 0 || !m_grid->text(Code, last).trimmed().isEmpty()) {
+        Busy busy(m_busy);
+        Add_Row_Details(last + 1, OrderItemRow{});
+        applyGridLocks();
+    }
+    focusCheckFailure(why);
 }
 
 OrderEntry OrderWindow::readEntry() const {
@@ -826,7 +867,9 @@ CheckResult OrderWindow::ValidateEntry() {
 
 bool OrderWindow::saveEntry() {
     OrderEntry entry = readEntry();
-    if (!m_service.SaveFields(entry, IsNewEntry())) return false;
+    const SaveResult saved = m_service.SaveFields(entry, IsNewEntry());
+    if (saved.isRefused()) showRefusal(entry, saved.refusal);
+    if (!saved) return false;
     if (IsNewEntry() || m_shownRow <= 0) {
         Fill_List();
     } else {
@@ -840,7 +883,9 @@ bool OrderWindow::saveEntry() {
 }
 
 bool OrderWindow::deleteEntry() {
-    if (!m_service.deleteOrder(m_id)) return false;
+    const SaveResult deleted = m_service.deleteOrder(m_id);
+    if (deleted.isRefused()) m_dialogs.fail(deleted.refusal.message);
+    if (!deleted) return false;
     Fill_List();
     Fill_Todays_Accounts();
     return true;

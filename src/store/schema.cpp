@@ -154,6 +154,10 @@ const std::vector<TableDef>& yearTables() {
         {QStringLiteral("Report_Common"),
          {col("YourProfileID", K::Long), col("ID", K::Long), col("Description", K::Text)},
          {}},
+        // The greatest key ever given per table, so that none is given twice.
+        {QStringLiteral("IdSequence"),
+         {col("TableName", K::Text), col("LastID", K::Long)},
+         idx({"CREATE UNIQUE INDEX idxIdSequence_Table ON IdSequence (TableName)"})},
     };
     return tables;
 }

@@ -1,6 +1,7 @@
 #include "store/schema_updates.h"
 
 #include "core/context.h"
+#include "store/new_ids.h"
 #include "store/schema.h"
 
 #include <QDateTime>
@@ -126,6 +127,8 @@ bool Update_Database_Changes(Context& ctx) {
             statement = fillStatement(*step);
             db.exec(statement);
         }
+        statement = QStringLiteral("CREATE TABLE IdSequence");
+        ensureIdSequence(db);
         tx.commit();
         return true;
     } catch (const DbError& e) {

@@ -268,8 +268,14 @@ class TestItemService : public QObject {
 
     void aFailedSaveWritesNothing_data() {
         QTest::addColumn<bool>("isNew");
-        QTest::newRow("new item, code taken behind the checks' back") << true;
-        QTest::newRow("changed item that is gone") << false;
+        QTest::addColumn<QString>("refusal");
+        // Both are found again under the write lock and refused with a message.
+        QTest::newRow("new item, code taken behind the checks' back")
+            << true << QStringLiteral("Dress Code already used.");
+        QTest::newRow("changed item that is gone")
+            << false
+            << QStringLiteral("Dress Code 30 has been deleted meanwhile by another window or "
+                              "program.");
     }
     void aFailedSaveWritesNothing() {
         QFETCH(bool, isNew);
@@ -285,22 +291,16 @@ class TestItemService : public QObject {
             e.id = 77;  // no such row
             e.code = 30;
         }
-        QVERIFY(!s.SaveFields(e, isNew));
+        const SaveResult saved = s.SaveFields(e, isNew);
+        QVERIFY(saved.isRefused());
+        QFETCH(QString, refusal);
+        QCOMPARE(saved.refusal.message, refusal);
         QCOMPARE(e.id, isNew ? 0 : 77);  // no number taken for a retry
         QCOMPARE(e.name, QStringLiteral("Typed name"));
         QCOMPARE(e.photo1.chosenFile, picked(QStringLiteral("red.jpg")));
         QCOMPARE(masterRows(), before);
         QCOMPARE(row(saree).value(0, QStringLiteral("Name")).toString(), QStringLiteral("Saree"));
         QVERIFY(filesIn(photos()).isEmpty());
-
-        QCOMPARE(errors().size(), 1);
-        const QString& report = errors().first();
-        QVERIFY2(
-            report.startsWith(QStringLiteral("Dress: Error in SaveFields().\r\nDescription: ")),
-            qPrintable(report));
-        QVERIFY(report.contains(isNew ? QStringLiteral("Query: INSERT INTO Master")
-                                      : QStringLiteral("Query: UPDATE Master")));
-        errors().clear();
     }
 
     void onlyAdministratorsChangeOrDeleteSavedItems() {
@@ -450,11 +450,21 @@ class TestItemService : public QObject {
         QVERIFY(filesIn(m_shop->folder() + QStringLiteral("/Misc")).isEmpty());
     }
 
+    // The Dress window never deletes a jewellery item, whatever its ID.
+    void anItemOfTheOtherTypeIsNotDeleted() {
+        ItemService jewellery = service(QStringLiteral("Jewellery"));
+        ItemEntry e = jewellery.newEntry();
+        e.code = 5001;
+        QVERIFY(jewellery.SaveFields(e, true));
+        const SaveResult deleted = service(QStringLiteral("Dress")).deleteItem(e.id);
+        QVERIFY(deleted.isRefused());
+        QCOMPARE(row(e.id).recordCount(), 1);
+    }
+
     void aFailedDeleteKeepsTheRowAndItsPhotos_data() {
         QTest::addColumn<QString>("failure");
         QTest::newRow("photos cannot be moved") << QStringLiteral("photos");
         QTest::newRow("row cannot be deleted") << QStringLiteral("row");
-        QTest::newRow("an item of the other type") << QStringLiteral("type");
     }
     void aFailedDeleteKeepsTheRowAndItsPhotos() {
         QFETCH(QString, failure);

@@ -82,7 +82,7 @@ class TestBookingService : public QObject {
             qWarning("refused: %s", qPrintable(refused->message));
             return false;
         }
-        return s.SaveFields(e, isNew);
+        return s.SaveFields(e, isNew).isSaved();
     }
 
     // An edited entry as the window holds it: its own rows, then the order's
@@ -316,8 +316,10 @@ class TestBookingService : public QObject {
             for (BookingItemRow& r : e.rows) r.selected = false;
         }
         if (change == QStringLiteral("booked elsewhere")) {
-            year().exec(
-                QStringLiteral("UPDATE Master SET Status = 'booked', BookingID = 7 WHERE ID = 2"));
+            // Item 2 is out on order 2, handed over by Booking 7.
+            year().exec(QStringLiteral(
+                "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, SlNo, DressID, IsBooked, "
+                "BookingID) VALUES (1, 2, 2, 2, 1, 7)"));
         }
         const CheckResult failure = b.ValidateEntry(e, true);
         QVERIFY(failure);
@@ -327,7 +329,7 @@ class TestBookingService : public QObject {
         QCOMPARE(failure->column, column);
     }
 
-    // The check reads the item's state when it runs: an item handed over in
+    // The check reads the item's state when it runs: a row handed over in
     // another window after this entry was loaded is refused too; an edited
     // Booking does not trip over its own items.
     void anItemHandedOverMeanwhileIsRefused() {
@@ -337,7 +339,10 @@ class TestBookingService : public QObject {
         QVERIFY(save(b, first, true));
         const CheckResult refused = b.ValidateEntry(late, true);
         QVERIFY(refused);
-        QCOMPARE(refused->message, QStringLiteral("Dress already Delivered, but not Returned."));
+        QCOMPARE(refused->message,
+                 QStringLiteral("Dress/Jewellery Code 10 of Order No. 1 has been handed over "
+                                "meanwhile (Dress Booking No. 1). The entry has been read again."));
+        QCOMPARE(refused->row, 1);
         BookingEntry again = edited(b, first.id);
         again.rows[0].deposit = 1700;
         QVERIFY(!b.ValidateEntry(again, false));
@@ -370,6 +375,17 @@ class TestBookingService : public QObject {
         shown.rows[0].selected = windowKnows;  // a stale window may even untick it
         shown.rows[0].deposit = 1;
         shown.rows[1].deposit = 350;
+        if (!windowKnows) {
+            // Refused, and read again: the row comes back locked as returned,
+            // the other keeps its typed deposit.
+            const SaveResult stale = b.SaveFields(shown, false);
+            QVERIFY(stale.isRefused());
+            QVERIFY2(stale.refusal.message.contains(QStringLiteral("has come back meanwhile")),
+                     qPrintable(stale.refusal.message));
+            shown = *b.reread(shown, false);
+            QVERIFY(shown.rows[0].returned);
+            QCOMPARE(shown.rows[1].deposit, 350);
+        }
         QVERIFY(b.SaveFields(shown, false));
         const RecordSet rs = year().query(
             QStringLiteral("SELECT IsBooked, BookingID, Booking_Deposit, IsReturned, ReturnID FROM "
@@ -408,16 +424,16 @@ class TestBookingService : public QObject {
         bool done = true;
         if (operation == QStringLiteral("book")) {
             BookingEntry e = entryFor(b, 1, kHandedOver, {{1, 2000}, {2, 300}});
-            done = b.SaveFields(e, true);
+            done = b.SaveFields(e, true).isSaved();
         } else if (operation == QStringLiteral("edit")) {
             BookingEntry e = edited(b, 1);
             e.rows[0].deposit = 10;
-            done = b.SaveFields(e, false);
+            done = b.SaveFields(e, false).isSaved();
         } else if (operation == QStringLiteral("return")) {
             BookingEntry e = entryFor(r, 1, kBack, {{1, 0}, {2, 0}});
-            done = r.SaveFields(e, true);
+            done = r.SaveFields(e, true).isSaved();
         } else {
-            done = b.deleteEntry(1, 1);
+            done = b.deleteEntry(1, 1).isSaved();
         }
         QVERIFY(!done);
         QCOMPARE(dump(), before);
@@ -466,8 +482,16 @@ class TestBookingService : public QObject {
         const CheckResult refused = b.ValidateEntry(third, true);
         QVERIFY(refused);
         QCOMPARE(refused->message, QStringLiteral("Dress already Delivered, but not Returned."));
-        // Deleting the old return leaves it alone too.
-        QVERIFY(r.deleteEntry(back.id, 1));
+        // The old return can no longer be undone: its item went out again.
+        const QString newer = QStringLiteral(
+                                  "Dress/Jewellery Code 10 has been handed over again since "
+                                  "(Dress Booking No. %1 of Order No. 2), so its return cannot be "
+                                  "undone.")
+                                  .arg(again.id);
+        QCOMPARE(r.checkDelete(back.id, 1)->message, newer);
+        const SaveResult deleted = r.deleteEntry(back.id, 1);
+        QVERIFY(deleted.isRefused());
+        QCOMPARE(deleted.refusal.message, newer);
         QCOMPARE(item(), (QVariantList{QStringLiteral("Booked"), again.id, 0}));
     }
 

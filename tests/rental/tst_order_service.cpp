@@ -276,14 +276,17 @@ class TestOrderService : public QObject {
         QCOMPARE(summary(0), (QVector<QVariant>{1, 1, 1200, 0, QVariant()}));
         QCOMPARE(summary(1), (QVector<QVariant>{2, 2, 800, 5, 2000}));
         QCOMPARE(summary(2), (QVector<QVariant>{2, 4, 300, 0, QVariant()}));
+        // The totals are the stored rows', the kept row's own figures included.
         QCOMPARE(year().scalar(QStringLiteral("SELECT Total_Rent_Demand FROM Dress_Order")).toInt(),
-                 1200 + 99999 + 300);  // the totals are the window's, as shown
+                 1200 + 800 + 300);
         QCOMPARE(year().scalar(QStringLiteral("SELECT Total_Earnings FROM Dress_Order")).toInt(),
                  300);
     }
 
-    // A hand-over recorded after the order was shown is kept as stored.
-    void aHandOverRecordedMeanwhileIsNotUndone() {
+    // A hand-over recorded after the order was shown refuses the save, which
+    // writes nothing; read again, the row is handed over with its stored
+    // figures and the rest keeps what was typed.
+    void aHandOverRecordedMeanwhileRefusesTheSave() {
         OrderService s(ctx());
         OrderEntry e = validEntry();
         QVERIFY(s.SaveFields(e, true));
@@ -291,13 +294,29 @@ class TestOrderService : public QObject {
         year().exec(
             QStringLiteral("UPDATE Dress_OBR_Details SET IsBooked = 1, BookingID = 7 "
                            "WHERE DressID = 1"));
+        const QString before = rowsOf(1).value(0, 4).toString();
         shown->rows[0].rent = 5;
-        QVERIFY(s.SaveFields(*shown, false));
-        const RecordSet rows = rowsOf(1);
-        QCOMPARE(rows.recordCount(), 2);
-        QCOMPARE(rows.value(0, 1).toInt(), 1);
-        QCOMPARE(rows.value(0, 4).toInt(), 1000);
-        QCOMPARE(rows.value(0, 9).toInt(), 7);
+        shown->rows[0].cancelled = true;
+        shown->rows[1].rent = 650;
+        shown->customerName = QStringLiteral("Meera K");
+        const SaveResult saved = s.SaveFields(*shown, false);
+        QVERIFY(saved.isRefused());
+        QVERIFY2(saved.refusal.message.contains(QStringLiteral("handed over meanwhile (Booking No. 7)")),
+                 qPrintable(saved.refusal.message));
+        QCOMPARE(saved.refusal.row, 1);
+        QCOMPARE(rowsOf(1).value(0, 4).toString(), before);
+
+        const std::optional<OrderEntry> again = s.reread(*shown, false);
+        QVERIFY(again);
+        QCOMPARE(again->customerName, QStringLiteral("Meera K"));
+        QVERIFY(again->rows[0].handedOver());
+        QCOMPARE(again->rows[0].rent, 1000);
+        QVERIFY(!again->rows[0].cancelled);
+        QCOMPARE(again->rows[1].rent, 650);
+        OrderEntry retry = *again;
+        QVERIFY(s.SaveFields(retry, false));
+        QCOMPARE(year().scalar(QStringLiteral("SELECT Total_Rent_Demand FROM Dress_Order")).toInt(),
+                 1000 + 650);
     }
 
     // A save that fails half-way leaves the file exactly as it was.

@@ -1,0 +1,52 @@
+#include "store/new_ids.h"
+
+#include "store/database.h"
+#include "store/schema.h"
+
+namespace kestrano {
+
+namespace {
+
+const QString kTable = QStringLiteral("IdSequence");
+
+// Table names come from our code only; the name is still quoted as a name.
+qint64 nextNumber(const Database& db, const QString& table) {
+    const QString held =
+        QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM ") + quoteIdentifier(table);
+    qint64 next = db.scalar(held).toLongLong();
+    if (db.hasTable(kTable)) {
+        next = qMax(next, db.scalar(QStringLiteral("SELECT LastID FROM IdSequence WHERE "
+                                                   "TableName = ?"),
+                                    {table})
+                              .toLongLong());
+    }
+    return next + 1;
+}
+
+}  // namespace
+
+qint64 peekNewId(const Database& db, const QString& table) {
+    return nextNumber(db, table);
+}
+
+qint64 takeNewId(Database& db, const QString& table) {
+    ensureIdSequence(db);
+    const qint64 id = nextNumber(db, table);
+    if (db.exec(QStringLiteral("UPDATE IdSequence SET LastID = ? WHERE TableName = ?"),
+                {id, table}) == 0) {
+        db.exec(QStringLiteral("INSERT INTO IdSequence (TableName, LastID) VALUES (?, ?)"),
+                {table, id});
+    }
+    return id;
+}
+
+void ensureIdSequence(Database& db) {
+    if (db.hasTable(kTable)) return;
+    for (const TableDef& t : yearTables()) {
+        if (t.name != kTable) continue;
+        db.exec(createTableStatement(t));
+        for (const QString& index : t.indexes) db.exec(index);
+    }
+}
+
+}  // namespace kestrano
