@@ -214,6 +214,7 @@ SaveResult ItemService::deleteItem(qint64 id) {
         if (db.exec(sql, {id, m_itemType}) != 1) {
             throw SaveRefused(CheckFailure{deletedMeanwhile(code)});
         }
+        retireId(db, kTable, id);
         PhotoFilesRemoval photos(stagingFolder(m_ctx), itemPhotoFiles(m_ctx, id));
         tx.commit();
         photos.commit();

@@ -734,6 +734,7 @@ SaveResult BookingService::deleteEntry(qint64 entryId, qint64 orderId) {
             throw SaveRefused(CheckFailure{
                 deletedMeanwhile(m_formName + QStringLiteral(" No. ") + QString::number(entryId))});
         }
+        retireId(db, tableName(), entryId);
         QSet<qint64> items;
         sql = QStringLiteral("SELECT DressID FROM Dress_OBR_Details WHERE ") + idColumn +
               QStringLiteral(" = ?");

@@ -542,6 +542,8 @@ SaveResult OrderService::deleteOrder(qint64 orderId) {
         }
         sql = QStringLiteral("DELETE FROM Dress_OBR_Details WHERE ParentID = ?");
         db.exec(sql, {orderId});
+        sql = QStringLiteral("retireId(Dress_Order)");
+        retireId(db, QStringLiteral("Dress_Order"), orderId);
         tx.commit();
         return SaveResult::saved();
     } catch (const SaveRefused& refused) {

@@ -29,15 +29,26 @@ qint64 peekNewId(const Database& db, const QString& table) {
     return nextNumber(db, table);
 }
 
-qint64 takeNewId(Database& db, const QString& table) {
+namespace {
+void keepLast(Database& db, const QString& table, qint64 id) {
     ensureIdSequence(db);
-    const qint64 id = nextNumber(db, table);
-    if (db.exec(QStringLiteral("UPDATE IdSequence SET LastID = ? WHERE TableName = ?"),
+    if (db.exec(QStringLiteral("UPDATE IdSequence SET LastID = MAX(COALESCE(LastID, 0), ?) WHERE "
+                               "TableName = ?"),
                 {id, table}) == 0) {
         db.exec(QStringLiteral("INSERT INTO IdSequence (TableName, LastID) VALUES (?, ?)"),
                 {table, id});
     }
+}
+}  // namespace
+
+qint64 takeNewId(Database& db, const QString& table) {
+    const qint64 id = nextNumber(db, table);
+    keepLast(db, table, id);
     return id;
+}
+
+void retireId(Database& db, const QString& table, qint64 id) {
+    keepLast(db, table, id);
 }
 
 void ensureIdSequence(Database& db) {

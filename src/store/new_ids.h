@@ -20,6 +20,10 @@ qint64 peekNewId(const Database& db, const QString& table);
 // that uses it. Throws DbError.
 qint64 takeNewId(Database& db, const QString& table);
 
+// Keeps a deleted row's number from being given again, also when it was
+// given before the numbers were kept. Call inside the delete's transaction.
+void retireId(Database& db, const QString& table, qint64 id);
+
 // Creates the table of taken numbers in a file that lacks it.
 void ensureIdSequence(Database& db);
 
