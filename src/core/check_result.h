@@ -15,6 +15,9 @@ struct CheckFailure {
     QString field = {};
     int row = 0;
     int column = 0;
+    // The data file no longer holds what the window shows: the window reads
+    // the entry again, keeping what the operator typed that still applies.
+    bool readAgain = false;
 };
 
 // Empty when every check passed.

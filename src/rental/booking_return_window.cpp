@@ -763,6 +763,11 @@ void BookingReturnWindow::focusList() {
 }
 
 void BookingReturnWindow::focusCheckFailure(const CheckFailure& failure) {
+    // An entry gone meanwhile has left nothing to correct.
+    if (!isEditing()) {
+        focusList();
+        return;
+    }
     const int rows = m_grid->rowCount();
     if (failure.field == booking_fields::Grid) {
         if (failure.row >= 1 && failure.row <= rows && failure.column >= 1) {
@@ -787,13 +792,25 @@ void BookingReturnWindow::afterUnloadRefused() {
 
 CheckResult BookingReturnWindow::ValidateEntry() {
     RecomputeTotals();
-    return m_service.ValidateEntry(readEntry(), IsNewEntry());
+    const BookingEntry entry = readEntry();
+    const CheckResult result = m_service.ValidateEntry(entry, IsNewEntry());
+    if (result && result->readAgain) {
+        // Told here; the caller only moves the focus.
+        showRefusal(entry, *result);
+        CheckFailure focusOnly = *result;
+        focusOnly.message.clear();
+        return focusOnly;
+    }
+    return result;
 }
 
 bool BookingReturnWindow::saveEntry() {
     BookingEntry entry = readEntry();
     const SaveResult saved = m_service.SaveFields(entry, IsNewEntry());
-    if (saved.isRefused()) showRefusal(entry, saved.refusal);
+    if (saved.isRefused()) {
+        showRefusal(entry, saved.refusal);
+        focusCheckFailure(saved.refusal);
+    }
     if (!saved) return false;
     if (IsNewEntry() || m_shownRow <= 0) {
         Fill_List();
@@ -821,13 +838,11 @@ void BookingReturnWindow::showRefusal(const BookingEntry& typed, const CheckFail
         clearEntry(false);
         SetViewingState();
         Fill_List();
-        focusList();
         return;
     }
     const int listRow = m_shownRow;
     showEntry(*current);
     m_shownRow = listRow;
-    focusCheckFailure(why);
 }
 
 }  // namespace kestrano

@@ -325,19 +325,20 @@ CheckResult BookingService::checkAgainstFile(const BookingEntry& entry, bool isN
     using namespace booking_columns;
     Database& db = m_ctx.yearDb();
     auto cell = [](const QString& message, int row, int column) {
-        return CheckResult(CheckFailure{message, booking_fields::Grid, row, column});
+        return CheckResult(CheckFailure{message, booking_fields::Grid, row, column, true});
     };
     if (!isNew && db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tableName() +
                                 QStringLiteral(" WHERE ID = ?"),
                             {entry.id})
                           .toLongLong() == 0) {
         return CheckFailure{
-            deletedMeanwhile(m_formName + QStringLiteral(" No. ") + QString::number(entry.id))};
+            deletedMeanwhile(m_formName + QStringLiteral(" No. ") + QString::number(entry.id)),
+            {}, 0, 0, true};
     }
     const QString order = QStringLiteral("Order No. ") + QString::number(entry.orderId);
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order WHERE ID = ?"), {entry.orderId})
             .toLongLong() == 0) {
-        return CheckFailure{deletedMeanwhile(order), booking_fields::OrderNo};
+        return CheckFailure{deletedMeanwhile(order), booking_fields::OrderNo, 0, 0, true};
     }
     QHash<qint64, StoredItemRow> stored;
     db.forEachRow(
@@ -369,7 +370,7 @@ CheckResult BookingService::checkAgainstFile(const BookingEntry& entry, bool isN
                                         QStringLiteral(" has been changed meanwhile by another "
                                                        "window or program.") +
                                         kReadAgain,
-                                    booking_fields::Grid};
+                                    booking_fields::Grid, 0, 0, true};
             }
         }
     }
@@ -458,7 +459,10 @@ CheckResult BookingService::checkAgainstFile(const BookingEntry& entry, bool isN
                                      " IsReturned IS NULL) AND BookingID <> ?"),
                       {m_ctx.CurrentProfileID, row.itemId, isNew ? qint64(0) : entry.id})
                 .toLongLong();
-        if (out > 0) return cell(QStringLiteral("Dress already Delivered, but not Returned."), r, Code);
+        if (out > 0) {
+            return CheckFailure{QStringLiteral("Dress already Delivered, but not Returned."),
+                                booking_fields::Grid, r, Code};
+        }
     }
     return std::nullopt;
 }
@@ -558,7 +562,7 @@ SaveResult BookingService::SaveFields(BookingEntry& entry, bool isNew) {
                 const auto changedMeanwhile = [&] {
                     return SaveRefused(CheckFailure{
                         codeOf(row) + QStringLiteral(" has been changed meanwhile.") + kReadAgain,
-                        booking_fields::Grid});
+                        booking_fields::Grid, 0, 0, true});
                 };
                 if (m_returnMode) {
                     // Only what is out with the customer can come back; the

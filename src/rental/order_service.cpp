@@ -30,6 +30,11 @@ CheckResult cellFailure(const QString& message, int row, int column) {
     return CheckFailure{message, order_fields::Grid, row, column};
 }
 
+// The row no longer is what the window shows.
+CheckResult changedRow(const QString& message, int row, int column) {
+    return CheckFailure{message, order_fields::Grid, row, column, true};
+}
+
 QString codeInRow(const OrderItemRow& row, int r) {
     return QStringLiteral("Dress/Jewellery Code ") + row.itemCode.trimmed() +
            QStringLiteral(" in Row ") + QString::number(r);
@@ -241,8 +246,9 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
     }
     if (!isNew && !stored.exists) {
         return CheckFailure{QStringLiteral("Order No. ") + QString::number(entry.id) +
-                            QStringLiteral(" has been deleted meanwhile by another window or "
-                                           "program.")};
+                                QStringLiteral(" has been deleted meanwhile by another window or "
+                                               "program."),
+                            {}, 0, 0, true};
     }
 
     using namespace order_columns;
@@ -262,25 +268,25 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
         const auto held = stored.rows.constFind(row.itemId);
         const bool storedOut = held != stored.rows.cend() && held->bookingId >= 1;
         if (storedOut && !row.handedOver()) {
-            return cellFailure(codeInRow(row, r) +
+            return changedRow(codeInRow(row, r) +
                                    QStringLiteral(" has been handed over meanwhile (Booking No. ") +
                                    QString::number(held->bookingId) + QStringLiteral(").") +
                                    kOrderReadAgain,
                                r, Code);
         }
         if (row.handedOver() && !storedOut) {
-            return cellFailure(QStringLiteral("The hand-over of ") + codeInRow(row, r) +
+            return changedRow(QStringLiteral("The hand-over of ") + codeInRow(row, r) +
                                    QStringLiteral(" has been undone meanwhile.") + kOrderReadAgain,
                                r, Code);
         }
         if (held != stored.rows.cend() && held->cancelled && !row.cancelled) {
-            return cellFailure(codeInRow(row, r) + QStringLiteral(" has been cancelled meanwhile.") +
+            return changedRow(codeInRow(row, r) + QStringLiteral(" has been cancelled meanwhile.") +
                                    kOrderReadAgain,
                                r, Code);
         }
         // A handed-over row stays as it is stored; any other needs its item.
         if (!row.handedOver() && !stored.items.contains(row.itemId)) {
-            return cellFailure(codeInRow(row, r) +
+            return changedRow(codeInRow(row, r) +
                                    QStringLiteral(" is no longer in the catalogue: it has been "
                                                   "deleted meanwhile. The item list has been read "
                                                   "again."),

@@ -707,7 +707,6 @@ void OrderWindow::showRefusal(const OrderEntry& typed, const CheckFailure& why) 
         ClearEntry();
         SetViewingState();
         Fill_List();
-        focusList();
         return;
     }
     for (OrderItemRow& row : current->rows) {
@@ -726,7 +725,6 @@ void OrderWindow::showRefusal(const OrderEntry& typed, const CheckFailure& why) 
         Add_Row_Details(last + 1, OrderItemRow{});
         applyGridLocks();
     }
-    focusCheckFailure(why);
 }
 
 OrderEntry OrderWindow::readEntry() const {
@@ -828,6 +826,11 @@ void OrderWindow::focusList() {
 }
 
 void OrderWindow::focusCheckFailure(const CheckFailure& failure) {
+    // An entry gone meanwhile has left nothing to correct.
+    if (!isEditing()) {
+        focusList();
+        return;
+    }
     if (failure.field == order_fields::Grid) {
         if (failure.row >= 1 && failure.row <= m_grid->rowCount() && failure.column >= 1) {
             goToCell(failure.column, failure.row);
@@ -862,13 +865,23 @@ CheckResult OrderWindow::ValidateEntry() {
     m_place->setText(entry.place);
     m_remarks->setText(entry.remarks);
     if (m_address->toPlainText() != entry.address) m_address->setPlainText(entry.address);
+    if (result && result->readAgain) {
+        // Told here; the caller only moves the focus.
+        showRefusal(entry, *result);
+        CheckFailure focusOnly = *result;
+        focusOnly.message.clear();
+        return focusOnly;
+    }
     return result;
 }
 
 bool OrderWindow::saveEntry() {
     OrderEntry entry = readEntry();
     const SaveResult saved = m_service.SaveFields(entry, IsNewEntry());
-    if (saved.isRefused()) showRefusal(entry, saved.refusal);
+    if (saved.isRefused()) {
+        showRefusal(entry, saved.refusal);
+        focusCheckFailure(saved.refusal);
+    }
     if (!saved) return false;
     if (IsNewEntry() || m_shownRow <= 0) {
         Fill_List();

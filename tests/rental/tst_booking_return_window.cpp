@@ -1,6 +1,7 @@
 // The Booking and Return windows driven as the counter staff drive them,
 // offscreen, on a real shop's data file.
 #include "rental/booking_return_window.h"
+#include "rental/booking_service.h"
 #include "rental/order_window.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
@@ -939,6 +940,61 @@ class TestBookingReturnWindow : public QObject {
         m_main->RunCommand(QStringLiteral("Dress Order"));
         QTRY_COMPARE(m_dialogs.shown.size(), 1);
         QTRY_COMPARE(m_main->mdiArea()->activeSubWindow(), booking->subWindow());
+    }
+
+    // The Return window shows the deposit of 500 as the Booking saved it;
+    // while "Save?" is open, another program changes it to 2000. The save
+    // says what happened, the window stays in its edit with the new deposit
+    // and refund and what was typed, and the second Save stores the refund of
+    // the stored deposit.
+    void aReturnOverADepositChangedInAnotherWindowIsReadAgain() {
+        addItem(1, 11, QStringLiteral("Booked"), 1);
+        addOrder(5, QStringLiteral("Anita Sharma"), QStringLiteral("98765"));
+        addRow({.order = 5, .slNo = 1, .item = 1, .rent = 1000, .received = 400, .bookingId = 1,
+                .deposit = 500});
+        addBooking(1, 5, 500);
+        BookingReturnWindow& w = window(kReturn);
+        newEntryFor(5);
+        space();
+        QCOMPARE(grid()->text(Refund, 1), QStringLiteral("-100"));
+        enter();
+        keys(QStringLiteral("50"));
+        enter();
+        keys(QStringLiteral("Ravi"));
+
+        RecordingErrorReporter otherErrors;
+        Context otherProgram(m_shop->folder(), TestShop::kDbPassword, &otherErrors);
+        QVERIFY(Set_Basic_Values(otherProgram));
+        otherProgram.CurrentUserIsAdmin = true;
+        m_dialogs.onShow = [&](const test::ShownDialog& d) {
+            if (d.kind != test::ShownDialog::Question) return;
+            BookingService bookings(otherProgram, BookingService::kBookingForm);
+            BookingEntry edit = *bookings.FillFields(1);
+            edit.rows.first().deposit = 2000;
+            QVERIFY(bookings.SaveFields(edit, false));
+            m_dialogs.onShow = nullptr;
+        };
+        m_dialogs.yes().failure(
+            QStringLiteral("The deposit or the rent balance of Dress/Jewellery Code 11 has been "
+                           "changed meanwhile: its refund is now 1350. The entry has been read "
+                           "again."));
+        press(w.cmdNewSave());
+        QVERIFY(w.isEditing());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Dress_Return")), 0);
+        QCOMPARE(grid()->text(Select, 1), QStringLiteral("1"));
+        QCOMPARE(grid()->text(Deposit, 1), QStringLiteral("2000"));
+        QCOMPARE(grid()->text(Charges, 1), QStringLiteral("50"));
+        QCOMPARE(grid()->text(Refund, 1), QStringLiteral("1350"));
+        QCOMPARE(totals().last(), QStringLiteral("1350"));
+        QCOMPARE(w.txtPerson()->text(), QStringLiteral("Ravi"));
+        QCOMPARE(cell(), qMakePair(int(Charges), 1));
+
+        m_dialogs.yes();
+        press(w.cmdNewSave());
+        QVERIFY(!w.isEditing());
+        QVERIFY(otherErrors.shown.isEmpty());
+        QCOMPARE(rowState(5, 1), returned(1, 2000, 1, 50, 1350));
+        QCOMPARE(count(QStringLiteral("SELECT Total_Earnings FROM Dress_Order")), 1050);
     }
 
     void closingDuringAnEditIsRefused() {

@@ -1,6 +1,7 @@
 // The order window driven as the counter staff drive it, offscreen, on a real
 // shop's data file.
 #include "masters/photo_box.h"
+#include "rental/booking_service.h"
 #include "rental/order_window.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
@@ -475,6 +476,71 @@ class TestOrderWindow : public QObject {
         QCOMPARE(rows.row(2), (QVector<QVariant>{4, 2, 400, 0, 0}));
         QCOMPARE(count(QStringLiteral("SELECT Total_Rent_Demand FROM Dress_Order WHERE ID = 5")),
                  3900);
+    }
+
+    // An order in Edit; another program hands one of its items over. The
+    // operator cancels that row and changes the other: Save says what
+    // happened, the row comes back red and locked with its stored figures,
+    // what was typed elsewhere stays, and the second Save stores it.
+    void aHandOverByAnotherProgramDuringAnEditIsShown() {
+        for (int i = 1; i <= 2; ++i) addItem(i, QStringLiteral("Dress"), 10 + i);
+        const QDate d = today().addDays(3);
+        addOrder(5, today(), QStringLiteral("Meera"), QStringLiteral("99"));
+        addOrderRow(5, 1, 1, d, d.addDays(2), 1000);
+        addOrderRow(5, 2, 2, d, d.addDays(2), 2000);
+        OrderWindow& w = window();
+        show(5);
+        press(w.cmdEditCancel());
+        closeList();
+        grid()->setFocus();
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->cellRect(Cancel, 1).center());
+        QCOMPARE(grid()->text(Cancel, 1), QStringLiteral("1"));
+        grid()->setActiveCell(Rent, 2);
+        grid()->editActiveCell();
+        keys(QStringLiteral("2500"));
+        enter();
+        w.txtRemarks()->setText(QStringLiteral("fitting on Friday"));
+
+        {
+            RecordingErrorReporter otherErrors;
+            Context otherProgram(m_shop->folder(), TestShop::kDbPassword, &otherErrors);
+            QVERIFY(Set_Basic_Values(otherProgram));
+            BookingService bookings(otherProgram, BookingService::kBookingForm);
+            BookingEntry e = bookings.newEntry(today());
+            const PendingOrder pending = bookings.FillOrder(5);
+            e.orderId = 5;
+            e.customer = pending.customer;
+            e.rows = pending.rows;
+            e.rows.first().selected = true;
+            e.rows.first().deposit = 700;
+            QVERIFY(!bookings.ValidateEntry(e, true));
+            QVERIFY(bookings.SaveFields(e, true));
+        }
+
+        m_dialogs.failure(
+            QStringLiteral("Dress/Jewellery Code 11 in Row 1 has been handed over meanwhile "
+                           "(Booking No. 1). The order has been read again."));
+        press(w.cmdNewSave());
+        QVERIFY(w.isEditing());
+        QCOMPARE(grid()->foreColor(Code, 1), QColor(255, 0, 0));
+        QVERIFY(grid()->isLocked(Rent, 1));
+        QCOMPARE(grid()->text(Cancel, 1), QStringLiteral("-"));
+        QCOMPARE(grid()->text(Rent, 2), QStringLiteral("2500"));
+        QCOMPARE(w.txtRemarks()->text(), QStringLiteral("fitting on Friday"));
+        QCOMPARE(totals().first(), QStringLiteral("3500"));
+        QCOMPARE(grid()->activeRow(), 1);
+
+        m_dialogs.yes();
+        press(w.cmdNewSave());
+        QVERIFY(!w.isEditing());
+        const RecordSet rows = db().query(
+            QStringLiteral("SELECT DressID, Rent_Demand, IsCancelled, BookingID "
+                           "FROM Dress_OBR_Details WHERE ParentID = 5 ORDER BY DressID"));
+        QCOMPARE(rows.row(0), (QVector<QVariant>{1, 1000, 0, 1}));
+        QCOMPARE(rows.row(1), (QVector<QVariant>{2, 2500, 0, 0}));
+        QCOMPARE(count(QStringLiteral("SELECT Total_Rent_Demand FROM Dress_Order WHERE ID = 5")),
+                 3500);
     }
 
     // "x" deletes a row, but the last row, or the only one, is emptied instead;
