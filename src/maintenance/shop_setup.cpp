@@ -1,5 +1,6 @@
 #include "maintenance/shop_setup.h"
 
+#include "maintenance/shop_key.h"
 #include "rental/bill.h"
 #include "store/database.h"
 #include "store/passwords.h"
@@ -79,6 +80,8 @@ void createShop(const ShopSetup& setup) {
             }
         }
         QString error;
+        const QString id = setup.shopId.isEmpty() ? newShopId() : setup.shopId;
+        if (!writeShopId(setup.folder, id, &error)) throw DbError(75, error);
         if (!writeDefaultBillTemplate(setup.folder, false, &error)) throw DbError(75, error);
         createGeneralDataFile(setup);
         createYearDataFile(yearDataFilePath(setup.folder, setup.openingYear),
