@@ -3,6 +3,8 @@
 #include "reports/report_export.h"
 #include "reports/report_print.h"
 
+#include "support/write_protection.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <memory>
 
 using namespace kestrano;
 
@@ -142,15 +146,31 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool writeReport(const QString& suffix, const QString& file, const QVector<ReportTable>& blocks,
+                 QString* error) {
+    if (suffix == u"csv") return writeCsvFile(file, blocks, error);
+    if (suffix == u"xlsx") return writeXlsxFile(file, blocks, error);
+    return writePdfFile(file, blocks, error);
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 }  // namespace
 
 class TestReportFiles : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    QTemporaryDir m_temp;  // the system's temporary folder for the writers
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
   private slots:
+    void initTestCase() {
+        QVERIFY(m_temp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    }
     void csvHoldsTheShownColumnsOfEveryRow() {
         QString error;
         QVERIFY2(writeCsvFile(path(QStringLiteral("a.csv")), {smallTable()}, &error),
@@ -288,6 +308,104 @@ class TestReportFiles : public QObject {
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(file));
         QVERIFY(!QDir(folder).exists());
+    }
+
+    // A file that cannot be replaced keeps its bytes, and nothing is left
+    // beside it or in the temporary folder.
+    void aFailedWriteKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("trouble");
+        for (const char* suffix : {"csv", "xlsx", "pdf"}) {
+            for (const char* trouble : {"read-only file", "read-only folder"}) {
+                QTest::addRow("%s, %s", suffix, trouble)
+                    << QString::fromLatin1(suffix) << QString::fromLatin1(trouble);
+            }
+        }
+        // More than a workbook's cell may hold.
+        QTest::newRow("xlsx, cell too long")
+            << QStringLiteral("xlsx") << QStringLiteral("cell too long");
+    }
+    void aFailedWriteKeepsTheOldFile() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, trouble);
+        QTemporaryDir folder(path(QStringLiteral("case-XXXXXX")));
+        const QString name = QStringLiteral("report.") + suffix;
+        const QString file = folder.filePath(name);
+        const QByteArray old = QByteArray("the report saved before\n").repeated(100);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        QVector<ReportTable> blocks{smallTable()};
+        if (trouble == u"cell too long")
+            blocks[0].rows[0].cells[2] = ReportCell::plain(QString(40000, u'x'));
+        QString error;
+        bool written = true;
+        {
+            std::unique_ptr<test::WriteProtection> protect;
+            if (trouble == u"read-only file")
+                protect = std::make_unique<test::WriteProtection>(QStringList{file});
+            if (trouble == u"read-only folder")
+                protect = std::make_unique<test::WriteProtection>(QStringList{folder.path()});
+            written = writeReport(suffix, file, blocks, &error);
+        }
+        QVERIFY(!written);
+        QVERIFY2(error.contains(file), qPrintable(error));
+        QCOMPARE(readAll(file), old);
+        QCOMPARE(entries(folder.path()), QStringList{name});
+        QCOMPARE(entries(m_temp.path()), QStringList());
+    }
+
+    // Whatever stops a write half-way, the file it would replace stays whole.
+    void aWriteStoppedHalfWayKeepsTheOldFile() {
+        QTemporaryDir folder(path(QStringLiteral("case-XXXXXX")));
+        const QString file = folder.filePath(QStringLiteral("report.csv"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the report saved before\n");
+        }
+        QString error;
+        const bool written = replaceWholeFile(
+            file,
+            [](QIODevice& out, QString* why) {
+                out.write(QByteArray(100000, 'n'));
+                *why = QStringLiteral("stopped half-way");
+                return false;
+            },
+            &error);
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QStringLiteral("stopped half-way")), qPrintable(error));
+        QCOMPARE(readAll(file), QByteArray("the report saved before\n"));
+        QCOMPARE(entries(folder.path()), QStringList{QStringLiteral("report.csv")});
+    }
+
+    // A file written over is replaced whole, keeping nothing of what it held.
+    void aFileWrittenOverIsReplacedWhole_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("csv") << QStringLiteral("csv") << QByteArray("Order No.,");
+        QTest::newRow("xlsx") << QStringLiteral("xlsx") << QByteArray("PK\x03\x04");
+    }
+    void aFileWrittenOverIsReplacedWhole() {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, start);
+        QTemporaryDir folder(path(QStringLiteral("case-XXXXXX")));
+        const QString name = QStringLiteral("report.") + suffix;
+        const QString file = folder.filePath(name);
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(200000, 'x'));
+        }
+        QString error;
+        QVERIFY2(writeReport(suffix, file, {smallTable()}, &error), qPrintable(error));
+        const QByteArray bytes = readAll(file);
+        QVERIFY(bytes.startsWith(start));
+        QVERIFY(!bytes.contains("xxxxxxxxxx"));
+        QCOMPARE(entries(folder.path()), QStringList{name});
+        QCOMPARE(entries(m_temp.path()), QStringList());
     }
 
     // A file written over keeps nothing of what it held.
