@@ -41,7 +41,7 @@ bool opensGeneralDataFile(const QString& shopFolder, const QString& password) {
 }  // namespace
 
 QString shopIdFilePath(const QString& shopFolder) {
-    return QDir(shopFolder).filePath(QStringLiteral("Data/ShopID.txt"));
+    return QDir(shopFolder).filePath(QStringLiteral("ShopID.txt"));
 }
 
 QString newShopId() {

@@ -6,7 +6,7 @@ namespace kestrano {
 
 // Each shop's database password is kept on this computer under the shop's own
 // key, so that keeping one shop's password never loses another's. The key is
-// the shop's identifier: a random UUID in a small text file in its Data
+// the shop's identifier: a random UUID in a small text file in the shop
 // folder (the data files are encrypted, so it cannot live inside them). It
 // goes wherever the folder goes, moved or mounted elsewhere.
 

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kestrano {
@@ -90,6 +91,7 @@ void createShop(const ShopSetup& setup) {
         if (existed) {
             for (const QString& name : shopFolderNames())
                 QDir(dir.filePath(name)).removeRecursively();
+            QFile::remove(shopIdFilePath(setup.folder));
         } else {
             dir.removeRecursively();
         }

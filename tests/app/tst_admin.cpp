@@ -82,7 +82,7 @@ class TestAdmin : public QObject {
 
     // The identifier a shop folder holds, as a reader of the file sees it.
     static QString shopIdOf(const QString& folder) {
-        return QString::fromUtf8(fileBytes(folder + QStringLiteral("/Data/ShopID.txt"))).trimmed();
+        return QString::fromUtf8(fileBytes(folder + QStringLiteral("/ShopID.txt"))).trimmed();
     }
 
     // Keeps a password for the shop in a folder, as key --set does.

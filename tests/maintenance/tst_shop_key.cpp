@@ -66,7 +66,7 @@ class TestShopKey : public QObject {
         TestShop shop;
         QVERIFY(QFile::remove(shopIdFilePath(shop.folder())));
         {
-            test::WriteProtection readOnly({QDir(shop.folder()).filePath(QStringLiteral("Data"))});
+            test::WriteProtection readOnly({shop.folder()});
             const KeptPassword kept = keepDatabasePassword(shop.folder(), TestShop::kDbPassword);
             QVERIFY(kept.kept);
             QVERIFY(kept.byPath);
