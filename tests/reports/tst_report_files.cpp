@@ -157,6 +157,22 @@ QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// Customers' details as they may be typed, and amounts below 0.
+ReportTable formulaLikeTable() {
+    ReportTable t;
+    t.title = QStringLiteral("Customers");
+    t.columns = {column(QStringLiteral("Customer"), 2000), column(QStringLiteral("Mobile"), 1500),
+                 column(QStringLiteral("Refund"), 1200, ReportAlign::Right)};
+    ReportRow first;
+    first.cells = {ReportCell::plain(QStringLiteral("=HYPERLINK(\"http://x\")")),
+                   ReportCell::plain(QStringLiteral("+919876500009")), ReportCell::number(-100)};
+    ReportRow second;
+    second.cells = {ReportCell::plain(QStringLiteral("-Ravi")),
+                    ReportCell::plain(QStringLiteral("@x")), ReportCell::amountOrEmpty(-800)};
+    t.rows << first << second;
+    return t;
+}
+
 }  // namespace
 
 class TestReportFiles : public QObject {
@@ -182,6 +198,80 @@ class TestReportFiles : public QObject {
         QCOMPARE(lines.value(2), QStringLiteral("102,Meena,06-03-2024,-200"));
         QCOMPARE(lines.value(3), QStringLiteral(",Total,,1300"));
         QVERIFY(!lines.join(u'\n').contains(QStringLiteral("id101")));
+    }
+
+    // A spreadsheet must show what was typed, never run it: text that starts
+    // like a formula is marked as text; numbers, negative ones too, stay numbers.
+    void csvWritesFormulaLikeTextAsText_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        const auto row = [](const char* name, const char* kind, const QString& text,
+                            const QString& field) {
+            QTest::newRow(name) << QString::fromLatin1(kind) << text << field;
+        };
+        row("a formula", "text", QStringLiteral("=HYPERLINK(\"http://x\")"),
+            QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\")\""));
+        row("a name after a minus", "text", QStringLiteral("-Ravi"), QStringLiteral("'-Ravi"));
+        row("a phone number with its country", "text", QStringLiteral("+919876500009"),
+            QStringLiteral("'+919876500009"));
+        row("an at sign", "text", QStringLiteral("@x"), QStringLiteral("'@x"));
+        row("a tab first", "text", QStringLiteral("\t=1+2"), QStringLiteral("'\t=1+2"));
+        row("a carriage return first", "text", QStringLiteral("\r=1+2"),
+            QStringLiteral("\"'\r=1+2\""));
+        row("signs inside", "text", QStringLiteral("Ravi-Kumar +1 = @home"),
+            QStringLiteral("Ravi-Kumar +1 = @home"));
+        row("the grids' mark for nothing", "text", QStringLiteral("-"), QStringLiteral("-"));
+        row("a refund below 0", "number", QStringLiteral("-100"), QStringLiteral("-100"));
+        row("a total below 0", "amount", QStringLiteral("-800"), QStringLiteral("-800"));
+        row("a number cell holding no number", "raw number", QStringLiteral("=1+2"),
+            QStringLiteral("'=1+2"));
+    }
+    void csvWritesFormulaLikeTextAsText() {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        ReportTable t;
+        t.columns = {column(QStringLiteral("Cell"), 1200)};
+        ReportCell cell = ReportCell::plain(text);
+        if (kind == u"number") cell = ReportCell::number(text.toLongLong());
+        if (kind == u"amount") cell = ReportCell::amountOrEmpty(text.toLongLong());
+        if (kind == u"raw number") cell.kind = ReportCellKind::Number;
+        ReportRow row;
+        row.cells = {cell};
+        t.rows << row;
+        QCOMPARE(toCsv(t), QStringLiteral("Cell\n") + field + u'\n');
+
+        QString error;
+        QVERIFY2(writeCsvFile(path(QStringLiteral("cell.csv")), {t}, &error), qPrintable(error));
+        QCOMPARE(QString::fromUtf8(readAll(path(QStringLiteral("cell.csv")))),
+                 QStringLiteral("Cell\n") + field + u'\n');
+    }
+
+    // In a workbook text is a string as typed, never a formula.
+    void xlsxWritesTextAsStringsNeverFormulas() {
+        const QString file = path(QStringLiteral("customers.xlsx"));
+        QString error;
+        QVERIFY2(writeXlsxFile(file, {formulaLikeTable()}, &error), qPrintable(error));
+        const QByteArray sheet = unzipped(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY2(!sheet.isEmpty(), "no sheet read back");
+        QVERIFY2(!sheet.contains("<f>") && !sheet.contains("<f "), sheet.constData());
+        const QHash<QString, XlsxCell> cells = sheetCells(sheet);
+        const QStringList strings =
+            sharedStrings(unzipped(file, QStringLiteral("xl/sharedStrings.xml")));
+        for (const auto& [at, text] : {std::pair{"A2", "=HYPERLINK(\"http://x\")"},
+                                       {"B2", "+919876500009"},
+                                       {"A3", "-Ravi"},
+                                       {"B3", "@x"}}) {
+            const XlsxCell c = cells.value(QLatin1StringView(at));
+            QVERIFY2(c.type == u"s", at);
+            QCOMPARE(strings.value(c.value.toInt()), QString::fromUtf8(text));
+        }
+        for (const auto& [at, value] : {std::pair{"C2", "-100"}, {"C3", "-800"}}) {
+            const XlsxCell c = cells.value(QLatin1StringView(at));
+            QVERIFY2(c.type.isEmpty(), at);
+            QCOMPARE(c.value, QLatin1StringView(value));
+        }
     }
 
     void xlsxHoldsNumbersAsNumbersAndBoldHeaderAndTotal() {
