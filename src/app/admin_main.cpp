@@ -8,6 +8,7 @@
 #include "maintenance/demo_shop.h"
 #include "maintenance/general_settings.h"
 #include "maintenance/shop_generator.h"
+#include "maintenance/shop_key.h"
 #include "maintenance/shop_setup.h"
 #include "rental/bill.h"
 #include "reports/report_export.h"
@@ -133,13 +134,15 @@ void complainSettingsNotWritten(const PrivateSettings& settings, const QString& 
             .arg(settings.fileName(), consequence));
 }
 
-// The database password for existing files; empty (after a message) when none is set.
-QString databasePasswordOrComplain() {
-    const QString password = PrivateSettings().databasePassword();
+// The database password of a shop's existing files; empty (after a message)
+// when none is set for it.
+QString databasePasswordOrComplain(const QString& folder) {
+    const QString password = databasePasswordFor(folder).password;
     if (password.isEmpty()) {
-        complain(QStringLiteral("no database password is set (KESTRANO_DB_PASSWORD or %1); "
-                                "\"kestrano-admin key --set\" keeps it on this computer.")
-                     .arg(PrivateSettings().fileName()));
+        complain(QStringLiteral("no database password is set for the shop in %1 "
+                                "(KESTRANO_DB_PASSWORD or %2); \"kestrano-admin key --set\" "
+                                "keeps it on this computer.")
+                     .arg(folder, PrivateSettings().fileName()));
     }
     return password;
 }
@@ -150,19 +153,24 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
         complain(QStringLiteral("a shop already exists in %1.").arg(folder));
         return ShopExists;
     }
+    // A new shop gets a password of its own: one kept for another shop is
+    // never reused, so no shop's password can unlock another.
     PrivateSettings privateSettings;
-    QString dbPassword = privateSettings.databasePassword();
-    bool storePassword = false;
+    const QString fromEnv = databasePasswordFromEnvironment();
+    QString dbPassword;
+    bool storePassword = true;
     if (askDbPassword) {
         if (!askNewPassword(QStringLiteral("the data files"), &dbPassword)) return BadInput;
-        storePassword = true;
-    } else if (dbPassword.isEmpty()) {
+    } else if (!fromEnv.isEmpty()) {
+        dbPassword = fromEnv;
+        storePassword = false;
+    } else {
         dbPassword = randomPassword(16);
-        storePassword = true;
     }
 
     ShopSetup setup;
     setup.folder = folder;
+    setup.shopId = newShopId();
     setup.openingYear = year > 0 ? year : financialYearOf(QDate::currentDate());
     setup.databasePassword = dbPassword;
     if (!askNewPassword(QStringLiteral("Admin"), &setup.adminPassword)) return BadInput;
@@ -171,7 +179,7 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
 
     // Stored first: files that exist must always be readable, and files keyed
     // with a password kept nowhere could never be opened again.
-    if (storePassword && !privateSettings.setDatabasePassword(dbPassword)) {
+    if (storePassword && !privateSettings.setDatabasePassword(setup.shopId, dbPassword, folder)) {
         complainSettingsNotWritten(
             privateSettings,
             QStringLiteral("the database password could not be kept, so no shop was created."));
@@ -191,6 +199,8 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
             say(QStringLiteral("Sample pictures for Browse: %1 in samples/.").arg(samples));
         }
     } catch (const DbError& e) {
+        // No shop has this identifier now; a failed clean-up leaves only an unused entry.
+        if (storePassword) privateSettings.removeDatabasePassword(setup.shopId);
         complain(e.description());
         return e.number() == DbError::FileExists ? ShopExists : DataError;
     }
@@ -209,13 +219,15 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
         say(
             QStringLiteral("Backups can only be opened with this database password; "
                            "\"kestrano-admin key --show\" prints it. Keep a copy somewhere safe."));
+        if (!fromEnv.isEmpty() && fromEnv != dbPassword)
+            complain(QStringLiteral("KESTRANO_DB_PASSWORD is set and overrides it; unset it."));
     }
     return Ok;
 }
 
 int runCheck(const std::string& folderArg) {
     const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain();
+    const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
     const ShopCheck check = checkShop(folder, password);
     say(QStringLiteral("Shop: ") + folder);
@@ -225,7 +237,7 @@ int runCheck(const std::string& folderArg) {
 
 int runPasswd(const std::string& folderArg, const std::string& user) {
     const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain();
+    const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
     try {
         auto general = Database::open(generalDataFilePath(folder), password);
@@ -254,7 +266,7 @@ int runPasswd(const std::string& folderArg, const std::string& user) {
 
 int runBackup(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
     const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain();
+    const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
     StderrReporter reporter;
     Context ctx(folder, password, &reporter);
@@ -287,7 +299,7 @@ int runBackup(const std::string& folderArg, const std::string& fileArg, bool ove
 
 int runRestore(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
     const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain();
+    const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
     // The program would go on writing to the file it has open; held until we are done,
     // the lock also keeps it from starting meanwhile.
@@ -333,7 +345,7 @@ int runRestore(const std::string& folderArg, const std::string& fileArg, bool ov
 // whoever knows the Admin password.
 int runKeyShow(const std::string& folderArg) {
     const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain();
+    const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
     const QString generalFile = generalDataFilePath(folder);
     std::unique_ptr<Database> general;
@@ -397,13 +409,21 @@ int runKeySet(const std::string& folderArg) {
                  e.description());
         return DataError;
     }
-    PrivateSettings settings;
-    if (!settings.setDatabasePassword(typed)) {
+    // Kept for this shop alone: the passwords kept for other shops stay as they are.
+    const KeptPassword kept = keepDatabasePassword(folder, typed);
+    const PrivateSettings settings;
+    if (!kept.kept) {
         complainSettingsNotWritten(settings, QStringLiteral("the database password was not kept."));
         return SettingsError;
     }
     say(QStringLiteral("The database password of %1 is kept in %2")
             .arg(folder, settings.fileName()));
+    if (kept.byPath) {
+        complain(QStringLiteral("the shop could not be given its identifier (%1), so the password "
+                                "is kept for the folder %2 as it is named now; should the shop "
+                                "move, run \"kestrano-admin --folder FOLDER key --set\" again.")
+                     .arg(kept.note, folder));
+    }
     const QByteArray fromEnv = qgetenv("KESTRANO_DB_PASSWORD");
     if (!fromEnv.isEmpty() && QString::fromUtf8(fromEnv) != typed) {
         complain(QStringLiteral("KESTRANO_DB_PASSWORD is set and overrides it; unset it."));
@@ -415,7 +435,7 @@ int runKeySet(const std::string& folderArg) {
 // services the windows use, for trying the program out and measuring it.
 int runGenerate(const std::string& folderArg, const GeneratorOptions& given) {
     const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain();
+    const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
     // The program's windows keep the catalogue they read, and its saves would
     // wait on the write lock each batch holds.
@@ -555,7 +575,7 @@ int runReport(const std::string& folderArg, const std::string& name,
         return BadRequest;
     }
     const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain();
+    const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
     StderrReporter reporter;
     Context ctx(folder, password, &reporter);

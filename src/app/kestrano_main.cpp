@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/settings.h"
 #include "core/single_instance.h"
+#include "maintenance/shop_key.h"
 #include "shell/icons.h"
 #include "shell/main_window.h"
 #include "shell/qt_dialogs.h"
@@ -25,8 +26,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const QString password = PrivateSettings().databasePassword();
-    Context ctx(resolveShopFolder(), password, &dialogs);
+    const QString folder = resolveShopFolder();
+    Context ctx(folder, databasePasswordFor(folder).password, &dialogs);
 
     Startup startup(ctx, dialogs, [&](MainWindow& main) { registerWindows(main, ctx, dialogs); });
     startup.dueTodayMessage = [&ctx] { return DueTodayMessage(ctx); };

@@ -10,10 +10,16 @@ namespace kestrano {
 
 namespace {
 const QString kOrganisation = QStringLiteral("KESTRANO");
-const QString kPasswordKey = QStringLiteral("Database/Password");
+// Where earlier versions kept one password for whichever shop was set last.
+const QString kEarlierPasswordKey = QStringLiteral("Database/Password");
+const QString kShopsGroup = QStringLiteral("Shops/");
 const QString kPrefillMachinesKey = QStringLiteral("Login/LoginPrefillMachines");
 const QString kPrefillUserKey = QStringLiteral("Login/LoginPrefillUserName");
 const QString kShopFolderKey = QStringLiteral("Shop/Folder");
+
+QString shopPasswordKey(const QString& shopKey) {
+    return kShopsGroup + shopKey + QStringLiteral("/Password");
+}
 }  // namespace
 
 std::unique_ptr<QSettings> appSettings() {
@@ -29,18 +35,36 @@ QString PrivateSettings::fileName() const {
     return m_settings->fileName();
 }
 
-QString PrivateSettings::databasePassword() const {
-    const QByteArray fromEnv = qgetenv("KESTRANO_DB_PASSWORD");
-    if (!fromEnv.isEmpty()) return QString::fromUtf8(fromEnv);
-    return m_settings->value(kPasswordKey).toString();
+QString databasePasswordFromEnvironment() {
+    return QString::fromUtf8(qgetenv("KESTRANO_DB_PASSWORD"));
 }
 
-bool PrivateSettings::hasStoredDatabasePassword() const {
-    return !m_settings->value(kPasswordKey).toString().isEmpty();
+QString PrivateSettings::databasePassword(const QString& shopKey) const {
+    const QString fromEnv = databasePasswordFromEnvironment();
+    if (!fromEnv.isEmpty()) return fromEnv;
+    return shopKey.isEmpty() ? QString() : m_settings->value(shopPasswordKey(shopKey)).toString();
 }
 
-bool PrivateSettings::setDatabasePassword(const QString& password) {
-    return write(kPasswordKey, password);
+bool PrivateSettings::hasStoredDatabasePassword(const QString& shopKey) const {
+    return !shopKey.isEmpty() && !m_settings->value(shopPasswordKey(shopKey)).toString().isEmpty();
+}
+
+bool PrivateSettings::setDatabasePassword(const QString& shopKey, const QString& password,
+                                          const QString& folder) {
+    if (shopKey.isEmpty()) return false;
+    return write([&](QSettings& s) {
+        s.setValue(shopPasswordKey(shopKey), password);
+        s.setValue(kShopsGroup + shopKey + QStringLiteral("/Folder"), folder);
+    });
+}
+
+bool PrivateSettings::removeDatabasePassword(const QString& shopKey) {
+    if (shopKey.isEmpty()) return false;
+    return write([&](QSettings& s) { s.remove(kShopsGroup + shopKey); });
+}
+
+QString PrivateSettings::earlierDatabasePassword() const {
+    return m_settings->value(kEarlierPasswordKey).toString();
 }
 
 QStringList PrivateSettings::loginPrefillMachines() const {
@@ -52,17 +76,19 @@ QString PrivateSettings::loginPrefillUserName() const {
 }
 
 bool PrivateSettings::setLoginPrefill(const QStringList& machines, const QString& userName) {
-    m_settings->setValue(kPrefillMachinesKey, machines);
-    return write(kPrefillUserKey, userName);
+    return write([&](QSettings& s) {
+        s.setValue(kPrefillMachinesKey, machines);
+        s.setValue(kPrefillUserKey, userName);
+    });
 }
 
-bool PrivateSettings::write(const QString& key, const QVariant& value) {
+bool PrivateSettings::write(const std::function<void(QSettings&)>& change) {
     const QString path = m_settings->fileName();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // The file may hold the database password: never let it exist readable by
     // others, not even for the moment between writing and fixing its mode.
     const mode_t previous = ::umask(0077);
-    m_settings->setValue(key, value);
+    change(*m_settings);
     m_settings->sync();
     ::umask(previous);
     const bool written = m_settings->status() == QSettings::NoError;

@@ -63,8 +63,10 @@ StartCheck openDataFilesAtStart(Context& ctx) {
     if (ctx.DatabasePassword.isEmpty()) {
         check.problem = QStringLiteral(
                             "Kestrano cannot open its data files: no database password "
-                            "is set on this computer. Set it with:") +
-                        kCr + QStringLiteral("    kestrano-admin key --set");
+                            "is set on this computer for the shop in ") +
+                        QDir::toNativeSeparators(ctx.ProgramFolder) +
+                        QStringLiteral(". Set it with:") + kCr +
+                        QStringLiteral("    kestrano-admin key --set");
         return check;
     }
     QStringList readOnly;

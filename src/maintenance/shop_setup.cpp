@@ -1,5 +1,6 @@
 #include "maintenance/shop_setup.h"
 
+#include "maintenance/shop_key.h"
 #include "rental/bill.h"
 #include "store/database.h"
 #include "store/passwords.h"
@@ -7,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kestrano {
@@ -79,6 +81,8 @@ void createShop(const ShopSetup& setup) {
             }
         }
         QString error;
+        const QString id = setup.shopId.isEmpty() ? newShopId() : setup.shopId;
+        if (!writeShopId(setup.folder, id, &error)) throw DbError(75, error);
         if (!writeDefaultBillTemplate(setup.folder, false, &error)) throw DbError(75, error);
         createGeneralDataFile(setup);
         createYearDataFile(yearDataFilePath(setup.folder, setup.openingYear),
@@ -87,6 +91,7 @@ void createShop(const ShopSetup& setup) {
         if (existed) {
             for (const QString& name : shopFolderNames())
                 QDir(dir.filePath(name)).removeRecursively();
+            QFile::remove(shopIdFilePath(setup.folder));
         } else {
             dir.removeRecursively();
         }

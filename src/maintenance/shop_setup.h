@@ -18,11 +18,12 @@ struct ShopSetup {
     int openingYear = 0;
     QString databasePassword;
     QString adminPassword;
+    QString shopId;  // see shop_key.h; a new one when empty
 };
 
-// Creates a new shop: its folders, the default bill template, the general data
-// file (the financial year, the administrator "Admin", the default general
-// settings) and the year data file. Refuses a folder that already holds
+// Creates a new shop: its folders, its identifier, the default bill template,
+// the general data file (the financial year, the administrator "Admin", the
+// default general settings) and the year data file. Refuses a folder that already holds
 // anything. On failure whatever it created is removed again and the error is
 // thrown.
 void createShop(const ShopSetup& setup);

@@ -184,7 +184,9 @@ QVector<ReportTable> itemHistoryBlocks(const ItemHistory& item) {
     figures.columns = {ReportColumn{QStringLiteral("Order Count"), 1200, ReportAlign::Right},
                        ReportColumn{QStringLiteral("Earnings"), 1200, ReportAlign::Right}};
     ReportRow row;
-    row.cells = {ReportCell::plain(item.orderCountText()), ReportCell::plain(item.earningsText())};
+    // Numbers, shown empty when 0 as the window's boxes show them.
+    row.cells = {ReportCell{item.orderCountText(), ReportCellKind::Number, {}, {}},
+                 ReportCell{item.earningsText(), ReportCellKind::Number, {}, {}}};
     figures.rows << row;
     return {figures, item.history, item.bookings};
 }

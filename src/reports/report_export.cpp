@@ -1,11 +1,10 @@
 #include "reports/report_export.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
@@ -21,14 +20,35 @@ QString toCsv(const QVector<ReportTable>& blocks) {
     return out;
 }
 
-bool writeCsvFile(const QString& path, const QVector<ReportTable>& blocks, QString* error) {
+bool replaceWholeFile(const QString& path,
+                      const std::function<bool(QIODevice& out, QString* why)>& fill,
+                      QString* error) {
+    // QSaveFile writes beside the target, puts the bytes on the disk and
+    // renames over the target on commit; uncommitted, it removes what it wrote.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toCsv(blocks).toUtf8()) < 0 ||
-        !file.commit()) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    const auto fail = [&](const QString& why) {
+        if (error) *error = QStringLiteral("%1: %2").arg(path, why);
+        file.cancelWriting();
         return false;
+    };
+    // Marked read-only, a saved report is kept, whoever asks: the rename
+    // would replace it even where the file itself could not be written.
+    const QFileInfo existing(path);
+    if (existing.exists() &&
+        !(existing.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))) {
+        return fail(QStringLiteral("the file is read-only."));
     }
+    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    QString why;
+    if (!fill(file, &why)) return fail(why.isEmpty() ? file.errorString() : why);
+    if (!file.commit()) return fail(file.errorString());
     return true;
+}
+
+bool writeCsvFile(const QString& path, const QVector<ReportTable>& blocks, QString* error) {
+    const QByteArray bytes = toCsv(blocks).toUtf8();
+    return replaceWholeFile(
+        path, [&](QIODevice& out, QString*) { return out.write(bytes) == bytes.size(); }, error);
 }
 
 namespace {
@@ -125,48 +145,70 @@ bool writeSheet(lxw_workbook* book, Formats& formats, const ReportTable& table, 
 
 }  // namespace
 
-bool writeXlsxFile(const QString& path, const QVector<ReportTable>& blocks, QString* error) {
-    const QFileInfo target(path);
-    // Written beside the target and moved into place, so a failure leaves no
-    // half-written workbook.
-    QString temporary;
-    {
-        QTemporaryFile probe(
-            QDir(target.absolutePath()).filePath(QStringLiteral(".kestrano-XXXXXX.xlsx")));
-        if (!probe.open()) {
-            if (error) *error = QStringLiteral("%1: %2").arg(path, probe.errorString());
-            return false;
-        }
-        temporary = probe.fileName();
-    }
-    const QByteArray temporaryName = QFile::encodeName(temporary);
+namespace {
+
+bool writeWorkbook(const QString& file, const QVector<ReportTable>& blocks, QString* why) {
+    const QByteArray name = QFile::encodeName(file);
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
-    lxw_workbook* book = workbook_new_opt(temporaryName.constData(), &options);
-    bool ok = book != nullptr;
-    if (ok) {
-        Formats formats(book);
-        QStringList used;
-        for (int i = 0; i < blocks.size() && ok; ++i) {
-            ok = writeSheet(book, formats, blocks.at(i), i, used);
-        }
-        const lxw_error closed = workbook_close(book);
-        if (ok && closed != LXW_NO_ERROR) {
-            ok = false;
-            if (error)
-                *error =
-                    QStringLiteral("%1: %2").arg(path, QString::fromUtf8(lxw_strerror(closed)));
+    lxw_workbook* book = workbook_new_opt(name.constData(), &options);
+    if (!book) {
+        *why = QStringLiteral("the workbook could not be made.");
+        return false;
+    }
+    Formats formats(book);
+    QStringList used;
+    bool ok = true;
+    for (int i = 0; i < blocks.size() && ok; ++i)
+        ok = writeSheet(book, formats, blocks.at(i), i, used);
+    const lxw_error closed = workbook_close(book);
+    if (!ok) {
+        *why = QStringLiteral("the workbook could not be written.");
+        return false;
+    }
+    if (closed != LXW_NO_ERROR) {
+        *why = QString::fromUtf8(lxw_strerror(closed));
+        return false;
+    }
+    return true;
+}
+
+bool copyInto(const QString& file, QIODevice& out, QString* why) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = in.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            if (chunk.isEmpty()) *why = in.errorString();
+            return false;
         }
     }
-    if (ok) {
-        QFile::remove(path);
-        ok = QFile::rename(temporary, path);
-        if (!ok && error) *error = QStringLiteral("%1: the file could not be written.").arg(path);
-    } else if (error && error->isEmpty()) {
-        *error = QStringLiteral("%1: the workbook could not be written.").arg(path);
+    return true;
+}
+
+}  // namespace
+
+bool writeXlsxFile(const QString& path, const QVector<ReportTable>& blocks, QString* error) {
+    // libxlsxwriter writes only to a file it names itself: the workbook is
+    // made in a folder of our own (readable by us alone, as it holds the
+    // customers' names and numbers), then put in place as every report file is.
+    const QTemporaryDir work;
+    QString why;
+    if (!work.isValid()) {
+        why = QStringLiteral("no temporary folder for the workbook: ") + work.errorString();
+    } else if (writeWorkbook(work.filePath(QStringLiteral("report.xlsx")), blocks, &why)) {
+        return replaceWholeFile(
+            path,
+            [&](QIODevice& out, QString* copyWhy) {
+                return copyInto(work.filePath(QStringLiteral("report.xlsx")), out, copyWhy);
+            },
+            error);
     }
-    if (!ok) QFile::remove(temporary);
-    return ok;
+    if (error) *error = QStringLiteral("%1: %2").arg(path, why);
+    return false;
 }
 
 }  // namespace kestrano

@@ -2,10 +2,23 @@
 
 #include "reports/report_table.h"
 
+#include <QIODevice>
+
+#include <functional>
+
 namespace kestrano {
 
 // A report as files: one table, or several titled blocks (an item's details,
-// history and bookings). Each writer writes the whole file or leaves none.
+// history and bookings). Each writer writes the whole file or leaves none, and
+// a file it replaces stays as it was until the new one is complete.
+
+// Writes a file through fill into a file beside it, which is renamed over it
+// only once fill and the disk have taken every byte: on any failure the file
+// that was there keeps its bytes, and no partial file is left. A read-only
+// file is not replaced. fill gives false, with why, when it could not write.
+bool replaceWholeFile(const QString& path,
+                      const std::function<bool(QIODevice& out, QString* why)>& fill,
+                      QString* error);
 
 // One table: its CSV. Several: each block as its title line, its captions and
 // its rows, the blocks separated by an empty line.

@@ -228,7 +228,7 @@ void ReportGridWindow::showTable(const ReportTable& table, bool sortable) {
     const int rows = int(table.rows.size());
 
     // Each column takes the kind its first data row has; other cells are set
-    // one by one (a label or total row's amounts are text).
+    // one by one (a label row's empty cells, a "-" or a blank for no date).
     std::vector<ReportCellKind> columnKind(cols, ReportCellKind::Text);
     std::vector<CellType> columnType(cols, CellType::staticText());
     for (const ReportRow& row : table.rows) {

@@ -1,5 +1,7 @@
 #include "reports/report_print.h"
 
+#include "reports/report_export.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -10,7 +12,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace kestrano {
 
@@ -363,29 +364,17 @@ int reportPageCount(const QVector<ReportTable>& blocks) {
 }
 
 bool writePdfFile(const QString& path, const QVector<ReportTable>& blocks, QString* error) {
-    // QSaveFile writes beside the target and renames it into place on commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    {
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("Kestrano"));
-        writer.setTitle(blocks.isEmpty() ? QString() : blocks.first().title);
-        prepareReportPage(writer, blocks);
-        QString why;
-        if (!paintReport(writer, blocks, &why)) {
-            file.cancelWriting();
-            if (error) *error = QStringLiteral("%1: %2").arg(path, why);
-            return false;
-        }
-    }
-    if (!file.commit()) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return replaceWholeFile(
+        path,
+        [&](QIODevice& out, QString* why) {
+            // Gone with the lambda: the document is finished before it is put in place.
+            QPdfWriter writer(&out);
+            writer.setCreator(QStringLiteral("Kestrano"));
+            writer.setTitle(blocks.isEmpty() ? QString() : blocks.first().title);
+            prepareReportPage(writer, blocks);
+            return paintReport(writer, blocks, why);
+        },
+        error);
 }
 
 }  // namespace kestrano

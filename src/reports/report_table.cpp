@@ -15,7 +15,7 @@ ReportCell ReportCell::number(qint64 value) {
 }
 
 ReportCell ReportCell::amountOrEmpty(qint64 value) {
-    return plain(value == 0 ? QString() : QString::number(value));
+    return {value == 0 ? QString() : QString::number(value), ReportCellKind::Number, {}, {}};
 }
 
 ReportCell ReportCell::day(const QDate& date, const QString& format) {
@@ -45,6 +45,30 @@ QString csvField(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
+bool isWholeNumber(const QString& text) {
+    const qsizetype start = text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == start) return false;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (text.at(i) < u'0' || text.at(i) > u'9') return false;
+    }
+    return true;
+}
+
+// A spreadsheet opening the file would take a field beginning with one of
+// these for a formula (some skip a leading tab or carriage return first), and
+// a customer's name or remark may begin with anything. An apostrophe before it
+// makes the spreadsheet show the text as it is. Number cells hold our own
+// whole numbers, negative ones too, and stay numbers; a lone "-" is the grids'
+// mark for nothing, which no spreadsheet reads as a formula.
+QString csvCell(const ReportCell& cell) {
+    const QString& text = cell.text;
+    if (text.isEmpty() || text == u"-") return csvField(text);
+    if (cell.kind == ReportCellKind::Number && isWholeNumber(text)) return csvField(text);
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (!kFormulaStarts.contains(text.front())) return csvField(text);
+    return csvField(u'\'' + text);
+}
+
 }  // namespace
 
 QString toCsv(const ReportTable& table) {
@@ -57,7 +81,7 @@ QString toCsv(const ReportTable& table) {
     for (int r = 0; r < table.rows.size(); ++r) {
         fields.clear();
         for (int c = 0; c < table.columns.size(); ++c) {
-            if (!table.columns.at(c).hidden()) fields << csvField(table.cell(r, c).text);
+            if (!table.columns.at(c).hidden()) fields << csvCell(table.cell(r, c));
         }
         out += fields.join(u',') + u'\n';
     }

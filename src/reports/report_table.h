@@ -41,7 +41,7 @@ struct ReportCell {
 
     static ReportCell plain(const QString& text) { return {text, ReportCellKind::Text, {}, {}}; }
     static ReportCell number(qint64 value);
-    // A label or total row's amount: text, empty when 0.
+    // A label or total row's amount: a number, shown empty when 0.
     static ReportCell amountOrEmpty(qint64 value);
     static ReportCell day(const QDate& date, const QString& format);
     static ReportCell photo(const QString& file) { return {{}, ReportCellKind::Picture, {}, file}; }
@@ -74,7 +74,10 @@ struct ReportTable {
 
 // The table as CSV: the captions of the shown columns on one line each, then
 // every row; hidden columns are left out. Fields holding a comma, a quote or a
-// line break are quoted. Lines end with "\n".
+// line break are quoted. A cell other than a number (or a lone "-") that
+// begins with =, +, -, @, a tab or a carriage return is written after an
+// apostrophe, so that a spreadsheet shows it as text instead of running it as
+// a formula. Lines end with "\n".
 QString toCsv(const ReportTable& table);
 
 }  // namespace kestrano

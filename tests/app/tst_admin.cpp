@@ -1,4 +1,7 @@
 // Drives kestrano-admin as a shop's owner would, through its command line.
+#include "core/context.h"
+#include "core/start_check.h"
+#include "maintenance/shop_key.h"
 #include "maintenance/shop_setup.h"
 #include "store/database.h"
 #include "store/passwords.h"
@@ -75,30 +78,84 @@ class TestAdmin : public QObject {
                 QString::fromUtf8(p.readAllStandardError())};
     }
 
-    void storeDbPassword(const QString& password) {
+    QString privateIni() const { return m_configHome + QStringLiteral("/KESTRANO/private.ini"); }
+
+    // The identifier a shop folder holds, as a reader of the file sees it.
+    static QString shopIdOf(const QString& folder) {
+        return QString::fromUtf8(fileBytes(folder + QStringLiteral("/ShopID.txt"))).trimmed();
+    }
+
+    // Keeps a password for the shop in a folder, as key --set does.
+    void storeDbPassword(const QString& password, const QString& folder = {}) {
+        const QString id = shopIdOf(folder.isEmpty() ? shop() : folder);
+        QVERIFY(!id.isEmpty());
         QDir().mkpath(m_configHome + QStringLiteral("/KESTRANO"));
-        QSettings s(m_configHome + QStringLiteral("/KESTRANO/private.ini"), QSettings::IniFormat);
-        s.setValue(QStringLiteral("Database/Password"), password);
+        QSettings s(privateIni(), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Shops/%1/Password").arg(id), password);
+    }
+
+    // The one password earlier versions kept for whichever shop was set last.
+    void storeEarlierDbPassword(const QString& password) {
+        QDir().mkpath(m_configHome + QStringLiteral("/KESTRANO"));
+        QSettings s(privateIni(), QSettings::IniFormat);
+        if (password.isEmpty()) {
+            s.remove(QStringLiteral("Database/Password"));
+        } else {
+            s.setValue(QStringLiteral("Database/Password"), password);
+        }
     }
 
     // A shop made here, as if brought from another computer: its password is
     // not set in this test's settings.
-    void makeShopElsewhere(const QString& dbPassword) {
+    void makeShopElsewhere(const QString& dbPassword, const QString& folder = {}) {
         ShopSetup setup;
-        setup.folder = shop();
+        setup.folder = folder.isEmpty() ? shop() : folder;
         setup.openingYear = 2024;
         setup.databasePassword = dbPassword;
         setup.adminPassword = QStringLiteral("pw");
         createShop(setup);
     }
 
-    QString storedDbPassword() {
+    // The password kept for the shop in a folder, found by its identifier.
+    QString storedDbPassword(const QString& folder = {}) {
+        const QString id = shopIdOf(folder.isEmpty() ? shop() : folder);
+        if (id.isEmpty()) return {};
         QSettings s(m_home->filePath(QStringLiteral("config/KESTRANO/private.ini")),
                     QSettings::IniFormat);
-        return s.value(QStringLiteral("Database/Password")).toString();
+        return s.value(QStringLiteral("Shops/%1/Password").arg(id)).toString();
+    }
+
+    QStringList keptShops() {
+        QSettings s(m_home->filePath(QStringLiteral("config/KESTRANO/private.ini")),
+                    QSettings::IniFormat);
+        s.beginGroup(QStringLiteral("Shops"));
+        return s.childGroups();
+    }
+
+    // What the window program's start-up does with the settings the commands
+    // kept: the password it finds for the shop, and what it says of it.
+    QString startUpProblem(const QString& folder, QString* password = nullptr) {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_configHome);
+        const ShopPassword found = databasePasswordFor(folder);
+        if (password) *password = found.password;
+        RecordingErrorReporter errors;
+        Context ctx(folder, found.password, &errors);
+        const StartCheck check = openDataFilesAtStart(ctx);
+        ctx.files.closeAll();
+        return check.problem;
+    }
+
+    // The database password as its owner reads it back.
+    QString shownKey(const QString& folder) {
+        const Run run = admin(
+            {QStringLiteral("--folder"), folder, QStringLiteral("key"), QStringLiteral("--show")},
+            "pw\n");
+        return run.exitCode == 0 ? run.out.trimmed() : QString();
     }
 
   private slots:
+    void initTestCase() { qunsetenv("KESTRANO_DB_PASSWORD"); }
+
     void init() {
         m_home = std::make_unique<QTemporaryDir>();
         m_configHome = m_home->filePath(QStringLiteral("config"));
@@ -235,7 +292,7 @@ class TestAdmin : public QObject {
         if (exitCode != 0) {
             QVERIFY2(run.err.contains(complaint), qPrintable(run.err));
             QVERIFY(!QFileInfo::exists(shop()));
-            QVERIFY(storedDbPassword().isEmpty());
+            QCOMPARE(keptShops(), QStringList());
             return;
         }
         const QString dbPassword = storedDbPassword();
@@ -289,7 +346,8 @@ class TestAdmin : public QObject {
         QTest::addColumn<int>("told");
         QTest::newRow("generated") << QStringLiteral("generated") << 1;
         QTest::newRow("typed") << QStringLiteral("typed") << 1;
-        QTest::newRow("already set") << QStringLiteral("stored") << 0;
+        // Another shop's password is never reused: the new shop gets its own.
+        QTest::newRow("earlier single password set") << QStringLiteral("stored") << 1;
         QTest::newRow("KESTRANO_DB_PASSWORD") << QStringLiteral("environment") << 0;
     }
     void initTellsHowToShowTheDatabasePassword() {
@@ -302,13 +360,22 @@ class TestAdmin : public QObject {
             args << QStringLiteral("--ask-db-password");
             input.prepend("db-pw\ndb-pw\n");
         } else if (source == QStringLiteral("stored")) {
-            storeDbPassword(QStringLiteral("kept-before"));
+            storeEarlierDbPassword(QStringLiteral("kept-before"));
         } else if (source == QStringLiteral("environment")) {
             fromEnv = "from-env";
         }
         const Run run = admin(args, input, fromEnv);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.out.count(QStringLiteral("kestrano-admin key --show")), told);
+        QVERIFY(!shopIdOf(shop()).isEmpty());
+        if (source == QStringLiteral("environment")) {
+            QCOMPARE(keptShops(), QStringList());
+            return;
+        }
+        const QString kept = storedDbPassword();
+        QVERIFY(!kept.isEmpty() && kept != QStringLiteral("kept-before"));
+        if (source == QStringLiteral("typed")) QCOMPARE(kept, QStringLiteral("db-pw"));
+        Database::open(generalDataFilePath(shop()), kept);
     }
 
     // Only whoever knows the Admin password sees the database password.
@@ -408,6 +475,132 @@ class TestAdmin : public QObject {
         QVERIFY2(run.err.contains(complaint), qPrintable(run.err));
         QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
         if (!unwritableSettings) QCOMPARE(storedDbPassword(), QStringLiteral("wrong"));
+    }
+
+    // Keeping one shop's password leaves every other shop's as it was: each
+    // command and the window program's start-up use the one kept for the shop.
+    void eachShopKeepsItsOwnPassword_data() {
+        QTest::addColumn<bool>("secondMadeHere");
+        QTest::newRow("second shop made by init") << true;
+        QTest::newRow("second shop brought from another computer") << false;
+    }
+    void eachShopKeepsItsOwnPassword() {
+        QFETCH(bool, secondMadeHere);
+        const QString a = m_home->filePath(QStringLiteral("shop-a"));
+        const QString b = m_home->filePath(QStringLiteral("shop-b"));
+        QVERIFY(admin({QStringLiteral("init"), a}, "pw\npw\n").exitCode == 0);
+        const QString aKey = shownKey(a);
+        QVERIFY(!aKey.isEmpty());
+        QString bKey = QStringLiteral("b's own key");
+        if (secondMadeHere) {
+            QVERIFY(admin({QStringLiteral("init"), b}, "pw\npw\n").exitCode == 0);
+            bKey = shownKey(b);
+            QVERIFY(!bKey.isEmpty());
+        } else {
+            makeShopElsewhere(bKey, b);
+        }
+        QVERIFY2(bKey != aKey, "a new shop took another shop's password");
+
+        const Run set =
+            admin({QStringLiteral("--folder"), b, QStringLiteral("key"), QStringLiteral("--set")},
+                  (bKey + u'\n' + bKey + u'\n').toUtf8());
+        QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+
+        for (const auto& [folder, key] : {std::pair{a, aKey}, std::pair{b, bKey}}) {
+            const Run checked =
+                admin({QStringLiteral("--folder"), folder, QStringLiteral("check")});
+            QVERIFY2(checked.exitCode == 0, qPrintable(folder + u' ' + checked.out + checked.err));
+            QCOMPARE(shownKey(folder), key);
+            QString found;
+            const QString problem = startUpProblem(folder, &found);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QCOMPARE(found, key);
+        }
+        QCOMPARE(keptShops().size(), 2);
+        QCOMPARE(QFile::permissions(privateIni()) &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                      QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+    }
+
+    // The single password earlier versions kept still opens the shop it
+    // belongs to, which then keeps it as its own; any other shop it does not
+    // open, and that shop is told to set its own.
+    void anEarlierKeptPasswordOpensOnlyItsOwnShop_data() {
+        QTest::addColumn<QString>("by");
+        QTest::newRow("check") << QStringLiteral("check");
+        QTest::newRow("key --show") << QStringLiteral("key --show");
+        QTest::newRow("start-up") << QStringLiteral("start-up");
+    }
+    void anEarlierKeptPasswordOpensOnlyItsOwnShop() {
+        QFETCH(QString, by);
+        const QString a = m_home->filePath(QStringLiteral("shop-a"));
+        const QString b = m_home->filePath(QStringLiteral("shop-b"));
+        makeShopElsewhere(QStringLiteral("old-a"), a);
+        makeShopElsewhere(QStringLiteral("old-b"), b);
+        // Made by an older version: no identifier.
+        QVERIFY(QFile::remove(shopIdFilePath(a)));
+        QVERIFY(QFile::remove(shopIdFilePath(b)));
+        storeEarlierDbPassword(QStringLiteral("old-a"));
+
+        // Whether the shop opened, and what its owner was told.
+        const auto open = [&](const QString& folder, QString* told) {
+            if (by == QStringLiteral("start-up")) {
+                *told = startUpProblem(folder);
+                return told->isEmpty();
+            }
+            const Run run =
+                by == QStringLiteral("check")
+                    ? admin({QStringLiteral("--folder"), folder, QStringLiteral("check")})
+                    : admin({QStringLiteral("--folder"), folder, QStringLiteral("key"),
+                             QStringLiteral("--show")},
+                            "pw\n");
+            *told = run.out + run.err;
+            if (by == QStringLiteral("key --show") && run.exitCode == 0)
+                return run.out.trimmed() == QStringLiteral("old-a");
+            return run.exitCode == 0;
+        };
+
+        QString told;
+        QVERIFY2(open(a, &told), qPrintable(told));
+        QVERIFY(!shopIdOf(a).isEmpty());
+        QCOMPARE(storedDbPassword(a), QStringLiteral("old-a"));
+
+        QVERIFY2(!open(b, &told), qPrintable(told));
+        if (by == QStringLiteral("check")) {
+            QVERIFY2(told.contains(QStringLiteral("wrong database password")), qPrintable(told));
+        } else {
+            QVERIFY2(told.contains(QStringLiteral("does not open")) &&
+                         told.contains(QStringLiteral("kestrano-admin key --set")),
+                     qPrintable(told));
+        }
+        QVERIFY(!QFile::exists(shopIdFilePath(b)));
+        QCOMPARE(keptShops(), QStringList{shopIdOf(a)});
+
+        // From now on A's password is its own, with the earlier one gone.
+        storeEarlierDbPassword({});
+        QVERIFY2(open(a, &told), qPrintable(told));
+        QCOMPARE(admin({QStringLiteral("--folder"), b, QStringLiteral("check")}).exitCode, 5);
+    }
+
+    // The identifier goes with the folder: moved, the shop still opens.
+    void aMovedShopFindsItsPasswordByItsIdentifier() {
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
+        const QString key = shownKey(shop());
+        const QString other = m_home->filePath(QStringLiteral("other"));
+        QVERIFY(admin({QStringLiteral("init"), other}, "pw\npw\n").exitCode == 0);
+        const QString moved = m_home->filePath(QStringLiteral("elsewhere/shop"));
+        QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QDir().rename(shop(), moved));
+
+        const Run checked = admin({QStringLiteral("--folder"), moved, QStringLiteral("check")});
+        QVERIFY2(checked.exitCode == 0, qPrintable(checked.out + checked.err));
+        QCOMPARE(shownKey(moved), key);
+        QString found;
+        const QString problem = startUpProblem(moved, &found);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(found, key);
+        QCOMPARE(keptShops().size(), 2);
     }
 
     void checkFindsAWrongPasswordAMissingOrADamagedFile() {

@@ -190,7 +190,8 @@ class TestContext : public QObject {
 
     void privateSettingsAreOwnerOnly() {
         PrivateSettings settings;
-        QVERIFY(settings.setDatabasePassword(QStringLiteral("pw-123")));
+        QVERIFY(settings.setDatabasePassword(QStringLiteral("shop-1"), QStringLiteral("pw-123"),
+                                             QStringLiteral("/srv/shop")));
         QVERIFY(settings.setLoginPrefill({QStringLiteral("COUNTER-PC")}, QStringLiteral("Admin")));
         const QFile::Permissions perms = QFile::permissions(settings.fileName());
         QVERIFY(perms.testFlags(QFile::ReadOwner | QFile::WriteOwner));
@@ -198,11 +199,13 @@ class TestContext : public QObject {
                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
                  QFile::Permissions());
         PrivateSettings again;
-        QCOMPARE(again.databasePassword(), QStringLiteral("pw-123"));
+        QCOMPARE(again.databasePassword(QStringLiteral("shop-1")), QStringLiteral("pw-123"));
+        QVERIFY(again.databasePassword(QStringLiteral("shop-2")).isEmpty());
         QCOMPARE(again.loginPrefillUserName(), QStringLiteral("Admin"));
         QCOMPARE(again.loginPrefillMachines(), QStringList{QStringLiteral("COUNTER-PC")});
         qputenv("KESTRANO_DB_PASSWORD", "from-env");
-        QCOMPARE(again.databasePassword(), QStringLiteral("from-env"));
+        QCOMPARE(again.databasePassword(QStringLiteral("shop-1")), QStringLiteral("from-env"));
+        QCOMPARE(again.databasePassword(QStringLiteral("shop-2")), QStringLiteral("from-env"));
         qunsetenv("KESTRANO_DB_PASSWORD");
         // The program's other settings file never holds it.
         QFile other(appSettings()->fileName());
@@ -230,7 +233,9 @@ class TestContext : public QObject {
             PrivateSettings settings;
             fileName = settings.fileName();
             if (what == QStringLiteral("password")) {
-                written = settings.setDatabasePassword(QStringLiteral("pw-123"));
+                written =
+                    settings.setDatabasePassword(QStringLiteral("shop-1"), QStringLiteral("pw-123"),
+                                                 QStringLiteral("/srv/shop"));
             } else if (what == QStringLiteral("prefill")) {
                 written =
                     settings.setLoginPrefill({QStringLiteral("TILL")}, QStringLiteral("Staff"));

@@ -44,7 +44,7 @@ class TestReportExport : public QObject {
         QString err;
     };
 
-    Run admin(const QStringList& args) {
+    Run admin(const QStringList& args, const QString& folder = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_home.path());
@@ -54,7 +54,8 @@ class TestReportExport : public QObject {
         p.setProcessEnvironment(env);
         p.start(
             qEnvironmentVariable("KESTRANO_ADMIN"),
-            QStringList{QStringLiteral("--folder"), m_shop->folder(), QStringLiteral("report")} +
+            QStringList{QStringLiteral("--folder"), folder.isEmpty() ? m_shop->folder() : folder,
+                        QStringLiteral("report")} +
                 args);
         Run run;
         if (!p.waitForStarted()) {
@@ -118,6 +119,35 @@ class TestReportExport : public QObject {
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(lines(run.out), lines(want));
         QCOMPARE(run.out, want);
+    }
+
+    // What a customer's details hold reaches the file as text a spreadsheet
+    // shows, never as a formula it runs.
+    void formulaLikeDetailsStayText() {
+        HAVE_EXPECTED(QStringLiteral("alerts_return_all"));
+        TestShop shop;
+        test::fillReportFixture(shop);
+        {
+            auto year = Database::open(shop.yearFile(), TestShop::kDbPassword);
+            year->exec(
+                QStringLiteral(
+                    "UPDATE Dress_Order SET CustomerName = ?, MobileNo_1 = ? WHERE ID = 9"),
+                {QStringLiteral("=HYPERLINK(\"http://x\")"), QStringLiteral("+919876500009")});
+            year->exec(
+                QStringLiteral("UPDATE Dress_Order SET CustomerName = ?, Place = ? WHERE ID = 6"),
+                {QStringLiteral("-Ravi"), QStringLiteral("@x")});
+        }
+        QString want = QString::fromUtf8(expected(QStringLiteral("alerts_return_all")));
+        want.replace(QStringLiteral("ravi shankar,9876500009"),
+                     QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\")\",'+919876500009"));
+        want.replace(QStringLiteral("\"Beena \"\"Bee\"\", Joseph\""), QStringLiteral("'-Ravi"));
+        want.replace(QStringLiteral(",Kottayam"), QStringLiteral(",'@x"));
+        const Run run =
+            admin({QStringLiteral("alerts"), QStringLiteral("--date"), QStringLiteral("2024-06-30"),
+                   QStringLiteral("--alert"), QStringLiteral("return")},
+                  shop.folder());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(lines(run.out), lines(want.toUtf8()));
     }
 
     void unknownItemCode() {

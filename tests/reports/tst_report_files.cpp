@@ -3,6 +3,8 @@
 #include "reports/report_export.h"
 #include "reports/report_print.h"
 
+#include "support/write_protection.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <memory>
 
 using namespace kestrano;
 
@@ -142,15 +146,47 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool writeReport(const QString& suffix, const QString& file, const QVector<ReportTable>& blocks,
+                 QString* error) {
+    if (suffix == u"csv") return writeCsvFile(file, blocks, error);
+    if (suffix == u"xlsx") return writeXlsxFile(file, blocks, error);
+    return writePdfFile(file, blocks, error);
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Customers' details as they may be typed, and amounts below 0.
+ReportTable formulaLikeTable() {
+    ReportTable t;
+    t.title = QStringLiteral("Customers");
+    t.columns = {column(QStringLiteral("Customer"), 2000), column(QStringLiteral("Mobile"), 1500),
+                 column(QStringLiteral("Refund"), 1200, ReportAlign::Right)};
+    ReportRow first;
+    first.cells = {ReportCell::plain(QStringLiteral("=HYPERLINK(\"http://x\")")),
+                   ReportCell::plain(QStringLiteral("+919876500009")), ReportCell::number(-100)};
+    ReportRow second;
+    second.cells = {ReportCell::plain(QStringLiteral("-Ravi")),
+                    ReportCell::plain(QStringLiteral("@x")), ReportCell::amountOrEmpty(-800)};
+    t.rows << first << second;
+    return t;
+}
+
 }  // namespace
 
 class TestReportFiles : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    QTemporaryDir m_temp;  // the system's temporary folder for the writers
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
   private slots:
+    void initTestCase() {
+        QVERIFY(m_temp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    }
     void csvHoldsTheShownColumnsOfEveryRow() {
         QString error;
         QVERIFY2(writeCsvFile(path(QStringLiteral("a.csv")), {smallTable()}, &error),
@@ -162,6 +198,80 @@ class TestReportFiles : public QObject {
         QCOMPARE(lines.value(2), QStringLiteral("102,Meena,06-03-2024,-200"));
         QCOMPARE(lines.value(3), QStringLiteral(",Total,,1300"));
         QVERIFY(!lines.join(u'\n').contains(QStringLiteral("id101")));
+    }
+
+    // A spreadsheet must show what was typed, never run it: text that starts
+    // like a formula is marked as text; numbers, negative ones too, stay numbers.
+    void csvWritesFormulaLikeTextAsText_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        const auto row = [](const char* name, const char* kind, const QString& text,
+                            const QString& field) {
+            QTest::newRow(name) << QString::fromLatin1(kind) << text << field;
+        };
+        row("a formula", "text", QStringLiteral("=HYPERLINK(\"http://x\")"),
+            QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\")\""));
+        row("a name after a minus", "text", QStringLiteral("-Ravi"), QStringLiteral("'-Ravi"));
+        row("a phone number with its country", "text", QStringLiteral("+919876500009"),
+            QStringLiteral("'+919876500009"));
+        row("an at sign", "text", QStringLiteral("@x"), QStringLiteral("'@x"));
+        row("a tab first", "text", QStringLiteral("\t=1+2"), QStringLiteral("'\t=1+2"));
+        row("a carriage return first", "text", QStringLiteral("\r=1+2"),
+            QStringLiteral("\"'\r=1+2\""));
+        row("signs inside", "text", QStringLiteral("Ravi-Kumar +1 = @home"),
+            QStringLiteral("Ravi-Kumar +1 = @home"));
+        row("the grids' mark for nothing", "text", QStringLiteral("-"), QStringLiteral("-"));
+        row("a refund below 0", "number", QStringLiteral("-100"), QStringLiteral("-100"));
+        row("a total below 0", "amount", QStringLiteral("-800"), QStringLiteral("-800"));
+        row("a number cell holding no number", "raw number", QStringLiteral("=1+2"),
+            QStringLiteral("'=1+2"));
+    }
+    void csvWritesFormulaLikeTextAsText() {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        ReportTable t;
+        t.columns = {column(QStringLiteral("Cell"), 1200)};
+        ReportCell cell = ReportCell::plain(text);
+        if (kind == u"number") cell = ReportCell::number(text.toLongLong());
+        if (kind == u"amount") cell = ReportCell::amountOrEmpty(text.toLongLong());
+        if (kind == u"raw number") cell.kind = ReportCellKind::Number;
+        ReportRow row;
+        row.cells = {cell};
+        t.rows << row;
+        QCOMPARE(toCsv(t), QStringLiteral("Cell\n") + field + u'\n');
+
+        QString error;
+        QVERIFY2(writeCsvFile(path(QStringLiteral("cell.csv")), {t}, &error), qPrintable(error));
+        QCOMPARE(QString::fromUtf8(readAll(path(QStringLiteral("cell.csv")))),
+                 QStringLiteral("Cell\n") + field + u'\n');
+    }
+
+    // In a workbook text is a string as typed, never a formula.
+    void xlsxWritesTextAsStringsNeverFormulas() {
+        const QString file = path(QStringLiteral("customers.xlsx"));
+        QString error;
+        QVERIFY2(writeXlsxFile(file, {formulaLikeTable()}, &error), qPrintable(error));
+        const QByteArray sheet = unzipped(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY2(!sheet.isEmpty(), "no sheet read back");
+        QVERIFY2(!sheet.contains("<f>") && !sheet.contains("<f "), sheet.constData());
+        const QHash<QString, XlsxCell> cells = sheetCells(sheet);
+        const QStringList strings =
+            sharedStrings(unzipped(file, QStringLiteral("xl/sharedStrings.xml")));
+        for (const auto& [at, text] : {std::pair{"A2", "=HYPERLINK(\"http://x\")"},
+                                       {"B2", "+919876500009"},
+                                       {"A3", "-Ravi"},
+                                       {"B3", "@x"}}) {
+            const XlsxCell c = cells.value(QLatin1StringView(at));
+            QVERIFY2(c.type == u"s", at);
+            QCOMPARE(strings.value(c.value.toInt()), QString::fromUtf8(text));
+        }
+        for (const auto& [at, value] : {std::pair{"C2", "-100"}, {"C3", "-800"}}) {
+            const XlsxCell c = cells.value(QLatin1StringView(at));
+            QVERIFY2(c.type.isEmpty(), at);
+            QCOMPARE(c.value, QLatin1StringView(value));
+        }
     }
 
     void xlsxHoldsNumbersAsNumbersAndBoldHeaderAndTotal() {
@@ -288,6 +398,104 @@ class TestReportFiles : public QObject {
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(file));
         QVERIFY(!QDir(folder).exists());
+    }
+
+    // A file that cannot be replaced keeps its bytes, and nothing is left
+    // beside it or in the temporary folder.
+    void aFailedWriteKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("trouble");
+        for (const char* suffix : {"csv", "xlsx", "pdf"}) {
+            for (const char* trouble : {"read-only file", "read-only folder"}) {
+                QTest::addRow("%s, %s", suffix, trouble)
+                    << QString::fromLatin1(suffix) << QString::fromLatin1(trouble);
+            }
+        }
+        // More than a workbook's cell may hold.
+        QTest::newRow("xlsx, cell too long")
+            << QStringLiteral("xlsx") << QStringLiteral("cell too long");
+    }
+    void aFailedWriteKeepsTheOldFile() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, trouble);
+        QTemporaryDir folder(path(QStringLiteral("case-XXXXXX")));
+        const QString name = QStringLiteral("report.") + suffix;
+        const QString file = folder.filePath(name);
+        const QByteArray old = QByteArray("the report saved before\n").repeated(100);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        QVector<ReportTable> blocks{smallTable()};
+        if (trouble == u"cell too long")
+            blocks[0].rows[0].cells[2] = ReportCell::plain(QString(40000, u'x'));
+        QString error;
+        bool written = true;
+        {
+            std::unique_ptr<test::WriteProtection> protect;
+            if (trouble == u"read-only file")
+                protect = std::make_unique<test::WriteProtection>(QStringList{file});
+            if (trouble == u"read-only folder")
+                protect = std::make_unique<test::WriteProtection>(QStringList{folder.path()});
+            written = writeReport(suffix, file, blocks, &error);
+        }
+        QVERIFY(!written);
+        QVERIFY2(error.contains(file), qPrintable(error));
+        QCOMPARE(readAll(file), old);
+        QCOMPARE(entries(folder.path()), QStringList{name});
+        QCOMPARE(entries(m_temp.path()), QStringList());
+    }
+
+    // Whatever stops a write half-way, the file it would replace stays whole.
+    void aWriteStoppedHalfWayKeepsTheOldFile() {
+        QTemporaryDir folder(path(QStringLiteral("case-XXXXXX")));
+        const QString file = folder.filePath(QStringLiteral("report.csv"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the report saved before\n");
+        }
+        QString error;
+        const bool written = replaceWholeFile(
+            file,
+            [](QIODevice& out, QString* why) {
+                out.write(QByteArray(100000, 'n'));
+                *why = QStringLiteral("stopped half-way");
+                return false;
+            },
+            &error);
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QStringLiteral("stopped half-way")), qPrintable(error));
+        QCOMPARE(readAll(file), QByteArray("the report saved before\n"));
+        QCOMPARE(entries(folder.path()), QStringList{QStringLiteral("report.csv")});
+    }
+
+    // A file written over is replaced whole, keeping nothing of what it held.
+    void aFileWrittenOverIsReplacedWhole_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("csv") << QStringLiteral("csv") << QByteArray("Order No.,");
+        QTest::newRow("xlsx") << QStringLiteral("xlsx") << QByteArray("PK\x03\x04");
+    }
+    void aFileWrittenOverIsReplacedWhole() {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, start);
+        QTemporaryDir folder(path(QStringLiteral("case-XXXXXX")));
+        const QString name = QStringLiteral("report.") + suffix;
+        const QString file = folder.filePath(name);
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(200000, 'x'));
+        }
+        QString error;
+        QVERIFY2(writeReport(suffix, file, {smallTable()}, &error), qPrintable(error));
+        const QByteArray bytes = readAll(file);
+        QVERIFY(bytes.startsWith(start));
+        QVERIFY(!bytes.contains("xxxxxxxxxx"));
+        QCOMPARE(entries(folder.path()), QStringList{name});
+        QCOMPARE(entries(m_temp.path()), QStringList());
     }
 
     // A file written over keeps nothing of what it held.
