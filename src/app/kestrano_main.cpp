@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
 
     Startup startup(ctx, dialogs, [&](MainWindow& main) { registerWindows(main, ctx, dialogs); });
     startup.dueTodayMessage = [&ctx] { return DueTodayMessage(ctx); };
+    // Its data file was replaced under it: whatever it wrote now would be lost.
+    QObject::connect(&startup, &Startup::dataFileReplaced, &app, [] { QCoreApplication::exit(1); });
     if (!startup.start()) return 1;
     return app.exec();
 }

@@ -36,6 +36,10 @@ class Startup : public QObject {
 
   signals:
     void finished(bool loggedIn);
+    // A save found the data file replaced on disk (by a restore): the operator
+    // has been told, once, and the program must end without writing anything
+    // more, the exit backup included.
+    void dataFileReplaced();
 
   private:
     void onSplashContinued(bool showBackgroundPicture);
