@@ -12,6 +12,7 @@ namespace kestrano {
 Context::Context(QString programFolder, QString databasePassword, ErrorReporter* errorReporter)
     : ProgramFolder(std::move(programFolder)),
       DatabasePassword(std::move(databasePassword)),
+      shopLock(ProgramFolder),
       files(DatabasePassword),
       reporter(errorReporter),
       computerNameSource([] { return QSysInfo::machineHostName(); }) {

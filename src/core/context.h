@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error_report.h"
+#include "core/shop_lock.h"
 #include "store/database.h"
 
 #include <QString>
@@ -40,6 +41,9 @@ struct Context {
     QString IDsFolder;
     QString PendingAlertKind;
 
+    // The shop's lock on ProgramFolder, taken by whoever works on the shop.
+    // Declared first among these, so it is let go of after the files close.
+    ShopLock shopLock;
     // The open data files, one connection each.
     DataFiles files;
     ErrorReporter* reporter;

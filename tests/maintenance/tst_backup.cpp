@@ -221,7 +221,8 @@ class TestBackup : public QObject {
         QCOMPARE(fileBytes(ctx().YearDataFile), live);
         QCOMPARE(entries(backupFolder()), QStringList{QStringLiteral("Earlier.KBK")});
         QCOMPARE(entries(dataFolder()),
-                 (QStringList{QStringLiteral("General.mdb"), QStringLiteral("Kestrano2024.MDB")}));
+                 (QStringList{QStringLiteral("General.mdb"), QStringLiteral("Kestrano.lock"),
+                              QStringLiteral("Kestrano2024.MDB")}));
         other->exec(QStringLiteral("ROLLBACK"));
     }
 
@@ -368,7 +369,8 @@ class TestBackup : public QObject {
             backupFolder() + QStringLiteral("/Kestrano2024_BeforeRestore_20240610-213000.KBK");
         QCOMPARE(dump(*Database::open(kept, TestShop::kDbPassword)), changed);
         QCOMPARE(entries(dataFolder()),
-                 (QStringList{QStringLiteral("General.mdb"), QStringLiteral("Kestrano2024.MDB")}));
+                 (QStringList{QStringLiteral("General.mdb"), QStringLiteral("Kestrano.lock"),
+                              QStringLiteral("Kestrano2024.MDB")}));
     }
 
     void restoreRefusesAnInvalidFile_data() {
