@@ -6,6 +6,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
+#include "support/worker_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 using namespace kestrano;
 using test::ScriptedDialogs;
+using test::ShopWorker;
 using test::ShownDialog;
 using test::TestShop;
 
@@ -202,9 +204,12 @@ class TestBackup : public QObject {
         saving.commit();
     }
 
+    // The other program is a process of its own: within one process, closing
+    // any descriptor of the file would drop its locks.
     void aFileLockedByAnotherProgramIsReported() {
-        auto other = Database::open(ctx().YearDataFile, TestShop::kDbPassword);
-        other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        ShopWorker other;
+        QVERIFY2(other.start(m_shop->folder(), ShopWorker::Lock::YearFile),
+                 qPrintable(other.firstLine() + other.errors()));
         const QString locked =
             QStringLiteral("Data file is opened, So \r\nPlease Close all KESTRANO forms.");
         ScriptedDialogs dialogs;
@@ -223,7 +228,7 @@ class TestBackup : public QObject {
         QCOMPARE(entries(dataFolder()),
                  (QStringList{QStringLiteral("General.mdb"), QStringLiteral("Kestrano.lock"),
                               QStringLiteral("Kestrano2024.MDB")}));
-        other->exec(QStringLiteral("ROLLBACK"));
+        other.stop();
     }
 
     // The live file is damaged where only a full read notices: the copy fails
