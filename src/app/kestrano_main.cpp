@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(programIcon());
     QtDialogs dialogs;
 
-    // A second instance is refused; the first is not disturbed.
+    // A second instance of this user is refused; the first is not disturbed.
+    // The shop's data is guarded by the shop lock, taken at start-up.
     const SingleInstance instance(SingleInstance::defaultLockPath());
     if (!instance.isFirst()) {
         dialogs.fail(SingleInstance::alreadyRunningMessage());

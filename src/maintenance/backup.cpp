@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 
 #include "core/context.h"
+#include "core/shop_lock.h"
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/schema_updates.h"
@@ -541,6 +542,16 @@ QString restore_dialog::warning() {
            kCr + QStringLiteral("                Do you wish to continue ?");
 }
 
+QString restore_dialog::otherProgramsRefusal() {
+    return QStringLiteral(
+               "Another program is working on the shop: Kestrano or kestrano-admin, run by "
+               "any user of this computer. Nothing was restored.") +
+           kCr +
+           QStringLiteral(
+               "Close Kestrano wherever else it is open on this computer and let kestrano-admin "
+               "commands finish, then restore again.");
+}
+
 QString restore_dialog::fileFilter() {
     return QStringLiteral("Restore Files (*.") + kBackupExtension + QLatin1Char(')');
 }
@@ -569,6 +580,34 @@ RestorePlan planRestore(Context& ctx, const QString& chosen) {
 
 BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan, const QDateTime& now) {
     if (plan.refusal) return *plan.refusal;
+    // Only this program may work on the shop while a file of it is replaced;
+    // its own shared lock turns exclusive, and back afterwards.
+    const ShopLock::Mode held = ctx.shopLock.mode();
+    switch (ctx.shopLock.lockExclusive()) {
+        case ShopLock::Result::Taken:
+            break;
+        case ShopLock::Result::Busy:
+            return {
+                BackupResult::Locked,
+                {Notice::error(restore_dialog::otherProgramsRefusal(), restore_dialog::kCaption)}};
+        case ShopLock::Result::Failed:
+            return {BackupResult::Failed,
+                    {Notice::error(
+                        QStringLiteral("Error while Restore") + kCr + ctx.shopLock.errorString(),
+                        restore_dialog::kCaption)}};
+    }
+    struct GiveBack {
+        ShopLock& lock;
+        ShopLock::Mode mode;
+        ~GiveBack() {
+            if (mode == ShopLock::Mode::Shared) {
+                lock.lockShared();
+            } else if (mode == ShopLock::Mode::None) {
+                lock.unlock();
+            }
+        }
+    } giveBack{ctx.shopLock, held};
+
     try {
         restoreBackupFile(ctx, plan.source, plan.year, now);
     } catch (const DbError& e) {

@@ -84,6 +84,7 @@ struct RestoreOptions {
 // copy aside until the rename the old file is held against every connection to
 // it, in any process, so no save can land in it unseen. The program's
 // connection to the file is closed; the next use reopens the restored file.
+// The caller holds the shop lock exclusively.
 QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupYear& year,
                           const QDateTime& now, const RestoreOptions& options = {});
 
@@ -142,6 +143,8 @@ QString warning();  // asked first
 inline const QString kFileTitle = QStringLiteral("Restore From");
 QString fileFilter();
 inline const QString kProceedQuestion = QStringLiteral("Proceed with Restore operation ?");
+// Said instead of restoring while another program works on the shop.
+QString otherProgramsRefusal();
 }  // namespace restore_dialog
 
 struct RestorePlan {
@@ -155,7 +158,9 @@ struct RestorePlan {
 
 // Checks a chosen file; nothing is changed.
 RestorePlan planRestore(Context& ctx, const QString& chosen);
-// Puts a checked file in place and brings a restored current year up to date.
+// Puts a checked file in place and brings a restored current year up to date,
+// with the shop lock turned exclusive meanwhile (refused while another program
+// works on the shop) and given back as it was.
 BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan,
                               const QDateTime& now = QDateTime::currentDateTime());
 

@@ -22,9 +22,9 @@ class Startup : public QObject {
     Startup(Context& ctx, Dialogs& dialogs, std::function<void(MainWindow&)> configure = {});
     ~Startup() override;
 
-    // Opens the data files and shows the splash. False, after telling the
-    // operator once what to do, when the data files cannot be opened: the
-    // program then ends.
+    // Takes the shop lock, opens the data files and shows the splash. False,
+    // after telling the operator once what to do, when the data files cannot
+    // be opened: the program then ends.
     bool start();
 
     // The message of the items due today, asked right after the log-in.

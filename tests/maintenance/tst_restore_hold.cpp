@@ -1,8 +1,11 @@
 // A restore beside another program that keeps saving: the file is held from
-// its copy aside until the new one takes its name.
-#include "maintenance/backup.h"
+// its copy aside until the new one takes its name, and the window program's
+// Restore waits for the shop to be its own.
+#include "core/start_check.h"
+#include "maintenance/backup_commands.h"
 #include "store/database.h"
 
+#include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
 #include "support/worker_process.h"
 
@@ -11,6 +14,7 @@
 #include <QTest>
 
 using namespace kestrano;
+using test::ScriptedDialogs;
 using test::ShopWorker;
 using test::TestShop;
 
@@ -31,6 +35,11 @@ QSet<qint64> orderNumbers(const QString& file) {
 
 QSet<qint64> asSet(const QList<qint64>& list) {
     return QSet<qint64>(list.begin(), list.end());
+}
+
+QStringList beforeRestoreCopies(const TestShop& shop) {
+    return QDir(shop.folder() + QStringLiteral("/Backup"))
+        .entryList({QStringLiteral("*_BeforeRestore_*.KBK")}, QDir::Files);
 }
 
 }  // namespace
@@ -84,6 +93,48 @@ class TestRestoreHold : public QObject {
         QCOMPARE(Database::open(kept, TestShop::kDbPassword)->integrityCheck(),
                  QStringLiteral("ok"));
         QVERIFY2(shop.errors().shown.isEmpty(), qPrintable(shop.errors().shown.join(u'\n')));
+    }
+
+    // The window program's own Restore turns its shared lock exclusive: refused
+    // while another program works on the shop, done once it is alone, and
+    // shared again afterwards either way.
+    void theWindowProgramsRestoreNeedsTheShopToItself() {
+        TestShop shop;
+        RecordingErrorReporter errors;
+        Context ctx(shop.folder(), TestShop::kDbPassword, &errors);
+        QVERIFY(openDataFilesAtStart(ctx).problem.isEmpty());
+        ctx.CurrentUserID = 1;
+        const QString backup = shop.folder() + QStringLiteral("/Backup/Monday.KBK");
+        backupYearDataFile(ctx, backup);
+
+        ShopWorker other;
+        QVERIFY2(other.start(shop.folder()), qPrintable(other.firstLine() + other.errors()));
+        QVERIFY(other.waitForSaves(2));
+        ScriptedDialogs dialogs;
+        dialogs.yes().file(backup).yes().information().yes().failure(
+            restore_dialog::otherProgramsRefusal());
+        QCOMPARE(restoreBackup(ctx, dialogs, kMonday), BackupResult::Locked);
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(dialogs.shown.last().caption, restore_dialog::kCaption);
+        QCOMPARE(ctx.shopLock.mode(), ShopLock::Mode::Shared);
+        QVERIFY(beforeRestoreCopies(shop).isEmpty());
+        other.stop();
+        QVERIFY(!other.saved().isEmpty());
+        QVERIFY(orderNumbers(shop.yearFile()).contains(asSet(other.saved())));
+
+        dialogs.clear();
+        dialogs.yes().file(backup).yes().information().yes().information(
+            QStringLiteral("Restore Over."));
+        QCOMPARE(restoreBackup(ctx, dialogs, kMonday), BackupResult::Done);
+        QVERIFY(orderNumbers(shop.yearFile()).isEmpty());
+        QCOMPARE(beforeRestoreCopies(shop).size(), 1);
+        QCOMPARE(ctx.shopLock.mode(), ShopLock::Mode::Shared);
+        ShopWorker beside;
+        QVERIFY2(beside.start(shop.folder(), ShopWorker::Lock::Shared),
+                 qPrintable(beside.firstLine()));
+        ShopWorker restorer;
+        QVERIFY(!restorer.start(shop.folder(), ShopWorker::Lock::Exclusive));
+        QVERIFY2(errors.shown.isEmpty(), qPrintable(errors.shown.join(u'\n')));
     }
 };
 
