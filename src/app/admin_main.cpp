@@ -3,7 +3,7 @@
 #include "app/report_cli.h"
 #include "core/context.h"
 #include "core/settings.h"
-#include "core/single_instance.h"
+#include "core/shop_lock.h"
 #include "maintenance/backup.h"
 #include "maintenance/demo_shop.h"
 #include "maintenance/general_settings.h"
@@ -127,6 +127,25 @@ QString shopFolderOr(const std::string& given) {
     return given.empty() ? resolveShopFolder() : QDir(qs(given)).absolutePath();
 }
 
+// Ok once the shop lock is held as asked; otherwise the exit code, after
+// saying why. Every command that opens a shop's data files holds it shared for
+// as long as it works on them; restore and generate hold it exclusively.
+int takeShopLock(ShopLock& lock, ShopLock::Mode mode, const QString& folder) {
+    const bool exclusive = mode == ShopLock::Mode::Exclusive;
+    switch (exclusive ? lock.lockExclusive() : lock.lockShared()) {
+        case ShopLock::Result::Taken:
+            return Ok;
+        case ShopLock::Result::Busy:
+            complain(exclusive ? ShopLock::exclusiveRefusal(folder)
+                               : ShopLock::sharedRefusal(folder));
+            return ProgramRunning;
+        case ShopLock::Result::Failed:
+            break;
+    }
+    complain(lock.errorString());
+    return DataError;
+}
+
 void complainSettingsNotWritten(const PrivateSettings& settings, const QString& consequence) {
     complain(
         QStringLiteral(
@@ -229,6 +248,8 @@ int runCheck(const std::string& folderArg) {
     const QString folder = shopFolderOr(folderArg);
     const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
+    ShopLock lock(folder);
+    if (const int refused = takeShopLock(lock, ShopLock::Mode::Shared, folder)) return refused;
     const ShopCheck check = checkShop(folder, password);
     say(QStringLiteral("Shop: ") + folder);
     for (const QString& line : check.lines) say(line);
@@ -239,6 +260,8 @@ int runPasswd(const std::string& folderArg, const std::string& user) {
     const QString folder = shopFolderOr(folderArg);
     const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
+    ShopLock lock(folder);
+    if (const int refused = takeShopLock(lock, ShopLock::Mode::Shared, folder)) return refused;
     try {
         auto general = Database::open(generalDataFilePath(folder), password);
         if (general
@@ -270,6 +293,9 @@ int runBackup(const std::string& folderArg, const std::string& fileArg, bool ove
     if (password.isEmpty()) return DataError;
     StderrReporter reporter;
     Context ctx(folder, password, &reporter);
+    if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Shared, folder)) {
+        return refused;
+    }
     if (!Set_Basic_Values(ctx)) {
         complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
         return DataError;
@@ -301,18 +327,17 @@ int runRestore(const std::string& folderArg, const std::string& fileArg, bool ov
     const QString folder = shopFolderOr(folderArg);
     const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
-    // The program would go on writing to the file it has open; held until we are done,
-    // the lock also keeps it from starting meanwhile.
-    const SingleInstance running(SingleInstance::defaultLockPath());
-    if (!running.isFirst()) {
-        complain(QStringLiteral("Kestrano is running: close it before restoring a backup."));
-        return ProgramRunning;
-    }
     StderrReporter reporter;
     Context ctx(folder, password, &reporter);
     if (!QFileInfo(ctx.folder(QStringLiteral("Data"))).isDir()) {
         complain(QStringLiteral("there is no shop in %1.").arg(folder));
         return DataError;
+    }
+    // Any other program on the shop, of any user, would go on with the file it
+    // has open; held until we are done, the lock also keeps them from starting.
+    if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Exclusive, folder)) {
+        if (refused == ProgramRunning) complain(QStringLiteral("nothing was restored."));
+        return refused;
     }
     const QString source = QFileInfo(qs(fileArg)).absoluteFilePath();
     BackupYear year;
@@ -347,6 +372,8 @@ int runKeyShow(const std::string& folderArg) {
     const QString folder = shopFolderOr(folderArg);
     const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
+    ShopLock lock(folder);
+    if (const int refused = takeShopLock(lock, ShopLock::Mode::Shared, folder)) return refused;
     const QString generalFile = generalDataFilePath(folder);
     std::unique_ptr<Database> general;
     try {
@@ -437,15 +464,13 @@ int runGenerate(const std::string& folderArg, const GeneratorOptions& given) {
     const QString folder = shopFolderOr(folderArg);
     const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
-    // The program's windows keep the catalogue they read, and its saves would
-    // wait on the write lock each batch holds.
-    const SingleInstance running(SingleInstance::defaultLockPath());
-    if (!running.isFirst()) {
-        complain(QStringLiteral("Kestrano is running: close it before generating."));
-        return ProgramRunning;
-    }
     StderrReporter reporter;
     Context ctx(folder, password, &reporter);
+    // The program's windows keep the catalogue they read, and its saves would
+    // wait on the write lock each batch holds: no other program on the shop.
+    if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Exclusive, folder)) {
+        return refused;
+    }
     if (!Set_Basic_Values(ctx)) {
         complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
         return DataError;
@@ -579,6 +604,9 @@ int runReport(const std::string& folderArg, const std::string& name,
     if (password.isEmpty()) return DataError;
     StderrReporter reporter;
     Context ctx(folder, password, &reporter);
+    if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Shared, folder)) {
+        return refused;
+    }
     if (!Set_Basic_Values(ctx)) {
         complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
         return DataError;

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(programIcon());
     QtDialogs dialogs;
 
-    // A second instance is refused; the first is not disturbed.
+    // A second instance of this user is refused; the first is not disturbed.
+    // The shop's data is guarded by the shop lock, taken at start-up.
     const SingleInstance instance(SingleInstance::defaultLockPath());
     if (!instance.isFirst()) {
         dialogs.fail(SingleInstance::alreadyRunningMessage());
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
 
     Startup startup(ctx, dialogs, [&](MainWindow& main) { registerWindows(main, ctx, dialogs); });
     startup.dueTodayMessage = [&ctx] { return DueTodayMessage(ctx); };
+    // Its data file was replaced under it: whatever it wrote now would be lost.
+    QObject::connect(&startup, &Startup::dataFileReplaced, &app, [] { QCoreApplication::exit(1); });
     if (!startup.start()) return 1;
     return app.exec();
 }

@@ -12,6 +12,7 @@ namespace kestrano {
 Context::Context(QString programFolder, QString databasePassword, ErrorReporter* errorReporter)
     : ProgramFolder(std::move(programFolder)),
       DatabasePassword(std::move(databasePassword)),
+      shopLock(ProgramFolder),
       files(DatabasePassword),
       reporter(errorReporter),
       computerNameSource([] { return QSysInfo::machineHostName(); }) {
@@ -31,10 +32,27 @@ Database& Context::db(const QString& dataFile) {
 
 void Context::ErrorReport(const QString& module, const QString& procedure, const DbError& error,
                           const QString& query) const {
+    if (error.number() == DbError::FileReplaced && m_onDataFileReplaced) {
+        if (!m_dataFileReplacedTold) {
+            m_dataFileReplacedTold = true;
+            m_onDataFileReplaced(error);
+        }
+        return;
+    }
     if (reporter) {
         reporter->showError(
             ErrorReportText(module, procedure, error.description(), error.number(), query));
     }
+}
+
+QString dataFileReplacedMessage(const DbError& error) {
+    return QStringLiteral(
+               "The data file was replaced (by a restore) while Kestrano was working on it. "
+               "What was being saved now was not saved.") +
+           QLatin1Char('\r') + error.description() + QLatin1Char('\r') + QLatin1Char('\r') +
+           QStringLiteral(
+               "Kestrano ends now; start it again to work on the data file in its "
+               "place.");
 }
 
 QString Context::folder(const QString& name) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error_report.h"
+#include "core/shop_lock.h"
 #include "store/database.h"
 
 #include <QString>
@@ -40,6 +41,9 @@ struct Context {
     QString IDsFolder;
     QString PendingAlertKind;
 
+    // The shop's lock on ProgramFolder, taken by whoever works on the shop.
+    // Declared first among these, so it is let go of after the files close.
+    ShopLock shopLock;
     // The open data files, one connection each.
     DataFiles files;
     ErrorReporter* reporter;
@@ -51,12 +55,28 @@ struct Context {
     Database& generalDb() { return db(GeneralDataFile); }
     Database& yearDb() { return db(YearDataFile); }
 
-    // Shows the error text for a trapped failure (see ErrorReportText).
+    // Shows the error text for a trapped failure (see ErrorReportText). A
+    // data file replaced on disk goes to the handler below instead, when one
+    // is set: once, and every later report of it is swallowed.
     void ErrorReport(const QString& module, const QString& procedure, const DbError& error,
                      const QString& query = {}) const;
 
+    // Told the first time a save finds its data file replaced on disk. Every
+    // window would otherwise report each save it tries until the end.
+    void setDataFileReplacedHandler(std::function<void(const DbError&)> handler) {
+        m_onDataFileReplaced = std::move(handler);
+    }
+
     QString folder(const QString& name) const;  // a folder under the shop folder
+
+  private:
+    std::function<void(const DbError&)> m_onDataFileReplaced;
+    mutable bool m_dataFileReplacedTold = false;
 };
+
+// What the window program tells the operator when its data file was
+// replaced under it.
+QString dataFileReplacedMessage(const DbError& error);
 
 // Resolves the current financial year (the greatest OpeningYear) from the
 // general data file and fills the year part of the context; writes the

@@ -7,8 +7,10 @@
 
 namespace kestrano {
 
-// Holds a lock for as long as the program runs, so that a second start can
-// tell. A lock left by a crashed process is taken over.
+// Holds a lock for as long as the program runs, so that a second start by the
+// same user can tell. A lock left by a crashed process is taken over. It lives
+// in the user's settings folder, so it guards nothing of the shop's data: the
+// shop lock (core/shop_lock.h) does that, for every user.
 class SingleInstance {
   public:
     explicit SingleInstance(const QString& lockPath);

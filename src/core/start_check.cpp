@@ -60,6 +60,23 @@ QString readOnlyWarning(const QStringList& paths) {
 StartCheck openDataFilesAtStart(Context& ctx) {
     StartCheck check;
     ctx.GeneralDataFile = QDir(ctx.ProgramFolder).filePath(QStringLiteral("Data/General.mdb"));
+    // Held from here until the program ends: no restore replaces a file under it.
+    switch (ctx.shopLock.lockShared()) {
+        case ShopLock::Result::Taken:
+            break;
+        case ShopLock::Result::Busy:
+            check.problem = QStringLiteral("Kestrano cannot start now.") + kCr +
+                            ShopLock::sharedRefusal(ctx.ProgramFolder);
+            return check;
+        case ShopLock::Result::Failed:
+            check.problem = QStringLiteral("Kestrano cannot start on the shop in ") +
+                            QDir::toNativeSeparators(ctx.ProgramFolder) + QLatin1Char(':') + kCr +
+                            ctx.shopLock.errorString() + kCr + kCr +
+                            QStringLiteral(
+                                "Every user who works on the shop needs read and write access "
+                                "to that file.");
+            return check;
+    }
     if (ctx.DatabasePassword.isEmpty()) {
         check.problem = QStringLiteral(
                             "Kestrano cannot open its data files: no database password "

@@ -13,7 +13,8 @@ struct StartCheck {
     QString warning;  // said once; the program goes on (a read-only file)
 };
 
-// Opens the general data file and the current year's, resolving the year as
+// Takes the shop lock shared (kept until the context ends), then opens the
+// general data file and the current year's, resolving the year as
 // Set_Basic_Values does. A failure is described here rather than reported as
 // an error of a procedure, so the operator is told once.
 StartCheck openDataFilesAtStart(Context& ctx);

@@ -1,16 +1,21 @@
 #include "maintenance/backup.h"
 
 #include "core/context.h"
+#include "core/shop_lock.h"
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/schema_updates.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -142,6 +147,75 @@ void renameOver(const QString& source, const QString& target) {
         ::close(folder);
     }
 }
+
+// Every lock the engine takes lies in these bytes of a data file: the
+// PENDING byte at 1 GiB, the RESERVED byte after it and the SHARED range.
+constexpr off_t kEngineLockStart = 0x40000000;
+constexpr off_t kEngineLockLength = 512;
+
+// Holds a data file against every connection to it, in this process or any
+// other, for as long as it lives; a save under way is waited for a while.
+// The engine locks with classic POSIX locks, which a process loses when it
+// closes any descriptor of the file; an open-file-description lock on the
+// same bytes conflicts with every one of them and lasts until its own
+// descriptor is closed, whatever else is opened and closed meanwhile.
+class DataFileHold {
+  public:
+    DataFileHold(const QString& path, int waitMs) : m_path(path) {
+        const QByteArray name = QFile::encodeName(path);
+        short type = F_WRLCK;
+        m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (m_fd < 0 && (errno == EACCES || errno == EROFS)) {
+            // A write-protected file: a read lock keeps every save out as well.
+            m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            type = F_RDLCK;
+        }
+        if (m_fd < 0) {
+            throw DbError(kFileAccessError,
+                          QStringLiteral("Cannot read %1: %2")
+                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        QDeadlineTimer deadline(waitMs);
+        for (;;) {
+            struct flock lock {};
+            lock.l_type = type;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = kEngineLockStart;
+            lock.l_len = kEngineLockLength;
+            if (::fcntl(m_fd, F_OFD_SETLK, &lock) == 0) return;
+            const int error = errno;
+            if (error != EAGAIN && error != EACCES) {
+                ::close(m_fd);
+                throw DbError(kFileAccessError,
+                              QStringLiteral("Cannot lock %1: %2")
+                                  .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+            }
+            if (deadline.hasExpired()) {
+                ::close(m_fd);
+                throw DbError(backup_error::Locked,
+                              QStringLiteral("%1 is locked by another program.").arg(path));
+            }
+            QThread::msleep(20);
+        }
+    }
+    ~DataFileHold() { ::close(m_fd); }
+    DataFileHold(const DataFileHold&) = delete;
+    DataFileHold& operator=(const DataFileHold&) = delete;
+
+    // The bytes as they lie, read through the held descriptor.
+    void copyTo(const QString& target) {
+        QFile in(m_path);
+        if (!in.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            throw DbError(kFileAccessError,
+                          QStringLiteral("Cannot read %1: %2").arg(m_path, in.errorString()));
+        }
+        copyBytes(in, target);
+    }
+
+  private:
+    QString m_path;
+    int m_fd = -1;
+};
 
 QString partialPathFor(const QString& target) {
     return target + QStringLiteral(".partial");
@@ -306,7 +380,7 @@ QString restoreTargetPath(const Context& ctx, const BackupYear& year) {
 }
 
 QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupYear& year,
-                          const QDateTime& now) {
+                          const QDateTime& now, const RestoreOptions& options) {
     const QString target = restoreTargetPath(ctx, year);
     for (const QString& path : {target, backupPath}) {
         if (ctx.files.isOpen(path) && ctx.files.open(path).inTransaction()) {
@@ -321,8 +395,16 @@ QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupY
                                        QStringLiteral(".restoring"));
     QString kept;
     bool liveFileTouched = false;
+    std::optional<DataFileHold> hold;
     try {
+        // Made and checked first, so the live file is held only for the copy
+        // aside and the rename.
+        QFile::remove(staging);
+        plainCopy(backupPath, staging);
+        verifyCopy(staging, ctx.files.password());
+
         if (QFileInfo::exists(target)) {
+            hold.emplace(target, options.lockWaitMs);
             // Kept as it lies on disk, with a journal it may have left, before
             // anything opens it: opening would already roll that journal back.
             const QString backupFolder = ctx.folder(QStringLiteral("Backup"));
@@ -337,26 +419,11 @@ QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupY
                                  QLatin1Char('.') + kBackupExtension);
             QFile::remove(kept);
             QFile::remove(journalOf(kept));
-            plainCopy(target, kept);
+            hold->copyTo(kept);
             if (QFileInfo::exists(journal)) plainCopy(journal, journalOf(kept));
-
-            // Another program in the middle of a save on the file would lose it.
-            try {
-                auto probe = Database::open(target, ctx.files.password());
-                probe->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-                probe->exec(QStringLiteral("ROLLBACK"));
-            } catch (const DbError& e) {
-                if (isBusy(e)) {
-                    throw DbError(backup_error::Locked,
-                                  QStringLiteral("%1 is locked by another program.").arg(target));
-                }
-                // A file that does not open is what a restore is for.
-            }
         }
 
-        QFile::remove(staging);
-        plainCopy(backupPath, staging);
-        verifyCopy(staging, ctx.files.password());
+        if (options.beforeReplace) options.beforeReplace();
         // A journal left by the old file must never be applied to the new one.
         liveFileTouched = true;
         if (QFileInfo::exists(journal) && !QFile::remove(journal)) {
@@ -475,6 +542,16 @@ QString restore_dialog::warning() {
            kCr + QStringLiteral("                Do you wish to continue ?");
 }
 
+QString restore_dialog::otherProgramsRefusal() {
+    return QStringLiteral(
+               "Another program is working on the shop: Kestrano or kestrano-admin, run by "
+               "any user of this computer. Nothing was restored.") +
+           kCr +
+           QStringLiteral(
+               "Close Kestrano wherever else it is open on this computer and let kestrano-admin "
+               "commands finish, then restore again.");
+}
+
 QString restore_dialog::fileFilter() {
     return QStringLiteral("Restore Files (*.") + kBackupExtension + QLatin1Char(')');
 }
@@ -503,6 +580,34 @@ RestorePlan planRestore(Context& ctx, const QString& chosen) {
 
 BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan, const QDateTime& now) {
     if (plan.refusal) return *plan.refusal;
+    // Only this program may work on the shop while a file of it is replaced;
+    // its own shared lock turns exclusive, and back afterwards.
+    const ShopLock::Mode held = ctx.shopLock.mode();
+    switch (ctx.shopLock.lockExclusive()) {
+        case ShopLock::Result::Taken:
+            break;
+        case ShopLock::Result::Busy:
+            return {
+                BackupResult::Locked,
+                {Notice::error(restore_dialog::otherProgramsRefusal(), restore_dialog::kCaption)}};
+        case ShopLock::Result::Failed:
+            return {BackupResult::Failed,
+                    {Notice::error(
+                        QStringLiteral("Error while Restore") + kCr + ctx.shopLock.errorString(),
+                        restore_dialog::kCaption)}};
+    }
+    struct GiveBack {
+        ShopLock& lock;
+        ShopLock::Mode mode;
+        ~GiveBack() {
+            if (mode == ShopLock::Mode::Shared) {
+                lock.lockShared();
+            } else if (mode == ShopLock::Mode::None) {
+                lock.unlock();
+            }
+        }
+    } giveBack{ctx.shopLock, held};
+
     try {
         restoreBackupFile(ctx, plan.source, plan.year, now);
     } catch (const DbError& e) {

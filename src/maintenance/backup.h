@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kestrano {
@@ -66,13 +67,26 @@ BackupYear inspectBackup(const QString& path, const QString& password);
 // The year data file a backup of that year restores.
 QString restoreTargetPath(const Context& ctx, const BackupYear& year);
 
+// How restoreBackupFile waits, and a look at its one delicate moment.
+struct RestoreOptions {
+    // How long a save under way in another connection may keep the file
+    // before the restore gives up (Locked).
+    int lockWaitMs = 5000;
+    // Called while the file is held, its copy kept aside and the new file
+    // checked, just before the new file takes its name.
+    std::function<void()> beforeReplace;
+};
+
 // Puts an inspected backup in the place of its year's data file. The file it
 // replaces is first copied into Backup/ (its path is given back; empty when
 // there was none), then the new file is copied beside it in Data/ and renamed
-// over it, so a failure half-way leaves the old file in place. The program's
+// over it, so a failure half-way leaves the old file in place. From before the
+// copy aside until the rename the old file is held against every connection to
+// it, in any process, so no save can land in it unseen. The program's
 // connection to the file is closed; the next use reopens the restored file.
+// The caller holds the shop lock exclusively.
 QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupYear& year,
-                          const QDateTime& now);
+                          const QDateTime& now, const RestoreOptions& options = {});
 
 // What the commands decide; their windows ask the questions and show the
 // notices, in order.
@@ -129,6 +143,8 @@ QString warning();  // asked first
 inline const QString kFileTitle = QStringLiteral("Restore From");
 QString fileFilter();
 inline const QString kProceedQuestion = QStringLiteral("Proceed with Restore operation ?");
+// Said instead of restoring while another program works on the shop.
+QString otherProgramsRefusal();
 }  // namespace restore_dialog
 
 struct RestorePlan {
@@ -142,7 +158,9 @@ struct RestorePlan {
 
 // Checks a chosen file; nothing is changed.
 RestorePlan planRestore(Context& ctx, const QString& chosen);
-// Puts a checked file in place and brings a restored current year up to date.
+// Puts a checked file in place and brings a restored current year up to date,
+// with the shop lock turned exclusive meanwhile (refused while another program
+// works on the shop) and given back as it was.
 BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan,
                               const QDateTime& now = QDateTime::currentDateTime());
 

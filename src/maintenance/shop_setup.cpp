@@ -1,5 +1,6 @@
 #include "maintenance/shop_setup.h"
 
+#include "core/shop_lock.h"
 #include "maintenance/shop_key.h"
 #include "rental/bill.h"
 #include "store/database.h"
@@ -87,6 +88,8 @@ void createShop(const ShopSetup& setup) {
         createGeneralDataFile(setup);
         createYearDataFile(yearDataFilePath(setup.folder, setup.openingYear),
                            setup.databasePassword, setup.openingYear);
+        // Made by the shop's creator, with the general data file's permissions.
+        if (!ShopLock::createFile(setup.folder, &error)) throw DbError(75, error);
     } catch (...) {
         if (existed) {
             for (const QString& name : shopFolderNames())

@@ -23,9 +23,9 @@ struct ShopSetup {
 
 // Creates a new shop: its folders, its identifier, the default bill template,
 // the general data file (the financial year, the administrator "Admin", the
-// default general settings) and the year data file. Refuses a folder that already holds
-// anything. On failure whatever it created is removed again and the error is
-// thrown.
+// default general settings), the year data file and the shop's lock file.
+// Refuses a folder that already holds anything. On failure whatever it created
+// is removed again and the error is thrown.
 void createShop(const ShopSetup& setup);
 
 // Creates a year data file with its YearCode row and every table.

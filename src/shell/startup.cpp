@@ -17,9 +17,16 @@ namespace kestrano {
 Startup::Startup(Context& ctx, Dialogs& dialogs, std::function<void(MainWindow&)> configure)
     : m_ctx(ctx), m_dialogs(dialogs), m_configure(std::move(configure)) {}
 
-Startup::~Startup() = default;
+Startup::~Startup() {
+    m_ctx.setDataFileReplacedHandler({});
+}
 
 bool Startup::start() {
+    m_ctx.setDataFileReplacedHandler([this](const DbError& e) {
+        m_dialogs.fail(dataFileReplacedMessage(e));
+        // Queued: the failed save is still on its way back to its window.
+        QMetaObject::invokeMethod(this, &Startup::dataFileReplaced, Qt::QueuedConnection);
+    });
     const StartCheck check = openDataFilesAtStart(m_ctx);
     if (!check.problem.isEmpty()) {
         m_dialogs.fail(check.problem);

@@ -22,9 +22,9 @@ class Startup : public QObject {
     Startup(Context& ctx, Dialogs& dialogs, std::function<void(MainWindow&)> configure = {});
     ~Startup() override;
 
-    // Opens the data files and shows the splash. False, after telling the
-    // operator once what to do, when the data files cannot be opened: the
-    // program then ends.
+    // Takes the shop lock, opens the data files and shows the splash. False,
+    // after telling the operator once what to do, when the data files cannot
+    // be opened: the program then ends.
     bool start();
 
     // The message of the items due today, asked right after the log-in.
@@ -36,6 +36,10 @@ class Startup : public QObject {
 
   signals:
     void finished(bool loggedIn);
+    // A save found the data file replaced on disk (by a restore): the operator
+    // has been told, once, and the program must end without writing anything
+    // more, the exit backup included.
+    void dataFileReplaced();
 
   private:
     void onSplashContinued(bool showBackgroundPicture);

@@ -6,6 +6,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace kestrano {
 
 DbError::DbError(int number, QString description, QString statement)
@@ -217,14 +221,39 @@ std::unique_ptr<Database> Database::create(const QString& path, const QString& p
     return std::unique_ptr<Database>(new Database(db, info.absoluteFilePath()));
 }
 
-Database::Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+Database::Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) == 0) {
+        m_device = quint64(st.st_dev);
+        m_inode = quint64(st.st_ino);
+        m_identityKnown = true;
+    }
+}
 
 Database::~Database() {
     sqlite3_close_v2(m_db);
 }
 
 void Database::fail(const QString& sql) const {
-    throw DbError(sqlite3_extended_errcode(m_db), errorText(m_db), sql);
+    const int code = sqlite3_extended_errcode(m_db);
+    if (code == SQLITE_READONLY_DBMOVED) failReplaced(sql);
+    throw DbError(code, errorText(m_db), sql);
+}
+
+void Database::failReplaced(const QString& sql) const {
+    throw DbError(DbError::FileReplaced,
+                  QStringLiteral("The data file %1 was replaced or removed on disk after this "
+                                 "program opened it (a restore replaces it); nothing more can be "
+                                 "saved in the file the program has open.")
+                      .arg(m_path),
+                  sql);
+}
+
+bool Database::fileReplaced() const {
+    if (!m_identityKnown) return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0) return errno == ENOENT;
+    return quint64(st.st_dev) != m_device || quint64(st.st_ino) != m_inode;
 }
 
 sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& params) const {
@@ -315,6 +344,7 @@ void Database::execScript(const QString& sql) {
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = QString::fromUtf8(message);
         sqlite3_free(message);
+        if (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_DBMOVED) failReplaced(sql);
         throw DbError(sqlite3_extended_errcode(m_db), text, sql);
     }
 }
@@ -376,6 +406,10 @@ Transaction::Transaction(Database& db, Kind kind) : m_db(db), m_depth(++m_db.m_s
         if (!outermost()) {
             m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
         } else if (kind == Kind::Write) {
+            // A save into a file that has lost its name would be reported
+            // done and be in no file. The engine checks again at the first
+            // write, for a file replaced while this waits for the lock.
+            if (m_db.fileReplaced()) m_db.failReplaced({});
             m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         } else {
             m_db.exec(QStringLiteral("BEGIN"));
@@ -396,8 +430,8 @@ Transaction::~Transaction() {
     // The engine may have ended the whole transaction itself after an I/O
     // failure; only a transaction left open has half a save in it.
     if (rc != SQLITE_OK && m_db.inTransaction() && m_db.m_onRollbackFailure) {
-        m_db.m_onRollbackFailure(DbError(sqlite3_extended_errcode(m_db.m_db),
-                                         errorText(m_db.m_db), QString::fromUtf8(sql)));
+        m_db.m_onRollbackFailure(DbError(sqlite3_extended_errcode(m_db.m_db), errorText(m_db.m_db),
+                                         QString::fromUtf8(sql)));
     }
 }
 

@@ -30,6 +30,10 @@ class DbError : public std::exception {
     static constexpr int FileNotFound = 53;  // the number the shop's operators know for it
     static constexpr int FileExists = 58;
     static constexpr int BadPassword = 26;  // SQLITE_NOTADB
+    // The data file was replaced on disk (a restore) after this connection
+    // opened it: nothing written now would reach the file under its name.
+    // The engine's own number for it (SQLITE_READONLY_DBMOVED).
+    static constexpr int FileReplaced = 1032;
 
   private:
     int m_number;
@@ -109,6 +113,10 @@ class Database {
     bool inTransaction() const;
     QString integrityCheck() const;  // "ok" when the file is sound
 
+    // True when the path no longer names the file this connection opened
+    // (it was renamed over, or removed).
+    bool fileReplaced() const;
+
     // True when nothing can be written: the file or its folder is write-protected
     // (the engine then opens the file for reading only).
     bool isReadOnly() const;
@@ -126,9 +134,14 @@ class Database {
     Database(sqlite3* db, QString path);
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params) const;
     [[noreturn]] void fail(const QString& sql) const;
+    [[noreturn]] void failReplaced(const QString& sql) const;
 
     sqlite3* m_db;
     QString m_path;
+    // The file's identity when it was opened (st_dev, st_ino).
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+    bool m_identityKnown = false;
     int m_savepointDepth = 0;
     std::function<void(const DbError&)> m_onRollbackFailure;
 };
@@ -138,8 +151,9 @@ class Database {
 class Transaction {
   public:
     // A write transaction takes the file's write lock at once, so a lock held
-    // by another program fails the save at its start, never half-way. A read
-    // transaction only keeps others from writing while it reads.
+    // by another program fails the save at its start, never half-way; a file
+    // replaced on disk since it was opened fails it there too (FileReplaced).
+    // A read transaction only keeps others from writing while it reads.
     enum class Kind { Write, Read };
 
     explicit Transaction(Database& db, Kind kind = Kind::Write);

@@ -6,17 +6,20 @@
 #include "store/database.h"
 #include "store/passwords.h"
 
+#include "support/worker_process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLockFile>
 #include <QProcess>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace kestrano;
+using test::ShopWorker;
 
 namespace {
 
@@ -57,10 +60,16 @@ class TestAdmin : public QObject {
 
     Run admin(const QStringList& args, const QByteArray& input = {},
               const QByteArray& dbPasswordOverride = {}) {
+        return adminAs(m_home->path(), m_configHome, args, input, dbPasswordOverride);
+    }
+
+    // As another user of this computer would run it: another home, other settings.
+    Run adminAs(const QString& home, const QString& configHome, const QStringList& args,
+                const QByteArray& input = {}, const QByteArray& dbPasswordOverride = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configHome);
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
         env.remove(QStringLiteral("KESTRANO_HOME"));
         env.remove(QStringLiteral("KESTRANO_DB_PASSWORD"));
         if (!dbPasswordOverride.isEmpty()) {
@@ -803,22 +812,126 @@ class TestAdmin : public QObject {
         QCOMPARE(fileBytes(layout), original);
     }
 
-    void restoreWaitsForTheProgramToClose() {
-        QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
+    // Restore and generate replace or rewrite a data file: refused while any
+    // other program works on the shop, whichever user of the computer runs
+    // either, and the other program's saves are all kept. Alone on the shop,
+    // they go ahead.
+    void restoreAndGenerateWaitForEveryOtherProgram_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("otherUser");
+        for (const char* command : {"restore", "generate"}) {
+            QTest::addRow("%s, same user", command) << QString::fromLatin1(command) << false;
+            QTest::addRow("%s, another user", command) << QString::fromLatin1(command) << true;
+        }
+    }
+    void restoreAndGenerateWaitForEveryOtherProgram() {
+        QFETCH(QString, command);
+        QFETCH(bool, otherUser);
+        QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
+                       shop()},
+                      "pw\npw\n")
+                    .exitCode == 0);
+        const QString password = storedDbPassword();
         const QString backup = m_home->filePath(QStringLiteral("b.KBK"));
         QCOMPARE(admin({QStringLiteral("backup"), backup}).exitCode, 0);
+        const QStringList args =
+            command == QStringLiteral("restore")
+                ? QStringList{QStringLiteral("--folder"), shop(), QStringLiteral("restore"), backup,
+                              QStringLiteral("--overwrite")}
+                : QStringList{QStringLiteral("--folder"), shop(),
+                              QStringLiteral("generate"), QStringLiteral("--items"),
+                              QStringLiteral("5"),        QStringLiteral("--orders"),
+                              QStringLiteral("5"),        QStringLiteral("--force")};
+        QTemporaryDir otherHome;
+        auto run = [&] {
+            return otherUser ? adminAs(otherHome.path(), otherHome.filePath(QStringLiteral("cfg")),
+                                       args, {}, password.toUtf8())
+                             : admin(args);
+        };
+        const QString yearFile = yearDataFilePath(shop(), 2024);
+        auto count = [&](const char* table) {
+            return Database::open(yearFile, password)
+                ->scalar(QStringLiteral("SELECT count(*) FROM ") + QString::fromLatin1(table))
+                .toInt();
+        };
 
-        // The running program holds this lock.
-        QDir().mkpath(m_home->filePath(QStringLiteral("config/KESTRANO")));
-        QLockFile running(m_home->filePath(QStringLiteral("config/KESTRANO/kestrano.lock")));
-        QVERIFY(running.tryLock(0));
-        const Run run = admin({QStringLiteral("restore"), backup, QStringLiteral("--overwrite")});
-        QCOMPARE(run.exitCode, 9);
-        QVERIFY(run.err.contains(QStringLiteral("running")));
+        ShopWorker other;
+        QVERIFY2(other.start(shop(), ShopWorker::Lock::Work, password),
+                 qPrintable(other.firstLine() + other.errors()));
+        QVERIFY(other.waitForSaves(2));
+        const Run refused = run();
+        QCOMPARE(refused.exitCode, 9);
+        QVERIFY2(refused.err.contains(QStringLiteral("Another program is working on the shop")) &&
+                     refused.err.contains(QStringLiteral("any user of this computer")),
+                 qPrintable(refused.err));
+        QVERIFY(other.running());
+        other.stop();
         QVERIFY(QDir(shop() + QStringLiteral("/Backup")).isEmpty());
-        // A backup is safe while it runs.
-        QCOMPARE(admin({QStringLiteral("backup"), backup, QStringLiteral("--overwrite")}).exitCode,
-                 0);
+        QCOMPARE(count("Master"), 0);
+        // Every save the other program reported done is in the data file.
+        QSet<qint64> stored;
+        Database::open(yearFile, password)
+            ->forEachRow(QStringLiteral("SELECT ID FROM Dress_Order"), {},
+                         [&](const QVector<QVariant>& row) {
+                             stored.insert(row.at(0).toLongLong());
+                             return true;
+                         });
+        QVERIFY(!other.saved().isEmpty());
+        for (qint64 order : other.saved())
+            QVERIFY2(stored.contains(order), qPrintable(QString::number(order)));
+
+        const Run alone = run();
+        QVERIFY2(alone.exitCode == 0, qPrintable(alone.err));
+        if (command == QStringLiteral("restore")) {
+            QCOMPARE(count("Dress_Order"), 0);
+            QCOMPARE(QDir(shop() + QStringLiteral("/Backup"))
+                         .entryList({QStringLiteral("Kestrano2024_BeforeRestore_*.KBK")})
+                         .size(),
+                     1);
+        } else {
+            QCOMPARE(count("Master"), 5);
+        }
+    }
+
+    // Commands that read the shop or add to it work beside the window
+    // program, and wait while something replaces the shop's data.
+    void otherCommandsWorkBesideOthersButWaitForARestore_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("check") << QStringList{QStringLiteral("check")} << QByteArray();
+        QTest::newRow("backup") << QStringList{QStringLiteral("backup"),
+                                               QStringLiteral("--overwrite")}
+                                << QByteArray();
+        QTest::newRow("report") << QStringList{QStringLiteral("report"),
+                                               QStringLiteral("orders-accounts")}
+                                << QByteArray();
+        QTest::newRow("passwd") << QStringList{QStringLiteral("passwd"), QStringLiteral("Admin")}
+                                << QByteArray("new pw\nnew pw\n");
+        QTest::newRow("key --show")
+            << QStringList{QStringLiteral("key"), QStringLiteral("--show")} << QByteArray("pw\n");
+    }
+    void otherCommandsWorkBesideOthersButWaitForARestore() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
+                       shop()},
+                      "pw\npw\n")
+                    .exitCode == 0);
+        const QString password = storedDbPassword();
+        {
+            ShopWorker beside;
+            QVERIFY2(beside.start(shop(), ShopWorker::Lock::Work, password),
+                     qPrintable(beside.firstLine() + beside.errors()));
+            const Run run = admin(args, input);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        }
+        ShopWorker restorer;
+        QVERIFY2(restorer.start(shop(), ShopWorker::Lock::Exclusive, password),
+                 qPrintable(restorer.firstLine()));
+        const Run run = admin(args, input);
+        QCOMPARE(run.exitCode, 9);
+        QVERIFY2(run.err.contains(QStringLiteral("is being replaced or rewritten")),
+                 qPrintable(run.err));
     }
 
     void generateFillsAYearOnceUnlessForced() {
@@ -863,16 +976,6 @@ class TestAdmin : public QObject {
         QVERIFY2(added.exitCode == 0, qPrintable(added.err));
         QVERIFY2(added.out.contains(QStringLiteral(": 0 items, 10 orders with ")),
                  qPrintable(added.out));
-        QCOMPARE(orderCount(), 70);
-
-        // The running program holds this lock.
-        QDir().mkpath(m_home->filePath(QStringLiteral("config/KESTRANO")));
-        QLockFile running(m_home->filePath(QStringLiteral("config/KESTRANO/kestrano.lock")));
-        QVERIFY(running.tryLock(0));
-        const Run whileRunning =
-            admin({QStringLiteral("generate"), QStringLiteral("--items"), QStringLiteral("0"),
-                   QStringLiteral("--orders"), QStringLiteral("10"), QStringLiteral("--force")});
-        QCOMPARE(whileRunning.exitCode, 9);
         QCOMPARE(orderCount(), 70);
     }
 };

@@ -1,6 +1,7 @@
 #include "core/context.h"
 #include "core/login.h"
 #include "core/settings.h"
+#include "rental/order_service.h"
 
 #include "support/test_shop.h"
 
@@ -10,6 +11,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace kestrano;
 using test::TestShop;
@@ -24,6 +27,22 @@ QString financialYearSetting(const QString& key) {
 void clearFinancialYearSettings() {
     auto settings = appSettings();
     settings->remove(QStringLiteral("Financial Year"));
+}
+
+OrderEntry anOrder() {
+    OrderItemRow row;
+    row.itemId = 1;
+    row.itemCode = QStringLiteral("10");
+    row.bookingDate = QDate(2024, 6, 10);
+    row.returnDate = QDate(2024, 6, 12);
+    row.rent = 1000;
+    OrderEntry entry;
+    entry.entryDate = QDate(2024, 6, 1);
+    entry.customerName = QStringLiteral("Meera Nair");
+    entry.mobileNo1 = QStringLiteral("9847012345");
+    entry.payMode = QStringLiteral("UPI");
+    entry.rows = {row};
+    return entry;
 }
 
 }  // namespace
@@ -271,6 +290,65 @@ class TestContext : public QObject {
         qunsetenv("KESTRANO_HOME");
         rememberShopFolder(QStringLiteral("/srv/shop-b"));
         QCOMPARE(resolveShopFolder(), QStringLiteral("/srv/shop-b"));
+    }
+
+    // A data file replaced on disk under the program fails every save. The
+    // window program's handler hears of it once, and later failures of the
+    // same kind are not shown again; without a handler (kestrano-admin) each
+    // is reported as any error is.
+    void aReplacedDataFileIsToldOnce_data() {
+        QTest::addColumn<bool>("handler");
+        QTest::newRow("with the window program's handler") << true;
+        QTest::newRow("without a handler") << false;
+    }
+    void aReplacedDataFileIsToldOnce() {
+        QFETCH(bool, handler);
+        TestShop shop;
+        Context& ctx = shop.context();
+        ctx.CurrentUserID = 1;
+        ctx.CurrentUserIsAdmin = true;
+        ctx.IDsFolder = ctx.folder(QStringLiteral("IDs"));
+        int told = 0;
+        int toldNumber = 0;
+        if (handler) {
+            ctx.setDataFileReplacedHandler([&](const DbError& e) {
+                ++told;
+                toldNumber = e.number();
+            });
+        }
+        OrderService orders(ctx);
+        OrderEntry before = anOrder();
+        QVERIFY(orders.SaveFields(before, true));
+
+        // Replaced as a restore that ignored the locks would: a sound copy
+        // renamed over it.
+        const QString copy = shop.yearFile() + QStringLiteral(".copy");
+        QVERIFY(QFile::copy(shop.yearFile(), copy));
+        QCOMPARE(std::rename(QFile::encodeName(copy).constData(),
+                             QFile::encodeName(shop.yearFile()).constData()),
+                 0);
+        for (int i = 0; i < 2; ++i) {
+            OrderEntry after = anOrder();
+            QVERIFY(!orders.SaveFields(after, true));
+        }
+        if (handler) {
+            QCOMPARE(told, 1);
+            QCOMPARE(toldNumber, DbError::FileReplaced);
+            QVERIFY2(shop.errors().shown.isEmpty(), qPrintable(shop.errors().shown.join(u'\n')));
+            QVERIFY(dataFileReplacedMessage(DbError(DbError::FileReplaced, QStringLiteral("x")))
+                        .contains(QStringLiteral("start it again")));
+        } else {
+            QCOMPARE(shop.errors().shown.size(), 2);
+            for (const QString& shown : shop.errors().shown) {
+                QVERIFY2(shown.contains(QStringLiteral("(1032)")) &&
+                             shown.contains(shop.yearFile()) &&
+                             shown.contains(QStringLiteral("replaced")),
+                         qPrintable(shown));
+            }
+        }
+        // Nothing was lost without a word: the file in its place holds what it held.
+        auto year = Database::open(shop.yearFile(), TestShop::kDbPassword);
+        QCOMPARE(year->scalar(QStringLiteral("SELECT count(*) FROM Dress_Order")).toInt(), 1);
     }
 };
 

@@ -4,12 +4,14 @@
 #include "store/schema_updates.h"
 
 #include "support/test_shop.h"
+#include "support/worker_process.h"
 #include "support/write_protection.h"
 
 #include <QFile>
 #include <QTest>
 
 using namespace kestrano;
+using test::ShopWorker;
 using test::TestShop;
 
 class TestStartCheck : public QObject {
@@ -114,6 +116,46 @@ class TestStartCheck : public QObject {
         QFile f(shop.yearFile());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
+    }
+
+    // The program works on the shop beside others, and keeps whatever would
+    // replace its data out until it ends.
+    void theStartHoldsTheShopShared() {
+        TestShop shop;
+        RecordingErrorReporter errors;
+        {
+            Context ctx(shop.folder(), TestShop::kDbPassword, &errors);
+            QVERIFY(openDataFilesAtStart(ctx).problem.isEmpty());
+            QCOMPARE(ctx.shopLock.mode(), ShopLock::Mode::Shared);
+            ShopWorker beside;
+            QVERIFY2(beside.start(shop.folder()), qPrintable(beside.firstLine()));
+            ShopWorker restorer;
+            QVERIFY(!restorer.start(shop.folder(), ShopWorker::Lock::Exclusive));
+            beside.stop();
+        }
+        ShopWorker restorer;
+        QVERIFY2(restorer.start(shop.folder(), ShopWorker::Lock::Exclusive),
+                 qPrintable(restorer.firstLine()));
+        QVERIFY(errors.shown.isEmpty());
+    }
+
+    // While a restore replaces the data, the program does not start on it,
+    // and says why and what to do.
+    void aRestoreUnderWayStopsTheStart() {
+        TestShop shop;
+        ShopWorker restorer;
+        QVERIFY2(restorer.start(shop.folder(), ShopWorker::Lock::Exclusive),
+                 qPrintable(restorer.firstLine()));
+        RecordingErrorReporter errors;
+        Context ctx(shop.folder(), TestShop::kDbPassword, &errors);
+        const StartCheck check = openDataFilesAtStart(ctx);
+        QVERIFY2(check.problem.contains(QStringLiteral("being replaced")),
+                 qPrintable(check.problem));
+        QVERIFY(check.problem.contains(shop.folder()));
+        QVERIFY(check.problem.contains(QStringLiteral("try again")));
+        QVERIFY(!ctx.files.isOpen(shop.generalFile()));
+        QCOMPARE(ctx.shopLock.mode(), ShopLock::Mode::None);
+        QVERIFY(errors.shown.isEmpty());
     }
 };
 

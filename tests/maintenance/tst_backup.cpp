@@ -6,6 +6,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
+#include "support/worker_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 using namespace kestrano;
 using test::ScriptedDialogs;
+using test::ShopWorker;
 using test::ShownDialog;
 using test::TestShop;
 
@@ -202,9 +204,12 @@ class TestBackup : public QObject {
         saving.commit();
     }
 
+    // The other program is a process of its own: within one process, closing
+    // any descriptor of the file would drop its locks.
     void aFileLockedByAnotherProgramIsReported() {
-        auto other = Database::open(ctx().YearDataFile, TestShop::kDbPassword);
-        other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        ShopWorker other;
+        QVERIFY2(other.start(m_shop->folder(), ShopWorker::Lock::YearFile),
+                 qPrintable(other.firstLine() + other.errors()));
         const QString locked =
             QStringLiteral("Data file is opened, So \r\nPlease Close all KESTRANO forms.");
         ScriptedDialogs dialogs;
@@ -221,8 +226,9 @@ class TestBackup : public QObject {
         QCOMPARE(fileBytes(ctx().YearDataFile), live);
         QCOMPARE(entries(backupFolder()), QStringList{QStringLiteral("Earlier.KBK")});
         QCOMPARE(entries(dataFolder()),
-                 (QStringList{QStringLiteral("General.mdb"), QStringLiteral("Kestrano2024.MDB")}));
-        other->exec(QStringLiteral("ROLLBACK"));
+                 (QStringList{QStringLiteral("General.mdb"), QStringLiteral("Kestrano.lock"),
+                              QStringLiteral("Kestrano2024.MDB")}));
+        other.stop();
     }
 
     // The live file is damaged where only a full read notices: the copy fails
@@ -368,7 +374,8 @@ class TestBackup : public QObject {
             backupFolder() + QStringLiteral("/Kestrano2024_BeforeRestore_20240610-213000.KBK");
         QCOMPARE(dump(*Database::open(kept, TestShop::kDbPassword)), changed);
         QCOMPARE(entries(dataFolder()),
-                 (QStringList{QStringLiteral("General.mdb"), QStringLiteral("Kestrano2024.MDB")}));
+                 (QStringList{QStringLiteral("General.mdb"), QStringLiteral("Kestrano.lock"),
+                              QStringLiteral("Kestrano2024.MDB")}));
     }
 
     void restoreRefusesAnInvalidFile_data() {

@@ -575,6 +575,11 @@ int main(int argc, char** argv) {
     }
     StderrReporter reporter;
     Context ctx(args.at(2), qEnvironmentVariable("KESTRANO_DB_PASSWORD"), &reporter);
+    // It works on the shop as the window program does.
+    if (ctx.shopLock.lockShared() != ShopLock::Result::Taken) {
+        std::cerr << ctx.shopLock.errorString().toStdString() << std::endl;
+        return 2;
+    }
     if (!Set_Basic_Values(ctx)) return 2;
     ctx.CurrentUserID = 1;
     ctx.CurrentUserIsAdmin = true;

@@ -9,6 +9,7 @@
 #include "masters/item_window.h"
 #include "masters/user_window.h"
 #include "rental/booking_return_window.h"
+#include "rental/order_service.h"
 #include "rental/order_window.h"
 #include "shell/entry_window.h"
 #include "shell/login_window.h"
@@ -37,6 +38,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 using namespace kestrano;
 using test::ScriptedDialogs;
@@ -266,6 +269,39 @@ class TestShellWindows : public QObject {
         QVERIFY(m_dialogs.shown.first().text.contains(m_shop->yearFile()));
         QVERIFY(!startup.splash());
         QVERIFY(!startup.mainWindow());
+    }
+
+    // A save that finds its data file replaced under the program (a restore
+    // that ignored the shop lock) is said once, with what to do, and the
+    // program is asked to end; the next such failure shows nothing more.
+    void aReplacedDataFileIsSaidOnceAndEndsTheProgram() {
+        ctx().reporter = &m_dialogs;
+        Startup startup(ctx(), m_dialogs);
+        QSignalSpy ended(&startup, &Startup::dataFileReplaced);
+        QVERIFY(startup.start());
+        ctx().CurrentUserID = 1;
+        ctx().CurrentUserIsAdmin = true;
+        const QString copy = m_shop->yearFile() + QStringLiteral(".copy");
+        QVERIFY(QFile::copy(m_shop->yearFile(), copy));
+        QCOMPARE(std::rename(QFile::encodeName(copy).constData(),
+                             QFile::encodeName(m_shop->yearFile()).constData()),
+                 0);
+
+        m_dialogs.failure();
+        OrderService orders(ctx());
+        for (int i = 0; i < 2; ++i) {
+            OrderEntry entry = orders.newEntry(QDate(2024, 6, 1));
+            entry.customerName = QStringLiteral("Meera Nair");
+            entry.mobileNo1 = QStringLiteral("9847012345");
+            QVERIFY(!orders.SaveFields(entry, true));
+        }
+        QVERIFY(ended.wait());
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        const QString said = m_dialogs.shown.first().text;
+        QVERIFY2(said.contains(QStringLiteral("replaced")) && said.contains(m_shop->yearFile()) &&
+                     said.contains(QStringLiteral("start it again")),
+                 qPrintable(said));
     }
 
     void splashWithoutPictureOnDoubleClick() {

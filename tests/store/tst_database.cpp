@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace kestrano;
 
 namespace {
@@ -63,8 +65,8 @@ class TestDatabase : public QObject {
         QTest::addColumn<QString>("says");
         QTest::newRow("wrong password")
             << false << QStringLiteral("s3cret-PW") << QStringLiteral("wrong database password");
-        QTest::newRow("no password") << false << QString()
-                                     << QStringLiteral("no database password is set");
+        QTest::newRow("no password")
+            << false << QString() << QStringLiteral("no database password is set");
         QTest::newRow("damaged file") << true << kPassword << QStringLiteral("is damaged");
     }
     void wrongPasswordOrDamagedFileFailsAtOpenAndChangesNothing() {
@@ -335,6 +337,55 @@ class TestDatabase : public QObject {
                 3 * orders);
             db->exec(QStringLiteral("DELETE FROM Dress_OBR_Details"));
             db->exec(QStringLiteral("DELETE FROM Dress_Order"));
+        }
+    }
+
+    // A connection whose file lost its name (a restore renamed another over
+    // it, or it was removed) writes nothing more: every write fails with the
+    // one number the program knows, and nothing lands anywhere unseen.
+    void aReplacedFileTakesNoWrite_data() {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("renamed over, a save") << false << true;
+        QTest::newRow("renamed over, a single statement") << false << false;
+        QTest::newRow("removed, a save") << true << true;
+        QTest::newRow("removed, a single statement") << true << false;
+    }
+    void aReplacedFileTakesNoWrite() {
+        QFETCH(bool, removed);
+        QFETCH(bool, inTransaction);
+        const QString name = perRow("replaced-");
+        auto db = newFile(name);
+        db->exec(QStringLiteral("INSERT INTO T (Name) VALUES ('before')"));
+        QVERIFY(!db->fileReplaced());
+        if (removed) {
+            QVERIFY(QFile::remove(path(name)));
+        } else {
+            const QString copy = path(name + QStringLiteral(".copy"));
+            QVERIFY(QFile::copy(path(name), copy));
+            QCOMPARE(std::rename(QFile::encodeName(copy).constData(),
+                                 QFile::encodeName(path(name)).constData()),
+                     0);
+        }
+        QVERIFY(db->fileReplaced());
+        try {
+            if (inTransaction) {
+                Transaction tx(*db);
+                db->exec(QStringLiteral("INSERT INTO T (Name) VALUES ('after')"));
+                tx.commit();
+            } else {
+                db->exec(QStringLiteral("INSERT INTO T (Name) VALUES ('after')"));
+            }
+            QFAIL("wrote into a file that lost its name");
+        } catch (const DbError& e) {
+            QCOMPARE(e.number(), DbError::FileReplaced);
+            QVERIFY2(e.description().contains(path(name)), qPrintable(e.description()));
+        }
+        QVERIFY(!db->inTransaction());
+        if (!removed) {
+            auto now = Database::open(path(name), kPassword);
+            QCOMPARE(now->scalar(QStringLiteral("SELECT group_concat(Name) FROM T")).toString(),
+                     QStringLiteral("before"));
         }
     }
 
