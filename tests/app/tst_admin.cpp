@@ -867,7 +867,8 @@ class TestAdmin : public QObject {
         QVERIFY(other.running());
         other.stop();
         QVERIFY(QDir(shop() + QStringLiteral("/Backup")).isEmpty());
-        QCOMPARE(count("Master"), 0);
+        // No item but the other program's own dresses: nothing was generated.
+        QCOMPARE(count("Master WHERE Name <> 'Worker dress'"), 0);
         // Every save the other program reported done is in the data file.
         QSet<qint64> stored;
         Database::open(yearFile, password)
@@ -889,7 +890,7 @@ class TestAdmin : public QObject {
                          .size(),
                      1);
         } else {
-            QCOMPARE(count("Master"), 5);
+            QCOMPARE(count("Master WHERE Name <> 'Worker dress'"), 5);
         }
     }
 

@@ -316,6 +316,8 @@ class TestContext : public QObject {
                 toldNumber = e.number();
             });
         }
+        ctx.yearDb().exec(QStringLiteral(
+            "INSERT INTO Master (YourProfileID, ID, Type, Code) VALUES (1, 1, 'Dress', 10)"));
         OrderService orders(ctx);
         OrderEntry before = anOrder();
         QVERIFY(orders.SaveFields(before, true));

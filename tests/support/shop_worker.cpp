@@ -80,12 +80,19 @@ int holdYearFile(const QString& folder, const QString& password) {
     return 0;
 }
 
-OrderEntry anOrder() {
+// The n-th order: every order holds its own days of an item, so that none
+// is refused as a double booking; the item is made when missing.
+OrderEntry anOrder(Database& year, int n) {
+    const qint64 item = 1 + n / 60;
+    year.exec(QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code, Name) SELECT 1, ?,"
+                             " 'Dress', ?, 'Worker dress' WHERE NOT EXISTS (SELECT 1 FROM Master"
+                             " WHERE ID = ?)"),
+              {item, item * 10, item});
     OrderItemRow row;
-    row.itemId = 1;
-    row.itemCode = QStringLiteral("10");
-    row.bookingDate = QDate(2024, 6, 10);
-    row.returnDate = QDate(2024, 6, 12);
+    row.itemId = item;
+    row.itemCode = QString::number(item * 10);
+    row.bookingDate = QDate(2024, 6, 10).addDays(3 * (n % 60));
+    row.returnDate = row.bookingDate.addDays(2);
     row.rent = 1000;
     row.received = 100;
     OrderEntry entry;
@@ -124,8 +131,16 @@ int main(int argc, char** argv) {
     OrderService orders(ctx);
     orders.today = [] { return QDate(2024, 6, 1); };
     tell(QStringLiteral("ready"));
-    while (!replaced) {
-        OrderEntry entry = anOrder();
+    for (int n = 0; !replaced; ++n) {
+        OrderEntry entry;
+        try {
+            entry = anOrder(ctx.yearDb(), n);
+        } catch (const DbError& e) {
+            ctx.ErrorReport(QStringLiteral("shop_worker"), QStringLiteral("anOrder"), e);
+            if (!replaced) tell(QStringLiteral("failed"));
+            QThread::msleep(5);
+            continue;
+        }
         if (orders.SaveFields(entry, true)) {
             tell(QStringLiteral("saved %1").arg(entry.id));
         } else if (!replaced) {
