@@ -169,7 +169,7 @@ SaveResult ItemService::SaveFields(ItemEntry& entry, bool isNew) {
                               entry.photo2.flagToSave() ? 1 : 0, entry.isActive ? 1 : 0,
                               entry.remarks, m_ctx.CurrentUserID, date, id, m_itemType});
             // Saving onto a row that is gone must not pass for a save.
-            if (changed != 1) throw SaveRefused(CheckFailure{deletedMeanwhile(entry.code)});
+            if (changed != 1) throw SaveRefused(CheckFailure{deletedMeanwhile(entry.code), {}, 0, 0, true});
         }
         tx.commit();
     } catch (const SaveRefused& refused) {
@@ -212,7 +212,7 @@ SaveResult ItemService::deleteItem(qint64 id) {
             db.scalar(QStringLiteral("SELECT Code FROM Master WHERE ID = ?"), {id}).toLongLong();
         // Only the row of this type: another type's photos are not ours to remove.
         if (db.exec(sql, {id, m_itemType}) != 1) {
-            throw SaveRefused(CheckFailure{deletedMeanwhile(code)});
+            throw SaveRefused(CheckFailure{deletedMeanwhile(code), {}, 0, 0, true});
         }
         retireId(db, kTable, id);
         PhotoFilesRemoval photos(stagingFolder(m_ctx), itemPhotoFiles(m_ctx, id));

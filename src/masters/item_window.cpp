@@ -257,19 +257,7 @@ CheckResult ItemWindow::ValidateEntry() {
 bool ItemWindow::saveEntry() {
     ItemEntry entry = readEntry();
     const SaveResult saved = m_service.SaveFields(entry, IsNewEntry());
-    if (saved.isRefused()) {
-        m_dialogs.fail(saved.refusal.message);
-        // An item deleted meanwhile has nothing left to edit.
-        if (!IsNewEntry() && !m_service.FillFields(m_id)) {
-            ClearEntry();
-            SetViewingState();
-            Fill_List();
-            focusList();
-            return false;
-        }
-        focusCheckFailure(saved.refusal);
-        return false;
-    }
+    if (saved.isRefused()) showRefusal(saved.refusal);
     if (!saved) return false;
     Fill_List();
     return true;
@@ -277,10 +265,18 @@ bool ItemWindow::saveEntry() {
 
 bool ItemWindow::deleteEntry() {
     const SaveResult deleted = m_service.deleteItem(m_id);
-    if (deleted.isRefused()) m_dialogs.fail(deleted.refusal.message);
+    if (deleted.isRefused()) showRefusal(deleted.refusal);
     if (!deleted) return false;
     Fill_List();
     return true;
+}
+
+void ItemWindow::readAgain() {
+    // Only an item deleted meanwhile asks for it: nothing is left to edit.
+    if (IsNewEntry() || m_service.FillFields(m_id)) return;
+    ClearEntry();
+    SetViewingState();
+    Fill_List();
 }
 
 void ItemWindow::startNewEntry() {
@@ -296,6 +292,11 @@ void ItemWindow::focusList() {
 }
 
 void ItemWindow::focusCheckFailure(const CheckFailure&) {
+    // An item gone meanwhile has left nothing to correct.
+    if (!isEditing()) {
+        focusList();
+        return;
+    }
     m_code->setFocus();
     m_code->selectAll();
 }

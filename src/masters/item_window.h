@@ -53,6 +53,7 @@ class ItemWindow : public EntryWindow {
     void setDetailsEnabled(bool enabled) override;
     CheckResult ValidateEntry() override;
     QString saveQuestion() const override { return m_service.saveQuestion(); }
+    void readAgain() override;
     bool saveEntry() override;
     QString deleteQuestion() const override { return m_service.deleteQuestion(); }
     CheckResult deleteRefusal() override { return m_service.checkDelete(m_id); }

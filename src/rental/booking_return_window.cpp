@@ -792,25 +792,13 @@ void BookingReturnWindow::afterUnloadRefused() {
 
 CheckResult BookingReturnWindow::ValidateEntry() {
     RecomputeTotals();
-    const BookingEntry entry = readEntry();
-    const CheckResult result = m_service.ValidateEntry(entry, IsNewEntry());
-    if (result && result->readAgain) {
-        // Told here; the caller only moves the focus.
-        showRefusal(entry, *result);
-        CheckFailure focusOnly = *result;
-        focusOnly.message.clear();
-        return focusOnly;
-    }
-    return result;
+    return m_service.ValidateEntry(readEntry(), IsNewEntry());
 }
 
 bool BookingReturnWindow::saveEntry() {
     BookingEntry entry = readEntry();
     const SaveResult saved = m_service.SaveFields(entry, IsNewEntry());
-    if (saved.isRefused()) {
-        showRefusal(entry, saved.refusal);
-        focusCheckFailure(saved.refusal);
-    }
+    if (saved.isRefused()) showRefusal(saved.refusal);
     if (!saved) return false;
     if (IsNewEntry() || m_shownRow <= 0) {
         Fill_List();
@@ -825,15 +813,14 @@ bool BookingReturnWindow::saveEntry() {
 
 bool BookingReturnWindow::deleteEntry() {
     const SaveResult deleted = m_service.deleteEntry(m_id, m_orderId);
-    if (deleted.isRefused()) m_dialogs.fail(deleted.refusal.message);
+    if (deleted.isRefused()) showRefusal(deleted.refusal);
     if (!deleted) return false;
     Fill_List();
     return true;
 }
 
-void BookingReturnWindow::showRefusal(const BookingEntry& typed, const CheckFailure& why) {
-    m_dialogs.fail(why.message);
-    const std::optional<BookingEntry> current = m_service.reread(typed, IsNewEntry());
+void BookingReturnWindow::readAgain() {
+    const std::optional<BookingEntry> current = m_service.reread(readEntry(), IsNewEntry());
     if (!current) {
         clearEntry(false);
         SetViewingState();

@@ -100,9 +100,7 @@ class BookingReturnWindow : public EntryWindow {
     // Enter in the order-number box.
     void FillOrder();
 
-    // After a save refused under the write lock: the operator is told, and the
-    // entry is shown as the data file holds it now with what was typed.
-    void showRefusal(const BookingEntry& typed, const CheckFailure& why);
+    void readAgain() override;
     void showEntry(const BookingEntry& entry);
     void showCustomer(const OrderCustomer& customer);
     BookingEntry readEntry() const;

@@ -698,11 +698,10 @@ void OrderWindow::reloadCatalogue() {
     m_grid->setCellType(CellRange::column(Code), CellType::combo(m_catalogue.codeList()));
 }
 
-void OrderWindow::showRefusal(const OrderEntry& typed, const CheckFailure& why) {
-    m_dialogs.fail(why.message);
+void OrderWindow::readAgain() {
     // An item may have been deleted or added meanwhile.
     reloadCatalogue();
-    std::optional<OrderEntry> current = m_service.reread(typed, IsNewEntry());
+    std::optional<OrderEntry> current = m_service.reread(readEntry(), IsNewEntry());
     if (!current) {
         ClearEntry();
         SetViewingState();
@@ -865,23 +864,13 @@ CheckResult OrderWindow::ValidateEntry() {
     m_place->setText(entry.place);
     m_remarks->setText(entry.remarks);
     if (m_address->toPlainText() != entry.address) m_address->setPlainText(entry.address);
-    if (result && result->readAgain) {
-        // Told here; the caller only moves the focus.
-        showRefusal(entry, *result);
-        CheckFailure focusOnly = *result;
-        focusOnly.message.clear();
-        return focusOnly;
-    }
     return result;
 }
 
 bool OrderWindow::saveEntry() {
     OrderEntry entry = readEntry();
     const SaveResult saved = m_service.SaveFields(entry, IsNewEntry());
-    if (saved.isRefused()) {
-        showRefusal(entry, saved.refusal);
-        focusCheckFailure(saved.refusal);
-    }
+    if (saved.isRefused()) showRefusal(saved.refusal);
     if (!saved) return false;
     if (IsNewEntry() || m_shownRow <= 0) {
         Fill_List();
@@ -897,7 +886,7 @@ bool OrderWindow::saveEntry() {
 
 bool OrderWindow::deleteEntry() {
     const SaveResult deleted = m_service.deleteOrder(m_id);
-    if (deleted.isRefused()) m_dialogs.fail(deleted.refusal.message);
+    if (deleted.isRefused()) showRefusal(deleted.refusal);
     if (!deleted) return false;
     Fill_List();
     Fill_Todays_Accounts();

@@ -96,9 +96,7 @@ class OrderWindow : public EntryWindow {
 
     void showEntry(const OrderEntry& entry);
     void showRows(const QVector<OrderItemRow>& rows);
-    // After a save refused under the write lock: the operator is told, and the
-    // order is shown as the data file holds it now with what was typed.
-    void showRefusal(const OrderEntry& typed, const CheckFailure& why);
+    void readAgain() override;
     void reloadCatalogue();
     OrderEntry readEntry() const;
     QVector<OrderItemRow> readRows() const;

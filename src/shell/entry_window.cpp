@@ -74,9 +74,7 @@ void EntryWindow::onNewSave() {
         return;
     }
     if (const CheckResult failure = ValidateEntry()) {
-        // An empty message: the check reported its failure itself.
-        if (!failure->message.isEmpty()) m_dialogs.fail(failure->message);
-        focusCheckFailure(*failure);
+        showRefusal(*failure);
         return;
     }
     if (!m_dialogs.ask(saveQuestion())) return;
@@ -85,6 +83,13 @@ void EntryWindow::onNewSave() {
     SetViewingState();
     m_isNewEntry = false;
     focusList();
+}
+
+void EntryWindow::showRefusal(const CheckFailure& why) {
+    // An empty message: the check reported its failure itself.
+    if (!why.message.isEmpty()) m_dialogs.fail(why.message);
+    if (why.readAgain) readAgain();
+    focusCheckFailure(why);
 }
 
 void EntryWindow::onEditCancel() {

@@ -51,6 +51,13 @@ class EntryWindow : public ChildWindow {
     // Writes the entry and refreshes the list; false (after a report) keeps the
     // window in its editing state with what was typed.
     virtual bool saveEntry() = 0;
+    // The data file no longer holds what the window shows: show the entry as
+    // it is now, keeping what the operator typed that still applies; an
+    // entry that is gone leaves the window viewing its list.
+    virtual void readAgain() {}
+    // A save or delete refused under the write lock: tells the operator,
+    // reads the entry again when the refusal asks for it, moves the focus.
+    void showRefusal(const CheckFailure& why);
     virtual QString deleteQuestion() const = 0;
     // Why the shown entry may not be deleted, before any question; a refusal
     // with an empty message has been reported already.

@@ -1,4 +1,5 @@
 // The item window driven as the shop's operator would, offscreen.
+#include "masters/item_service.h"
 #include "masters/item_window.h"
 #include "masters/photo_box.h"
 #include "shell/grid.h"
@@ -241,6 +242,45 @@ class TestItemWindow : public QObject {
         QVERIFY(!photo.exists());
         QVERIFY(!w.cmdDelete()->isEnabled() && !w.cmdEditCancel()->isEnabled());
         QCOMPARE(ctx().yearDb().scalar(QStringLiteral("SELECT count(*) FROM Master")).toInt(), 1);
+    }
+
+    // An item in Edit is deleted by another program: Save says so and the
+    // window goes back to its list, without the item; an item an order took
+    // meanwhile is not deleted.
+    void anItemChangedByAnotherProgramIsToldAndReadAgain() {
+        addItem(1, QStringLiteral("Dress"), 3, QStringLiteral("Silk gown"));
+        addItem(2, QStringLiteral("Dress"), 4, QStringLiteral("Free gown"));
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        RecordingErrorReporter otherErrors;
+        Context otherProgram(m_shop->folder(), TestShop::kDbPassword, &otherErrors);
+        QVERIFY(Set_Basic_Values(otherProgram));
+        otherProgram.CurrentUserIsAdmin = true;
+        otherProgram.PhotosFolder = ctx().PhotosFolder;
+
+        show(3);
+        QTest::mouseClick(w.cmdEditCancel(), Qt::LeftButton);
+        type(w.txtName(), QStringLiteral("Silk gown, red"));
+        QVERIFY(ItemService(otherProgram, QStringLiteral("Dress")).deleteItem(1));
+        m_dialogs.yes().failure(QStringLiteral(
+            "Dress Code 3 has been deleted meanwhile by another window or program."));
+        QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        QVERIFY(!w.isEditing());
+        QCOMPARE(rowOfCode(3), -1);
+        QVERIFY(w.txtCode()->text().isEmpty());
+
+        show(4);
+        // While "Are you sure?" is open, an order takes the item.
+        m_dialogs.onShow = [&](const test::ShownDialog& d) {
+            if (d.text != EntryWindow::kAreYouSure) return;
+            otherProgram.yearDb().exec(QStringLiteral("INSERT INTO Dress_OBR_Details "
+                                                      "(YourProfileID, ParentID, DressID) VALUES "
+                                                      "(1, 1, 2)"));
+        };
+        m_dialogs.yes().yes().failure(QStringLiteral("Dress is used in Dress_OBR_Details."));
+        QTest::mouseClick(w.cmdDelete(), Qt::LeftButton);
+        m_dialogs.onShow = nullptr;
+        QVERIFY(rowOfCode(4) > 0);
+        QVERIFY(otherErrors.shown.isEmpty());
     }
 
     // The whole item from the keyboard: Enter moves on, Enter twice in the
