@@ -578,35 +578,63 @@ RestorePlan planRestore(Context& ctx, const QString& chosen) {
     return plan;
 }
 
+namespace {
+
+// The shop to this program alone for as long as it lives: its own shared lock
+// turns exclusive, and back afterwards.
+class ShopToItself {
+  public:
+    explicit ShopToItself(Context& ctx) : m_lock(ctx.shopLock), m_held(m_lock.mode()) {
+        switch (m_lock.lockExclusive()) {
+            case ShopLock::Result::Taken:
+                m_taken = true;
+                break;
+            case ShopLock::Result::Busy:
+                m_refusal = BackupOutcome{
+                    BackupResult::Locked,
+                    {Notice::error(restore_dialog::otherProgramsRefusal(),
+                                   restore_dialog::kCaption)}};
+                break;
+            case ShopLock::Result::Failed:
+                m_refusal = BackupOutcome{
+                    BackupResult::Failed,
+                    {Notice::error(QStringLiteral("Error while Restore") + kCr +
+                                       m_lock.errorString(),
+                                   restore_dialog::kCaption)}};
+                break;
+        }
+    }
+    ~ShopToItself() {
+        if (!m_taken) return;
+        if (m_held == ShopLock::Mode::Shared) {
+            m_lock.lockShared();
+        } else if (m_held == ShopLock::Mode::None) {
+            m_lock.unlock();
+        }
+    }
+    ShopToItself(const ShopToItself&) = delete;
+    ShopToItself& operator=(const ShopToItself&) = delete;
+
+    const std::optional<BackupOutcome>& refusal() const { return m_refusal; }
+
+  private:
+    ShopLock& m_lock;
+    ShopLock::Mode m_held;
+    bool m_taken = false;
+    std::optional<BackupOutcome> m_refusal;
+};
+
+}  // namespace
+
+std::optional<BackupOutcome> restoreRefusedNow(Context& ctx) {
+    return ShopToItself(ctx).refusal();
+}
+
 BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan, const QDateTime& now) {
     if (plan.refusal) return *plan.refusal;
-    // Only this program may work on the shop while a file of it is replaced;
-    // its own shared lock turns exclusive, and back afterwards.
-    const ShopLock::Mode held = ctx.shopLock.mode();
-    switch (ctx.shopLock.lockExclusive()) {
-        case ShopLock::Result::Taken:
-            break;
-        case ShopLock::Result::Busy:
-            return {
-                BackupResult::Locked,
-                {Notice::error(restore_dialog::otherProgramsRefusal(), restore_dialog::kCaption)}};
-        case ShopLock::Result::Failed:
-            return {BackupResult::Failed,
-                    {Notice::error(
-                        QStringLiteral("Error while Restore") + kCr + ctx.shopLock.errorString(),
-                        restore_dialog::kCaption)}};
-    }
-    struct GiveBack {
-        ShopLock& lock;
-        ShopLock::Mode mode;
-        ~GiveBack() {
-            if (mode == ShopLock::Mode::Shared) {
-                lock.lockShared();
-            } else if (mode == ShopLock::Mode::None) {
-                lock.unlock();
-            }
-        }
-    } giveBack{ctx.shopLock, held};
+    // Only this program may work on the shop while a file of it is replaced.
+    const ShopToItself alone(ctx);
+    if (alone.refusal()) return *alone.refusal();
 
     try {
         restoreBackupFile(ctx, plan.source, plan.year, now);

@@ -158,6 +158,10 @@ struct RestorePlan {
 
 // Checks a chosen file; nothing is changed.
 RestorePlan planRestore(Context& ctx, const QString& chosen);
+// The refusal a restore would meet now, while another program works on the
+// shop: told before the operator answers any question. The restore itself
+// checks again.
+std::optional<BackupOutcome> restoreRefusedNow(Context& ctx);
 // Puts a checked file in place and brings a restored current year up to date,
 // with the shop lock turned exclusive meanwhile (refused while another program
 // works on the shop) and given back as it was.

@@ -34,6 +34,7 @@ BackupResult autoBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
 
 BackupResult restoreBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
     using namespace restore_dialog;
+    if (const auto refused = restoreRefusedNow(ctx)) return shown(dialogs, *refused);
     if (!dialogs.ask(warning(), false, kCaption)) return BackupResult::Cancelled;
     const QString chosen = dialogs.openFile(kFileTitle, ctx.ProgramFolder, fileFilter());
     if (chosen.isEmpty()) return BackupResult::Cancelled;

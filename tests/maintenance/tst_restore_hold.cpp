@@ -110,17 +110,35 @@ class TestRestoreHold : public QObject {
         ShopWorker other;
         QVERIFY2(other.start(shop.folder()), qPrintable(other.firstLine() + other.errors()));
         QVERIFY(other.waitForSaves(2));
+        // Told at once, before the operator answers any question.
         ScriptedDialogs dialogs;
-        dialogs.yes().file(backup).yes().information().yes().failure(
-            restore_dialog::otherProgramsRefusal());
+        dialogs.failure(restore_dialog::otherProgramsRefusal());
         QCOMPARE(restoreBackup(ctx, dialogs, kMonday), BackupResult::Locked);
         QVERIFY(dialogs.allAnswered());
+        QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown.last().caption, restore_dialog::kCaption);
         QCOMPARE(ctx.shopLock.mode(), ShopLock::Mode::Shared);
         QVERIFY(beforeRestoreCopies(shop).isEmpty());
         other.stop();
         QVERIFY(!other.saved().isEmpty());
         QVERIFY(orderNumbers(shop.yearFile()).contains(asSet(other.saved())));
+
+        // And again at the end: a program started while the questions were open.
+        ShopWorker late;
+        dialogs.clear();
+        dialogs.onShow = [&](const test::ShownDialog& d) {
+            if (d.text != restore_dialog::kProceedQuestion) return;
+            QVERIFY2(late.start(shop.folder()), qPrintable(late.firstLine() + late.errors()));
+            QVERIFY(late.waitForSaves(1));
+        };
+        dialogs.yes().file(backup).yes().information().yes().failure(
+            restore_dialog::otherProgramsRefusal());
+        QCOMPARE(restoreBackup(ctx, dialogs, kMonday), BackupResult::Locked);
+        dialogs.onShow = nullptr;
+        QVERIFY(dialogs.allAnswered());
+        late.stop();
+        QVERIFY(orderNumbers(shop.yearFile()).contains(asSet(late.saved())));
+        QCOMPARE(ctx.shopLock.mode(), ShopLock::Mode::Shared);
 
         dialogs.clear();
         dialogs.yes().file(backup).yes().information().yes().information(
