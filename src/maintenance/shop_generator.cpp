@@ -498,14 +498,15 @@ bool ShopGenerator::makeCatalogue() {
         e.isActive = !dice.percent(3);
         if (dice.percent(15)) e.remarks = pickText(dice, kItemRemarks);
 
-        if (const CheckResult check = service.ValidateEntry(e)) {
+        // The save checks the entry itself, under the write lock.
+        const SaveResult saved = service.SaveFields(e, true);
+        if (saved.isRefused()) {
             message = QStringLiteral("%1 %2 refused: %3")
                           .arg(service.formName())
                           .arg(e.code)
-                          .arg(check->message);
-            return false;
+                          .arg(saved.refusal.message);
         }
-        if (!service.SaveFields(e, true)) return false;
+        if (!saved) return false;
         ++tally.items;
         return true;
     };
@@ -708,32 +709,36 @@ bool ShopGenerator::makeOrders() {
             e.rows.append(row);
         }
 
-        // The service has the last word on availability; a refused item is
-        // marked as held and another one taken.
+        // Entered on its own day, as at the counter. The save has the last
+        // word on availability; a refused item is marked as held and another
+        // one taken.
+        service.today = [date = e.entryDate] { return date; };
         for (int attempt = 0;; ++attempt) {
             if (e.rows.isEmpty()) {
                 ++tally.ordersWithoutItem;
                 return true;
             }
-            const CheckResult check = service.ValidateEntry(e, true);
-            if (!check) break;
+            const SaveResult saved = service.SaveFields(e, true);
+            if (saved) break;
+            if (!saved.isRefused()) return false;
+            const CheckFailure& check = saved.refusal;
             const bool heldElsewhere =
-                check->column == order_columns::BookingDate &&
-                check->message.startsWith(QStringLiteral("Already Booking Date fixed"));
-            if (!heldElsewhere || attempt >= 20 || check->row < 1 || check->row > e.rows.size()) {
+                check.column == order_columns::BookingDate &&
+                check.message.startsWith(QStringLiteral("Already Booking Date fixed"));
+            if (!heldElsewhere || attempt >= 20 || check.row < 1 || check.row > e.rows.size()) {
                 message =
                     QStringLiteral("The order of %1 was refused: %2")
-                        .arg(orderDate.toString(QStringLiteral("dd-MM-yyyy")), check->message);
+                        .arg(orderDate.toString(QStringLiteral("dd-MM-yyyy")), check.message);
                 return false;
             }
-            OrderItemRow& row = e.rows[check->row - 1];
+            OrderItemRow& row = e.rows[check.row - 1];
             s.taken[row.itemId].emplace_back(from, to);
             const Rentable* current = nullptr;
             for (const Rentable& item : s.rentable)
                 if (item.id == row.itemId) current = &item;
             const int pick = pickItem(current && current->jewellery, from, to, inOrder);
             if (pick < 0) {
-                e.rows.removeAt(check->row - 1);
+                e.rows.removeAt(check.row - 1);
                 continue;
             }
             const bool cancelled = row.cancelled;
@@ -741,9 +746,6 @@ bool ShopGenerator::makeOrders() {
             row.cancelled = cancelled;
             inOrder.insert(row.itemId);
         }
-        // Entered on its own day, as at the counter.
-        service.today = [date = e.entryDate] { return date; };
-        if (!service.SaveFields(e, true)) return false;
         s.madeOrders.push_back(e.id);
         for (const OrderItemRow& row : e.rows) {
             if (row.cancelled) {
@@ -1293,18 +1295,19 @@ bool ShopGenerator::makeMovements() {
             }
         }
         // A piece still out with another customer stays behind.
-        while (tickedCount(e.rows) > 0) {
-            const CheckResult check = handOver.ValidateEntry(e, true);
-            if (!check) break;
-            if (check->message != delivered || check->row < 1 || check->row > e.rows.size()) {
-                return refused(QStringLiteral("The hand-over of order %1").arg(order.id), *check,
+        handOver.now = at(m.day);
+        for (;;) {
+            if (tickedCount(e.rows) == 0) return true;
+            const SaveResult saved = handOver.SaveFields(e, true);
+            if (saved) break;
+            if (!saved.isRefused()) return false;
+            const CheckFailure& check = saved.refusal;
+            if (check.message != delivered || check.row < 1 || check.row > e.rows.size()) {
+                return refused(QStringLiteral("The hand-over of order %1").arg(order.id), check,
                                message);
             }
-            e.rows[check->row - 1].selected = false;
+            e.rows[check.row - 1].selected = false;
         }
-        if (tickedCount(e.rows) == 0) return true;
-        handOver.now = at(m.day);
-        if (!handOver.SaveFields(e, true)) return false;
         m.id = e.id;
         ++tally.bookings;
         for (const int r : m.rows) {
@@ -1339,11 +1342,13 @@ bool ShopGenerator::makeMovements() {
             }
         }
         if (tickedCount(e.rows) == 0) return true;
-        if (const CheckResult check = comeBack.ValidateEntry(e, true)) {
-            return refused(QStringLiteral("The return of order %1").arg(order.id), *check, message);
-        }
         comeBack.now = at(m.day);
-        if (!comeBack.SaveFields(e, true)) return false;
+        const SaveResult result = comeBack.SaveFields(e, true);
+        if (result.isRefused()) {
+            return refused(QStringLiteral("The return of order %1").arg(order.id), result.refusal,
+                           message);
+        }
+        if (!result) return false;
         m.id = e.id;
         ++tally.returns;
         for (const int r : m.rows) {
@@ -1386,12 +1391,13 @@ bool ShopGenerator::makeMovements() {
         if (!changed) return true;
         for (BookingItemRow& row : e->rows)
             if (isReturn && row.selected) row.refund = refundOf(row);
-        if (const CheckResult check = service.ValidateEntry(*e, false)) {
-            return refused(QStringLiteral("The edit of %1 %2").arg(service.formName()).arg(m.id),
-                           *check, message);
-        }
         service.now = at(ev.day);
-        if (!service.SaveFields(*e, false)) return false;
+        const SaveResult result = service.SaveFields(*e, false);
+        if (result.isRefused()) {
+            return refused(QStringLiteral("The edit of %1 %2").arg(service.formName()).arg(m.id),
+                           result.refusal, message);
+        }
+        if (!result) return false;
         ++(isReturn ? tally.editedReturns : tally.editedBookings);
         for (MoveRow& row : order.rows) {
             int& with = isReturn ? row.backWith : row.outWith;
