@@ -158,9 +158,11 @@ ShopCheck checkShop(const QString& folder, const QString& password) {
         if (missing.isEmpty()) {
             result.lines << label + QStringLiteral(": every table and column is present");
         } else {
-            // Missing year columns are added at the next start; a missing table is not.
-            const bool tablesMissing =
-                missing.filter(QStringLiteral("(table)")).size() > 0 || &tables == &generalTables();
+            // Missing year columns, and the table of numbers given, are added at
+            // the next start; any other missing table is not.
+            QStringList absent = missing.filter(QStringLiteral("(table)"));
+            absent.removeAll(QStringLiteral("IdSequence (table)"));
+            const bool tablesMissing = !absent.isEmpty() || &tables == &generalTables();
             const QString line =
                 label + QStringLiteral(": missing ") + missing.join(QStringLiteral(", "));
             if (tablesMissing) {

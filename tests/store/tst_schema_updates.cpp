@@ -1,3 +1,5 @@
+#include "maintenance/shop_setup.h"
+#include "store/new_ids.h"
 #include "store/schema.h"
 #include "store/schema_updates.h"
 
@@ -32,6 +34,7 @@ void writeOlderYearFile(const QString& path) {
     QFile::remove(path);
     auto db = Database::create(path, TestShop::kDbPassword);
     for (TableDef table : yearTables()) {
+        if (table.name == QStringLiteral("IdSequence")) continue;  // kept since
         std::erase_if(table.columns, [&](const ColumnDef& c) {
             return kLaterColumns.contains(table.name + QLatin1Char('.') + c.name);
         });
@@ -136,13 +139,35 @@ class TestSchemaUpdates : public QObject {
         QVERIFY(copies.first().endsWith(QStringLiteral(".KBK")));
         auto old = Database::open(shop.folder() + QStringLiteral("/Backup/") + copies.first(),
                                   TestShop::kDbPassword);
-        QCOMPARE(missingColumns(*old, yearTables()).size(), kLaterColumns.size());
+        QCOMPARE(missingColumns(*old, yearTables()).size(), kLaterColumns.size() + 1);
 
         // A second start changes nothing and copies nothing.
         const QString before = dump(db);
         QVERIFY(Update_Database_Changes(ctx));
         QCOMPARE(dump(db), before);
         QCOMPARE(backups(shop).size(), 1);
+    }
+
+    // A file from before the numbers given were kept: the check calls it
+    // sound, the start adds their table, and numbers go on from the greatest
+    // the file holds; one deleted since is not given again.
+    void numbersGoOnInAFileFromBeforeTheyWereKept() {
+        TestShop shop;
+        writeOlderYearFile(shop.yearFile());
+        const ShopCheck check = checkShop(shop.folder(), TestShop::kDbPassword);
+        QVERIFY2(check.ok, qPrintable(check.lines.join(u'\n')));
+        Context& ctx = shop.context();
+        QVERIFY(Update_Database_Changes(ctx));
+        Database& db = ctx.yearDb();
+        QVERIFY(db.hasTable(QStringLiteral("IdSequence")));
+        QCOMPARE(peekNewId(db, QStringLiteral("Dress_Order")), 3);
+        QCOMPARE(peekNewId(db, QStringLiteral("Master")), 6);
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM Master WHERE ID = 5"));
+        retireId(db, QStringLiteral("Master"), 5);
+        QCOMPARE(takeNewId(db, QStringLiteral("Master")), 6);
+        QCOMPARE(takeNewId(db, QStringLiteral("Master")), 7);
+        tx.commit();
     }
 
     void currentFileOnlyRepairsDressStates() {
@@ -187,7 +212,7 @@ class TestSchemaUpdates : public QObject {
         QVERIFY(
             report.contains(QStringLiteral(")Query: UPDATE Dress_OBR_Details SET Earnings = 0")));
         QCOMPARE(dump(ctx.yearDb()), before);
-        QCOMPARE(missingColumns(ctx.yearDb(), yearTables()).size(), kLaterColumns.size());
+        QCOMPARE(missingColumns(ctx.yearDb(), yearTables()).size(), kLaterColumns.size() + 1);
         QVERIFY(!ctx.yearDb().inTransaction());
     }
 
