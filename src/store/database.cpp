@@ -105,10 +105,6 @@ int bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
     }
 }
 
-struct StatementGuard {
-    sqlite3_stmt* st;
-    ~StatementGuard() { sqlite3_finalize(st); }
-};
 
 QString errorText(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
@@ -231,6 +227,7 @@ Database::Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)
 }
 
 Database::~Database() {
+    for (const Cached& c : std::as_const(m_statements)) sqlite3_finalize(c.st);
     sqlite3_close_v2(m_db);
 }
 
@@ -256,16 +253,38 @@ bool Database::fileReplaced() const {
     return quint64(st.st_dev) != m_device || quint64(st.st_ino) != m_inode;
 }
 
-sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& params) const {
+// Gives a statement back when its user is done, whatever way it leaves.
+struct StatementGuard {
+    const Database& db;
+    sqlite3_stmt* st;
+    ~StatementGuard() { db.release(st); }
+};
+
+namespace {
+constexpr int kCachedStatements = 256;
+}  // namespace
+
+sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& params, bool cache) const {
     sqlite3_stmt* st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
-        fail(sql);
+    auto found = cache ? m_statements.find(sql) : m_statements.end();
+    if (found != m_statements.end() && !found->inUse) {
+        st = found->st;
+        found->inUse = true;
+    } else {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) !=
+            SQLITE_OK) {
+            fail(sql);
+        }
+        if (!st) throw DbError(SQLITE_MISUSE, QStringLiteral("Empty statement"), sql);
+        if (cache && found == m_statements.end() && m_statements.size() < kCachedStatements) {
+            m_statements.insert(sql, Cached{st, true});
+            m_cachedText.insert(st, sql);
+        }
     }
-    if (!st) throw DbError(SQLITE_MISUSE, QStringLiteral("Empty statement"), sql);
     const int expected = sqlite3_bind_parameter_count(st);
     if (expected != params.size()) {
-        sqlite3_finalize(st);
+        release(st);
         throw DbError(SQLITE_RANGE,
                       QStringLiteral("Statement expects %1 values, %2 given")
                           .arg(expected)
@@ -274,17 +293,34 @@ sqlite3_stmt* Database::prepare(const QString& sql, const QVariantList& params) 
     }
     for (int i = 0; i < params.size(); ++i) {
         if (bindValue(st, i + 1, params.at(i)) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            fail(sql);
+            const int code = sqlite3_extended_errcode(m_db);
+            const QString text = errorText(m_db);
+            release(st);
+            throw DbError(code, text, sql);
         }
     }
     return st;
 }
 
+void Database::release(sqlite3_stmt* st) const {
+    const auto text = m_cachedText.constFind(st);
+    if (text == m_cachedText.cend()) {
+        sqlite3_finalize(st);
+        return;
+    }
+    // Reset lets go of any lock the statement holds; its values go too.
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    m_statements[*text].inUse = false;
+}
+
 RecordSet Database::query(const QString& sql, const QVariantList& params) const {
     RecordSet rs;
-    StatementGuard guard{prepare(sql, params)};
+    StatementGuard guard{*this, prepare(sql, params)};
     sqlite3_stmt* st = guard.st;
+    // Stepped before its columns are read: a statement kept from before
+    // another program changed the tables is prepared again by its step.
+    int rc = sqlite3_step(st);
     const int columns = sqlite3_column_count(st);
     rs.m_names.reserve(columns);
     rs.m_types.reserve(columns);
@@ -292,8 +328,7 @@ RecordSet Database::query(const QString& sql, const QVariantList& params) const 
         rs.m_names << QString::fromUtf8(sqlite3_column_name(st, c));
         rs.m_types << typeFromDeclared(sqlite3_column_decltype(st, c));
     }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
         QVector<QVariant> row(columns);
         for (int c = 0; c < columns; ++c) {
             row[c] = columnValue(st, c);
@@ -310,12 +345,12 @@ RecordSet Database::query(const QString& sql, const QVariantList& params) const 
 
 void Database::forEachRow(const QString& sql, const QVariantList& params,
                           const std::function<bool(const QVector<QVariant>&)>& onRow) const {
-    StatementGuard guard{prepare(sql, params)};
+    StatementGuard guard{*this, prepare(sql, params)};
     sqlite3_stmt* st = guard.st;
+    int rc = sqlite3_step(st);
     const int columns = sqlite3_column_count(st);
     QVector<QVariant> row(columns);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
         for (int c = 0; c < columns; ++c) row[c] = columnValue(st, c);
         if (!onRow(row)) return;
     }
@@ -323,7 +358,7 @@ void Database::forEachRow(const QString& sql, const QVariantList& params,
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) const {
-    StatementGuard guard{prepare(sql, params)};
+    StatementGuard guard{*this, prepare(sql, params)};
     const int rc = sqlite3_step(guard.st);
     if (rc == SQLITE_ROW) return columnValue(guard.st, 0);
     if (rc != SQLITE_DONE) fail(sql);
@@ -331,7 +366,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) const 
 }
 
 qint64 Database::exec(const QString& sql, const QVariantList& params) {
-    StatementGuard guard{prepare(sql, params)};
+    StatementGuard guard{*this, prepare(sql, params)};
     int rc;
     while ((rc = sqlite3_step(guard.st)) == SQLITE_ROW) {
     }
@@ -363,7 +398,7 @@ QStringList Database::tables() const {
 QStringList Database::columns(const QString& table) const {
     const QString sql =
         QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) + QStringLiteral(" WHERE 1=2");
-    StatementGuard guard{prepare(sql, {})};
+    StatementGuard guard{*this, prepare(sql, {}, false)};
     QStringList names;
     const int count = sqlite3_column_count(guard.st);
     for (int c = 0; c < count; ++c) names << QString::fromUtf8(sqlite3_column_name(guard.st, c));

@@ -132,7 +132,15 @@ class Database {
   private:
     friend class Transaction;
     Database(sqlite3* db, QString path);
-    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params) const;
+    friend struct StatementGuard;
+    // A statement ready to step with its values bound: from the cache of this
+    // connection's statements when it holds the text and it is not in use
+    // (a callback may run the same text again), else prepared now. A
+    // statement whose columns are read before it is stepped is never cached:
+    // another program's schema change reaches a cached one only at its step.
+    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params,
+                          bool cache = true) const;
+    void release(sqlite3_stmt* st) const;
     [[noreturn]] void fail(const QString& sql) const;
     [[noreturn]] void failReplaced(const QString& sql) const;
 
@@ -144,6 +152,15 @@ class Database {
     bool m_identityKnown = false;
     int m_savepointDepth = 0;
     std::function<void(const DbError&)> m_onRollbackFailure;
+    // Parsing a statement costs more than running most of ours: each text is
+    // parsed once per connection and kept, up to a bound (texts built with a
+    // varying number of values would otherwise pile up).
+    struct Cached {
+        sqlite3_stmt* st = nullptr;
+        bool inUse = false;
+    };
+    mutable QHash<QString, Cached> m_statements;
+    mutable QHash<sqlite3_stmt*, QString> m_cachedText;
 };
 
 // Scoped transaction: rolled back unless commit() was called. Nests through

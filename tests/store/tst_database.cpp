@@ -284,6 +284,42 @@ class TestDatabase : public QObject {
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 0);
     }
 
+    // Statements are kept parsed per connection; what they read is always
+    // what the file holds now: after another program adds a column, a kept
+    // "SELECT *" gives the new column with every row, and a statement run
+    // again from inside its own row callback answers on its own.
+    void keptStatementsFollowTheFile() {
+        auto mine = newFile(QStringLiteral("kept.db"));
+        mine->exec(QStringLiteral("INSERT INTO T (ID, Name) VALUES (1, 'a'), (2, 'b')"));
+        const QString all = QStringLiteral("SELECT * FROM T ORDER BY ID");
+        QCOMPARE(mine->query(all).fieldCount(), 3);
+
+        auto other = Database::open(path(QStringLiteral("kept.db")), kPassword);
+        other->exec(QStringLiteral("ALTER TABLE T ADD COLUMN Extra INTEGER DEFAULT 7"));
+        const RecordSet after = mine->query(all);
+        QCOMPARE(after.fieldCount(), 4);
+        QCOMPARE(after.fieldName(3), QStringLiteral("Extra"));
+        QCOMPARE(after.row(1), (QVector<QVariant>{2, QStringLiteral("b"), 0, 7}));
+        int rows = 0;
+        mine->forEachRow(all, {}, [&](const QVector<QVariant>& row) {
+            if (row.size() == 4 && row.at(3).toInt() == 7) ++rows;
+            return true;
+        });
+        QCOMPARE(rows, 2);
+
+        const QString one = QStringLiteral("SELECT Name FROM T WHERE ID = ?");
+        QStringList pairs;
+        mine->forEachRow(one, {1}, [&](const QVector<QVariant>& outer) {
+            pairs << outer.at(0).toString() + mine->scalar(one, {2}).toString();
+            return true;
+        });
+        QCOMPARE(pairs, QStringList{QStringLiteral("ab")});
+        QCOMPARE(mine->scalar(one, {1}).toString(), QStringLiteral("a"));
+        // A statement given the wrong number of values is refused and kept usable.
+        QVERIFY_THROWS_EXCEPTION(DbError, mine->scalar(one, {}));
+        QCOMPARE(mine->scalar(one, {2}).toString(), QStringLiteral("b"));
+    }
+
     void recordSetCarriesNullnessAndTypes() {
         auto db = newFile(QStringLiteral("types.db"));
         db->exec(QStringLiteral("INSERT INTO T (ID, Name) VALUES (7, NULL)"));
