@@ -1,5 +1,9 @@
 #include "shell/child_window.h"
 
+#include "core/dialogs.h"
+#include "shell/grid.h"
+#include "shell/inputs.h"
+
 #include "core/window_positions.h"
 #include "shell/keyboard.h"
 
@@ -48,6 +52,14 @@ void ChildWindow::placeFocus() {
 void ChildWindow::installEntryKeys() {
     if (!m_keys) m_keys = new EntryKeys(this);
     m_keys->install(this);
+    // Typed dates that are no date are refused where they are typed.
+    auto tell = [this](const QString& message) { m_dialogs.fail(message); };
+    for (DatePicker* picker : findChildren<DatePicker*>()) {
+        connect(picker, &DatePicker::refused, this, tell);
+    }
+    for (Grid* grid : findChildren<Grid*>()) {
+        connect(grid, &Grid::inputRefused, this, tell);
+    }
 }
 
 void ChildWindow::closeEvent(QCloseEvent* event) {

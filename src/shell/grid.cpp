@@ -1,5 +1,7 @@
 #include "shell/grid.h"
 
+#include "shell/inputs.h"
+
 #include "shell/grid_delegate.h"
 
 #include <QApplication>
@@ -290,7 +292,35 @@ void Grid::keyPressEvent(QKeyEvent* event) {
 
 bool Grid::editorKey(QKeyEvent* event) {
     if (m_inViewKeyPress) return false;  // the key that opened the editor, reported already
+    if (!dateTaken(event)) return true;
     return reportKey(event);
+}
+
+bool Grid::dateTaken(QKeyEvent* event) {
+    auto* picker = qobject_cast<DatePicker*>(m_editor.data());
+    const int key = event->key();
+    const bool movesOn = isEnter(key) || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    if (!picker || !movesOn || !m_editIndex.isValid()) return true;
+    const QPersistentModelIndex where = m_editIndex;
+    const QString typed = picker->text();
+    QString message;
+    const QMetaObject::Connection told =
+        connect(picker, &DatePicker::refused, this, [&message](const QString& m) { message = m; });
+    const bool taken = picker->commitTyped();
+    disconnect(told);
+    if (taken) return true;
+    emit inputRefused(message);
+    // A message box takes the focus, and the editor closes with it: the cell
+    // is opened again with what was typed.
+    if (m_editor != picker && where.isValid()) {
+        setActiveCell(where.column() + 1, where.row() + 1);
+        editActiveCell();
+        if (auto* again = qobject_cast<DatePicker*>(m_editor.data())) {
+            again->setText(typed);
+            again->selectAll();
+        }
+    }
+    return false;
 }
 
 bool Grid::reportKey(QKeyEvent* event) {

@@ -153,6 +153,10 @@ class Grid : public QTableView {
     // Focus came into the grid (or its editors) from outside, or left it.
     void focusGained();
     void focusLost();
+    // What was typed into a cell cannot be taken (a date that is no date):
+    // the key that would have moved on went no further, and the cell stays in
+    // its edit. The window tells the operator.
+    void inputRefused(const QString& message);
 
   protected:
     bool viewportEvent(QEvent* event) override;
@@ -169,6 +173,9 @@ class Grid : public QTableView {
     // From the delegate's editors.
     // True when the window answered the key (see reportKey()).
     bool editorKey(QKeyEvent* event);
+    // False when the key would move on from a date editor whose text is no
+    // date: inputRefused() has been emitted and the cell stays in its edit.
+    bool dateTaken(QKeyEvent* event);
     // Enter or Tab in the open list of a combo editor that takes typing.
     void listKeyEnds(QComboBox* combo, QKeyEvent* event, bool moved);
     void editorOpened(const QModelIndex& index, QWidget* editor);

@@ -1,5 +1,7 @@
 #include "shell/grid_delegate.h"
 
+#include "core/typed_date.h"
+
 #include "shell/grid.h"
 #include "shell/inputs.h"
 
@@ -200,6 +202,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         case CellKind::Date: {
             auto* e = new DatePicker(parent);
             e->setSeparator(type.dateSeparator);
+            e->setCompact();
             connect(e, &QLineEdit::textChanged, e, typed);
             editor = e;
             break;
@@ -263,8 +266,14 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         text = combo->currentText();
     } else if (auto* picker = qobject_cast<DatePicker*>(editor)) {
-        // Unfinished text gives way to the date the field holds.
-        text = picker->date().isValid() ? picker->date().toString(picker->format()) : QString();
+        // The date the text stands for; text that is no date stays as typed,
+        // for the operator to see and correct (the save refuses it).
+        QString typed = picker->text();
+        typed.replace(picker->separator(), QLatin1Char('/'));
+        const TypedDate read = readTypedDate(typed);
+        text = read.isDate()    ? read.date.toString(picker->format())
+               : read.isEmpty() ? QString()
+                                : picker->text();
     } else if (auto* number = qobject_cast<NumberBox*>(editor)) {
         text = number->text();
         if (!number->hasAcceptableInput()) number->validator()->fixup(text);

@@ -1,5 +1,7 @@
 #include "shell/inputs.h"
 
+#include "core/typed_date.h"
+
 #include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -90,10 +92,9 @@ void NumberBox::keyPressEvent(QKeyEvent* event) {
 DatePicker::DatePicker(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(10);
     setSeparator(u'/');
-    auto* open =
-        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    open->setToolTip(tr("Calendar"));
-    connect(open, &QAction::triggered, this, &DatePicker::showCalendar);
+    m_open = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    m_open->setToolTip(tr("Calendar (F4)"));
+    connect(m_open, &QAction::triggered, this, &DatePicker::showCalendar);
     connect(this, &QLineEdit::textEdited, this, &DatePicker::onTextEdited);
     connect(this, &QLineEdit::editingFinished, this, &DatePicker::normalise);
 }
@@ -129,9 +130,34 @@ void DatePicker::setSeparator(QChar separator) {
         m_validator = new QRegularExpressionValidator(this);
         setValidator(m_validator);
     }
+    // Digits and the separators a clerk may type; the shape is judged when
+    // the operator moves on.
     m_validator->setRegularExpression(
-        QRegularExpression(QStringLiteral("\\d{0,2}(%1\\d{0,2}(%1\\d{0,4})?)?").arg(sep)));
+        QRegularExpression(QStringLiteral("[0-9/.\\- %1]{0,10}").arg(sep)));
     setText(m_date.isValid() ? m_date.toString(format()) : QString());
+}
+
+void DatePicker::setCompact() {
+    if (m_open) {
+        removeAction(m_open);
+        delete m_open;
+        m_open = nullptr;
+    }
+    setTextMargins(0, 0, 0, 0);
+    setFrame(false);
+}
+
+bool DatePicker::commitTyped() {
+    QString typed = text();
+    typed.replace(m_separator, QLatin1Char('/'));
+    const TypedDate read = readTypedDate(typed);
+    if (read.isImpossible()) {
+        emit refused(impossibleDateMessage(text()));
+        selectAll();
+        return false;
+    }
+    setDate(read.isDate() ? read.date : QDate());
+    return true;
 }
 
 void DatePicker::setDate(const QDate& date) {
@@ -186,6 +212,18 @@ void DatePicker::showCalendar() {
     m_calendar->setFocus();
 }
 
+bool DatePicker::event(QEvent* event) {
+    // Tab is taken before keyPressEvent: the date is judged before the focus moves.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !commitTyped()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void DatePicker::keyPressEvent(QKeyEvent* event) {
     emit keyDown(event->key());
     if (event->key() == Qt::Key_F4 ||
@@ -194,11 +232,30 @@ void DatePicker::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !commitTyped()) {
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 
 void DatePicker::focusOutEvent(QFocusEvent* event) {
-    normalise();
+    // A message or a menu over the field keeps what was typed for the
+    // operator to correct; moving elsewhere takes it, or the date held.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        QString typed = text();
+        typed.replace(m_separator, QLatin1Char('/'));
+        const TypedDate read = readTypedDate(typed);
+        if (read.isDate()) {
+            setDate(read.date);
+        } else if (read.isEmpty()) {
+            setDate(QDate());
+        } else {
+            normalise();
+        }
+    }
     QLineEdit::focusOutEvent(event);
 }
 

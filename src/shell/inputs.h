@@ -47,8 +47,12 @@ class NumberBox : public QLineEdit {
 };
 
 // A date field "dd/MM/yyyy" with a calendar pop-up that may hold no date
-// (a date picker). Typed text becomes the date as soon as
-// it is a whole valid date; on leaving, unfinished text goes back to the date.
+// (a date picker). It takes dates as counter staff type them (see
+// core/typed_date.h): a whole "dd/MM/yyyy" date counts at once; any other
+// form counts when the operator moves on with Enter or Tab, and the field then
+// shows the date it understood. Text that is no date is refused there
+// (refused() says why) and the field keeps the focus; leaving it otherwise,
+// such text gives way to the date the field held.
 class DatePicker : public QLineEdit {
     Q_OBJECT
   public:
@@ -65,6 +69,13 @@ class DatePicker : public QLineEdit {
 
     // Opens the calendar under the field (also Alt+Down and F4).
     void showCalendar();
+    // Takes what was typed: the date it stands for, or none for an empty
+    // field. False, after refused(), for text that is no date.
+    bool commitTyped();
+    // Without the calendar button and margins, for a grid cell's editor: the
+    // whole date stays readable in a narrow column (F4 and Alt+Down still
+    // open the calendar).
+    void setCompact();
     QCalendarWidget* calendar() const { return m_calendar; }
 
     // "d/M/yyyy" text with the separator into a date; invalid unless the text
@@ -76,8 +87,11 @@ class DatePicker : public QLineEdit {
     void dateChanged(const QDate& date);
     // The key code of every key going down, before the field acts on it.
     void keyDown(int key);
+    // Typed text that is no date, with what the operator is told.
+    void refused(const QString& message);
 
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -91,6 +105,7 @@ class DatePicker : public QLineEdit {
     QRegularExpressionValidator* m_validator = nullptr;
     QWidget* m_popup = nullptr;
     QCalendarWidget* m_calendar = nullptr;
+    QAction* m_open = nullptr;
 };
 
 // A drop-down list. Unlike QComboBox it starts with no

@@ -1,5 +1,7 @@
 #include "shell/keyboard.h"
 
+#include "shell/inputs.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -73,6 +75,11 @@ bool EntryKeys::eventFilter(QObject* watched, QEvent* event) {
         if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
         if (auto* button = qobject_cast<QAbstractButton*>(w); button && isButton(w)) {
             if (button->isEnabled()) button->click();
+            return true;
+        }
+        // A date is judged before the focus moves on; text that is no date
+        // keeps the focus (the field has said why).
+        if (auto* picker = qobject_cast<DatePicker*>(w); picker && !picker->commitTyped()) {
             return true;
         }
         if (w->property(kKeepEnter).toBool()) return false;
