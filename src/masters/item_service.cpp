@@ -45,11 +45,13 @@ bool ItemService::canEdit(const Context& ctx) {
 QVector<ItemListRow> ItemService::Fill_List(const QString& searchText) const {
     QString sql = QStringLiteral("SELECT ID, Code, Name FROM Master WHERE Type = ?");
     QVariantList values{m_itemType};
-    const double number = leadingNumber(searchText);
-    if (number > 0) {
-        // The text is matched as typed: no character of it is a wildcard.
-        sql += QStringLiteral(" AND (Code = ? OR Name LIKE ? ESCAPE '\\')");
-        values << codeValue(number) << likeStartsWith(searchText);
+    const QString text = searchText.trimmed();
+    if (!text.isEmpty()) {
+        // The code when the text starts with one; the name by the start of
+        // any of its words, matched as typed: no character is a wildcard.
+        values << codeValue(leadingNumber(text));
+        sql += QStringLiteral(" AND (Code = ? OR ") +
+               likeWordStart(QStringLiteral("Name"), text, values) + QLatin1Char(')');
     }
     sql += QStringLiteral(" ORDER BY Code, Name");
     QVector<ItemListRow> rows;

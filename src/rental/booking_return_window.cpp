@@ -214,10 +214,11 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
     m_list->addAboveSearch(datesCaption);
     m_list->addAboveSearch(dates);
     Grid* list = m_list->grid();
-    // The order number's column at least as wide as its caption.
+    // The order number's column as wide as its caption and six digits.
     const int captionPixels =
         list->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("O.No.")) + 12;
-    list->setColumnWidthTwips(2, qMax(400, captionPixels * Grid::kTwipsPerPixel));
+    const int digitsPixels = list->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12;
+    list->setColumnWidthTwips(2, qMax(captionPixels, digitsPixels) * Grid::kTwipsPerPixel);
     list->setAlignment(CellRange::column(2), Qt::AlignHCenter);
     list->setAlignment(CellRange::column(kListDate), Qt::AlignHCenter);
     // Enter in the search box searches, as its tooltip says.

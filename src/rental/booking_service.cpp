@@ -83,10 +83,13 @@ QVector<BookingListRow> BookingService::Fill_List(const QDate& from, const QDate
     const QString text = searchText.trimmed();
     if (!text.isEmpty()) {
         const QString prefix = likeStartsWith(text);
-        sql += QStringLiteral(
-            " AND (B.ID = ? OR B.CustomerName LIKE ? ESCAPE '\\' OR B.MobileNo_1 LIKE ? ESCAPE '\\'"
-            " OR B.MobileNo_2 LIKE ? ESCAPE '\\' OR B.Place LIKE ? ESCAPE '\\')");
-        values << leadingNumber(text) << prefix << prefix << prefix << prefix;
+        values << leadingNumber(text);
+        sql += QStringLiteral(" AND (B.ID = ? OR ") +
+               likeWordStart(QStringLiteral("B.CustomerName"), text, values) +
+               QStringLiteral(
+                   " OR B.MobileNo_1 LIKE ? ESCAPE '\\' OR B.MobileNo_2 LIKE ? ESCAPE '\\'"
+                   " OR B.Place LIKE ? ESCAPE '\\')");
+        values << prefix << prefix << prefix;
     }
     sql += QStringLiteral(" ORDER BY D.EntryDate, D.ID");
     QVector<BookingListRow> rows;

@@ -41,6 +41,11 @@ QString codeInRow(const OrderItemRow& row, int r) {
 }
 
 const QString kOrderReadAgain = QStringLiteral(" The order has been read again.");
+const QString kMobileRule =
+    QStringLiteral("should have 10 to 15 digits (spaces and a leading + may be typed).");
+const QString kDayAndPaymodeKept = QStringLiteral(
+    "The Order Date and Paymode stay as they are once an item of the order has been handed "
+    "over.");
 
 }  // namespace
 
@@ -86,6 +91,20 @@ void emptyReportScratch(Context& ctx, const QString& label) {
     }
 }
 
+bool isMobileNumber(const QString& text) {
+    const QString t = text.trimmed();
+    int digits = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.isDigit() && c.unicode() < 128) {
+            ++digits;
+        } else if (c != QLatin1Char(' ') && !(c == QLatin1Char('+') && i == 0)) {
+            return false;
+        }
+    }
+    return digits >= 10 && digits <= 15;
+}
+
 OrderTotals RecomputeTotals(const QVector<OrderItemRow>& rows) {
     OrderTotals t;
     for (const OrderItemRow& row : rows) {
@@ -118,10 +137,12 @@ QVector<OrderListRow> OrderService::Fill_List(const QDate& from, const QDate& to
         // A text without a leading number looks for order 0, which is none.
         const double number = leadingNumber(text);
         const QString prefix = likeStartsWith(text);
-        sql += QStringLiteral(
-            " AND (ID = ? OR CustomerName LIKE ? ESCAPE '\\' OR MobileNo_1 LIKE ? ESCAPE '\\'"
-            " OR MobileNo_2 LIKE ? ESCAPE '\\' OR Place LIKE ? ESCAPE '\\')");
-        values << number << prefix << prefix << prefix << prefix;
+        values << number;
+        sql += QStringLiteral(" AND (ID = ? OR ") +
+               likeWordStart(QStringLiteral("CustomerName"), text, values) +
+               QStringLiteral(" OR MobileNo_1 LIKE ? ESCAPE '\\' OR MobileNo_2 LIKE ? ESCAPE '\\'"
+                              " OR Place LIKE ? ESCAPE '\\')");
+        values << prefix << prefix << prefix;
     }
     sql += QStringLiteral(" ORDER BY EntryDate, ID");
     QVector<OrderListRow> rows;
@@ -223,6 +244,12 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
         return CheckFailure{QStringLiteral("Mobile No-1 should not be Empty."),
                             order_fields::MobileNo1};
     }
+    if (!isMobileNumber(entry.mobileNo1)) {
+        return CheckFailure{QStringLiteral("Mobile No-1 ") + kMobileRule, order_fields::MobileNo1};
+    }
+    if (!entry.mobileNo2.isEmpty() && !isMobileNumber(entry.mobileNo2)) {
+        return CheckFailure{QStringLiteral("Mobile No-2 ") + kMobileRule, order_fields::MobileNo2};
+    }
     if (!LoadPaymodes().contains(entry.payMode)) {
         return CheckFailure{QStringLiteral("Select Paymode."), order_fields::Paymode};
     }
@@ -250,12 +277,21 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
                                                "program."),
                             {}, 0, 0, true};
     }
+    // The money of a hand-over is counted on the order's day and paymode.
+    if (stored.anyHandedOver() &&
+        (entry.entryDate != stored.entryDate || entry.payMode != stored.payMode)) {
+        return CheckFailure{kDayAndPaymodeKept, order_fields::EntryDate, 0, 0, true};
+    }
 
     using namespace order_columns;
     const int last = int(entry.rows.size());
     int counted = 0;
     for (int r = 1; r <= last; ++r) {
         const OrderItemRow& row = entry.rows.at(r - 1);
+        // A code typed that no item has: the row is not left out unseen.
+        if (row.itemId < 1 && !row.itemCode.trimmed().isEmpty()) {
+            return cellFailure(QStringLiteral("Invalid Dress Code."), r, Code);
+        }
         if (row.itemId < 1) {
             if (r != last) {
                 return cellFailure(
@@ -349,9 +385,13 @@ OrderService::StoredOrder OrderService::readStoredOrder(const OrderEntry& entry,
     Database& db = m_ctx.yearDb();
     StoredOrder stored;
     if (!isNew) {
-        stored.exists =
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order WHERE ID = ?"), {entry.id})
-                .toLongLong() > 0;
+        const RecordSet header = db.query(
+            QStringLiteral("SELECT EntryDate, PayMode FROM Dress_Order WHERE ID = ?"), {entry.id});
+        stored.exists = !header.isEmpty();
+        if (stored.exists) {
+            stored.entryDate = dateOf(header.value(0, 0));
+            stored.payMode = header.value(0, 1).toString();
+        }
         db.forEachRow(QStringLiteral("SELECT DressID, BookingID, IsCancelled FROM "
                                      "Dress_OBR_Details WHERE ParentID = ?"),
                       {entry.id}, [&](const QVector<QVariant>& r) {
@@ -433,15 +473,24 @@ SaveResult OrderService::SaveFields(OrderEntry& entry, bool isNew) {
             " DressID, Measurments, Booking_Date, Return_Date, Rent_Demand, Rent_Discount,"
             " Rent_Received, Rent_Balance, IsCancelled) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
             " ?, ?)");
-        qint64 slNo = 1;
+        // Every line is numbered in the order the window shows it, kept ones
+        // too, so the lines keep their order on screen and on the bill.
+        qint64 slNo = 0;
         for (const OrderItemRow& row : entry.rows) {
             if (row.itemId <= 0) continue;
+            ++slNo;
             if (!row.handedOver()) {
                 sql = insert;
                 db.exec(sql, {profile, id, entry.entryDate, slNo, row.itemId, row.measurement,
                               dateOrNull(row.bookingDate), dateOrNull(row.returnDate), row.rent,
                               row.discount, row.received, row.balance(), row.cancelled ? 1 : 0});
-                ++slNo;
+            } else {
+                sql = QStringLiteral(
+                    "UPDATE Dress_OBR_Details SET SlNo = ? WHERE ParentID = ? AND DressID = ? AND "
+                    "BookingID >= 1");
+                if (db.exec(sql, {slNo, id, row.itemId}) < 1) {
+                    throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+                }
             }
             sql = QStringLiteral("Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID");
             Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, id, row.itemId);
@@ -483,6 +532,12 @@ std::optional<OrderEntry> OrderService::reread(const OrderEntry& typed, bool isN
     if (!stored) return std::nullopt;
     OrderEntry merged = typed;
     merged.rows.clear();
+    bool anyOut = false;
+    for (const OrderItemRow& row : stored->rows) anyOut = anyOut || row.handedOver();
+    if (anyOut) {
+        merged.entryDate = stored->entryDate;
+        merged.payMode = stored->payMode;
+    }
     QHash<qint64, OrderItemRow> storedRows;
     for (const OrderItemRow& row : stored->rows) storedRows.insert(row.itemId, row);
     QSet<qint64> shown;

@@ -71,6 +71,10 @@ struct OrderItemRow {
     bool handedOver() const { return bookingId >= 1; }
 };
 
+// A phone number as the shop takes it: 10 to 15 digits, with spaces between
+// them and a leading + allowed, nothing else.
+bool isMobileNumber(const QString& text);
+
 // The four totals under the grid: over the rows that hold an item, cancelled
 // rows included.
 struct OrderTotals {
@@ -109,6 +113,7 @@ struct TodaysAccounts {
 namespace order_fields {
 inline const QString CustomerName = QStringLiteral("txtCustomerName");
 inline const QString MobileNo1 = QStringLiteral("txtMobileNo_1");
+inline const QString MobileNo2 = QStringLiteral("txtMobileNo_2");
 inline const QString Paymode = QStringLiteral("cboPaymode");
 inline const QString EntryDate = QStringLiteral("dtpEntryDate");
 inline const QString Grid = QStringLiteral("sprDress");
@@ -163,7 +168,8 @@ class OrderService {
     // focus of a failure is a field (order_fields) or a grid cell. Also checks
     // the entry against what the data file holds now: the order still exists,
     // every item still exists, and each row is handed over or cancelled in the
-    // file exactly when the window shows it so.
+    // file exactly when the window shows it so. The mobile numbers must be
+    // numbers; once an item is handed over the Order Date and Paymode stay.
     CheckResult ValidateEntry(OrderEntry& entry, bool isNew) const;
     QString saveQuestion() const;  // "Save Dress Order Details?"
 
@@ -210,8 +216,16 @@ class OrderService {
     };
     struct StoredOrder {
         bool exists = false;
+        QDate entryDate;
+        QString payMode;
         QHash<qint64, StoredRow> rows;
         QSet<qint64> items;
+
+        bool anyHandedOver() const {
+            for (const StoredRow& r : rows)
+                if (r.bookingId >= 1) return true;
+            return false;
+        }
     };
     StoredOrder readStoredOrder(const OrderEntry& entry, bool isNew) const;
 

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,6 +36,9 @@ namespace {
 using namespace order_columns;
 
 constexpr int kTextLimit = 98;
+const QString kInvalidCode = QStringLiteral("Invalid Dress Code.");
+// How often today's figures are read again while the window stays in front.
+constexpr int kTodayRefreshMs = 30000;
 constexpr int kAddressLimit = 250;
 const QColor kHandedOverColor(255, 0, 0);
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
@@ -219,6 +223,10 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     m_list->addAboveSearch(datesCaption);
     m_list->addAboveSearch(dates);
     Grid* list = m_list->grid();
+    // Room for an order number of six digits.
+    list->setColumnWidthTwips(
+        2, (list->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12) *
+               Grid::kTwipsPerPixel);
     list->setAlignment(CellRange::column(2), Qt::AlignHCenter);
     list->setAlignment(CellRange::column(kListDate), Qt::AlignHCenter);
     // Enter in the search box searches.
@@ -305,6 +313,10 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     ClearEntry();
     Fill_Todays_Accounts();
     SetViewingState();
+    auto* refresh = new QTimer(this);
+    refresh->setInterval(kTodayRefreshMs);
+    connect(refresh, &QTimer::timeout, this, &OrderWindow::Fill_Todays_Accounts);
+    refresh->start();
 }
 
 QSize OrderWindow::sizeHint() const {
@@ -413,14 +425,20 @@ bool OrderWindow::isHandedOver(int row) const {
 }
 
 void OrderWindow::applyGridLocks() {
+    bool anyHandedOver = false;
     if (isEditing()) {
         m_grid->setLocked(CellRange::all(), false);
         for (int r = 1; r <= m_grid->rowCount(); ++r) {
-            if (isHandedOver(r)) m_grid->setLocked(CellRange::row(r), true);
+            if (!isHandedOver(r)) continue;
+            m_grid->setLocked(CellRange::row(r), true);
+            anyHandedOver = true;
         }
     } else {
         m_grid->setLocked(CellRange::all(), true);
     }
+    // The money of a hand-over is counted on the order's day and paymode.
+    m_entryDate->setEnabled(isEditing() && !anyHandedOver);
+    m_paymode->setEnabled(isEditing() && !anyHandedOver);
 }
 
 QVector<OrderItemRow> OrderWindow::readRows() const {
@@ -546,6 +564,15 @@ void OrderWindow::onGridKey(int key, Qt::KeyboardModifiers modifiers) {
     const int col = m_grid->activeCol();
     const int row = m_grid->activeRow();
     if (row < 1) return;
+    // A code no item has is refused where it is typed; the cell keeps it.
+    if (col == Code && !backtab) {
+        const QString code = m_grid->text(Code, row).trimmed();
+        if (!code.isEmpty() && m_catalogue.idOfCode(qint64(leadingNumber(code))) == 0) {
+            m_dialogs.fail(kInvalidCode);
+            goToCell(Code, row);
+            return;
+        }
+    }
     const bool last = row == m_grid->rowCount();
     if (!backtab && col == Code && last && m_grid->text(Code, row).trimmed().isEmpty()) {
         leaveItems();
@@ -714,7 +741,10 @@ void OrderWindow::readAgain() {
             row.itemId = m_catalogue.idOfCode(qint64(leadingNumber(code)));
         }
     }
-    // The header keeps what was typed; the rows are those that still apply.
+    // The header keeps what was typed (but the day and paymode of an order
+    // with an item out); the rows are those that still apply.
+    m_entryDate->setDate(current->entryDate);
+    m_paymode->setSelectedIndex(m_paymode->findText(current->payMode));
     const int listRow = m_shownRow;
     showRows(current->rows);
     m_shownRow = listRow;
@@ -740,6 +770,11 @@ OrderEntry OrderWindow::readEntry() const {
     e.idProof = m_idProof->slot();
     e.rows = readRows();
     return e;
+}
+
+bool OrderWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) Fill_Todays_Accounts();
+    return EntryWindow::event(event);
 }
 
 void OrderWindow::closeEvent(QCloseEvent* event) {
@@ -774,8 +809,6 @@ void OrderWindow::setDetailsEnabled(bool enabled) {
     for (QLineEdit* box : {m_customerName, m_mobile1, m_mobile2, m_place, m_remarks})
         box->setReadOnly(!enabled);
     m_address->setReadOnly(!enabled);
-    m_entryDate->setEnabled(enabled);
-    m_paymode->setEnabled(enabled);
     m_idProof->setEditable(enabled);
     applyGridLocks();
 }
@@ -841,6 +874,8 @@ void OrderWindow::focusCheckFailure(const CheckFailure& failure) {
     QWidget* target = m_customerName;
     if (failure.field == order_fields::MobileNo1) {
         target = m_mobile1;
+    } else if (failure.field == order_fields::MobileNo2) {
+        target = m_mobile2;
     } else if (failure.field == order_fields::Paymode) {
         target = m_paymode;
     } else if (failure.field == order_fields::EntryDate) {

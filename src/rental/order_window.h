@@ -66,6 +66,9 @@ class OrderWindow : public EntryWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Today's figures follow saves made in other windows and programs: read
+    // again whenever the window comes to the front, and now and then.
+    bool event(QEvent* event) override;
     void ClearEntry() override;
     void setListEnabled(bool enabled) override;
     void setDetailsEnabled(bool enabled) override;

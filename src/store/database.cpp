@@ -519,6 +519,18 @@ QString likeStartsWith(const QString& text) {
     return likeEscape(text) + QLatin1Char('%');
 }
 
+QString likeWordStart(const QString& column, const QString& text, QVariantList& values) {
+    const QString word = likeEscape(text) + QLatin1Char('%');
+    QStringList parts;
+    values << word;
+    parts << column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    for (const char* before : {" ", "'", "-", "."}) {
+        values << QString(QStringLiteral("%") + QString::fromLatin1(before) + word);
+        parts << column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 QString quoteIdentifier(const QString& name) {
     QString doubled = name;
     doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));

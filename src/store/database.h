@@ -217,6 +217,10 @@ class DataFiles {
 QString likeEscape(const QString& text);
 QString likeContains(const QString& text);
 QString likeStartsWith(const QString& text);
+// A condition, in brackets, that the column begins with the text or has a
+// word that does (after a blank, an apostrophe, a hyphen or a full stop:
+// "Bri" finds "Priya O'Brien"); its values are appended.
+QString likeWordStart(const QString& column, const QString& text, QVariantList& values);
 
 // Identifier quoting for names that come from our own code (tables, columns).
 QString quoteIdentifier(const QString& name);

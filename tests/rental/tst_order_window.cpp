@@ -1,5 +1,6 @@
 // The order window driven as the counter staff drive it, offscreen, on a real
 // shop's data file.
+#include "core/typed_date.h"
 #include "masters/photo_box.h"
 #include "rental/booking_service.h"
 #include "rental/order_window.h"
@@ -309,9 +310,8 @@ class TestOrderWindow : public QObject {
     }
 
     // Tab goes the same way as Enter through the items, and back with
-    // Shift+Tab; a typed code the catalogue lacks stays as typed and counts
-    // for nothing.
-    void tabFollowsTheItemsAndUnknownCodesCountForNothing() {
+    // Shift+Tab.
+    void tabFollowsTheItems() {
         addItem(1, QStringLiteral("Dress"), 3);
         OrderWindow& w = window();
         press(w.cmdNewSave());
@@ -325,18 +325,60 @@ class TestOrderWindow : public QObject {
         QTest::keyClick(focus(), Qt::Key_Backtab);
         QCOMPARE(grid()->activeCol(), Code);
         QCOMPARE(grid()->text(Code, 1), QStringLiteral("3"));
+    }
 
-        grid()->setActiveCell(Code, 2);
-        grid()->editActiveCell(true);
+    // Codes and dates are checked where they are typed: a code no item has
+    // is refused at its cell, a date is taken as a clerk types it and shown
+    // as understood, and a date that is no date is refused at its cell or
+    // box; the focus stays there with what was typed.
+    void codesAndDatesAreCheckedWhereTheyAreTyped() {
+        addItem(1, QStringLiteral("Dress"), 3);
+        OrderWindow& w = window();
+        press(w.cmdNewSave());
         keys(QStringLiteral("77"));
+        m_dialogs.failure(QStringLiteral("Invalid Dress Code."));
         enter();
-        QCOMPARE(grid()->text(Code, 2), QStringLiteral("77"));
-        QCOMPARE(grid()->text(ItemID, 2), QStringLiteral("0"));
-        QCOMPARE(grid()->rowCount(), 2);  // no row added for a code that is none
+        QCOMPARE(grid()->activeCol(), Code);
+        QCOMPARE(grid()->activeRow(), 1);
+        QVERIFY(grid()->isEditing());
+        QCOMPARE(grid()->text(Code, 1), QStringLiteral("77"));
+        QCOMPARE(grid()->rowCount(), 1);  // no row added for a code that is none
+        closeList();
+        for (int i = 0; i < 2; ++i) QTest::keyClick(focus(), Qt::Key_Backspace);
+        keys(QStringLiteral("3"));
+        enter();
         QCOMPARE(grid()->activeCol(), BookingDate);
-        keys(QStringLiteral("500"));  // not a date: refused by the cell
+
+        const QDate booking = today().addDays(4);
+        keys(booking.toString(QStringLiteral("ddMMyyyy")));
+        enter();
+        QCOMPARE(grid()->text(BookingDate, 1), booking.toString(kDate));
+        QCOMPARE(grid()->activeCol(), ReturnDate);
+        keys(QStringLiteral("31/02/2027"));
+        m_dialogs.failure(impossibleDateMessage(QStringLiteral("31/02/2027")));
+        enter();
+        QCOMPARE(grid()->activeCol(), ReturnDate);
+        QVERIFY(grid()->isEditing());
+        QCOMPARE(grid()->text(ReturnDate, 1), QStringLiteral("31/02/2027"));
+        const QDate back = booking.addDays(2);
+        keys(back.toString(QStringLiteral("dd-MM-yy")));  // typed over the selected text
         QTest::keyClick(focus(), Qt::Key_Tab);
-        QCOMPARE(grid()->text(BookingDate, 2), QString());
+        QCOMPARE(grid()->text(ReturnDate, 1), back.toString(kDate));
+        QCOMPARE(grid()->activeCol(), Rent);
+
+        // The Order Date box takes the same forms.
+        w.dtpEntryDate()->setFocus();
+        w.dtpEntryDate()->selectAll();
+        keys(QStringLiteral("32"));
+        m_dialogs.failure(impossibleDateMessage(QStringLiteral("32")));
+        enter();
+        QCOMPARE(focus(), w.dtpEntryDate());
+        QCOMPARE(w.dtpEntryDate()->text(), QStringLiteral("32"));
+        keys(today().toString(QStringLiteral("ddMMyyyy")));
+        enter();
+        QCOMPARE(w.dtpEntryDate()->text(), today().toString(kDate));
+        QCOMPARE(w.dtpEntryDate()->date(), today());
+        QCOMPARE(focus(), w.txtCustomerName());
     }
 
     void refusedChecksPointAtTheCellOrField_data() {
