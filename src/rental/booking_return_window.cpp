@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "masters/photo_cells.h"
 #include "shell/grid.h"
+#include "shell/grid_rows.h"
 #include "shell/inputs.h"
 #include "shell/keyboard.h"
 #include "shell/search_list.h"
@@ -33,22 +34,8 @@ constexpr int kPersonLimit = 98;
 const QColor kReturnedColor(255, 0, 0);
 // Figures carried over from the order (and, at a Return, from the Booking).
 const QColor kCarriedColor(255, 0, 255);
+constexpr int kRowHeight = 850;
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
-const QString kListDateFormat = QStringLiteral("dd-MM-yyyy");
-
-// The search list's columns after its hidden ID column.
-constexpr int kListDate = 3;
-constexpr int kListCustomer = 4;
-constexpr int kListMobile = 5;
-
-QLabel* valueLabel(const QString& style, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setAutoFillBackground(true);
-    label->setStyleSheet(style);
-    return label;
-}
 
 QString amount(qint64 value) {
     return QString::number(value);
@@ -67,39 +54,22 @@ bool isEnter(int key) {
 BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const QString& formName,
                                          QWidget* parent)
     // One name for both modes: the unsaved-entry guard passes over the other.
-    : EntryWindow(ctx, dialogs, QStringLiteral("frmDress_Booking"), parent),
+    : RentalWindow(ctx, dialogs, QStringLiteral("frmDress_Booking"), QStringLiteral("O.No."),
+                   parent),
       m_service(ctx, formName),
       m_catalogue(ItemCatalogue::load(ctx, formName)),
       m_details(new QWidget(this)),
-      m_number(new QLabel(m_details)),
       m_orderNo(new NumberBox(m_details)),
       m_dateCaption(new QLabel(m_details)),
       m_entryDate(new DatePicker(m_details)),
       m_paymode(new ListCombo(m_details)),
-      m_grid(new Grid(this)),
       m_personCaption(new QLabel(this)),
-      m_person(new QLineEdit(this)),
-      m_list(new SearchList(QStringLiteral("No./Name/Mobile No./Place:"),
-                            QStringLiteral("sprSearchList"),
-                            {{QStringLiteral("O.No."), 400},
-                             {QStringLiteral("Date"), 1200},
-                             {QStringLiteral("Customer"), 1500},
-                             {QStringLiteral("Mobile No."), 1100}},
-                            this)),
-      m_searchFrom(new DatePicker(m_list)),
-      m_searchTo(new DatePicker(m_list)) {
+      m_person(new QLineEdit(this)) {
     setWindowTitle(formName);
     const bool returns = isReturnMode();
 
     // The header.
     m_details->setObjectName(QStringLiteral("fraDetails"));
-    m_number->setObjectName(QStringLiteral("lblID"));
-    m_number->setAlignment(Qt::AlignCenter);
-    m_number->setFrameShape(QFrame::StyledPanel);
-    m_number->setFrameShadow(QFrame::Sunken);
-    m_number->setAutoFillBackground(true);
-    m_number->setStyleSheet(
-        QStringLiteral("color: rgb(255, 0, 0); background-color: white; font-weight: bold;"));
     m_orderNo->setObjectName(booking_fields::OrderNo);
     m_orderNo->setRange(0, 999999999);
     m_dateCaption->setText(returns ? QStringLiteral("Return Date")
@@ -113,6 +83,7 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
     const QString plain = QStringLiteral("color: black; background-color: white;");
     for (int i = 0; i < 5; ++i) {
         m_customer[i] = valueLabel(plain, m_details);
+        m_customer[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_customer[i]->setObjectName(QString::fromLatin1(customerNames[i]));
         m_customer[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
@@ -124,9 +95,7 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
     const int line = m_orderNo->sizeHint().height();
     m_number->setMinimumWidth(em * 4);
     m_orderNo->setMinimumWidth(em * 6);
-    m_entryDate->setMinimumWidth(
-        m_entryDate->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
-        m_entryDate->sizeHint().height() + 12);
+    fitDate(m_entryDate);
     for (QLabel* label : m_customer) label->setMinimumHeight(line);
     address->setFixedHeight(line * 2 + 4);
 
@@ -160,7 +129,18 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
 
     // The items.
     m_grid->setObjectName(booking_fields::Grid);
+    m_rows = new RowTable<BookingItemRow>(rowColumns(), this);
+    m_rows->setRowLocked([](const BookingItemRow& r) { return r.returned; });
+    if (returns) {
+        // A ticked row's refund follows its charges; an unticked one keeps
+        // the refund it shows, and the totals leave it out.
+        m_rows->setDerived([](BookingItemRow& r) {
+            if (r.selected) r.refund = refundOf(r);
+        });
+    }
+    new GridRows(m_grid, m_rows, kRowHeight);
     SetupGrids();
+    connect(m_rows, &RowTableBase::changed, this, &BookingReturnWindow::RecomputeTotals);
 
     // The totals: the order's figures in magenta, this entry's in blue.
     const QString magenta = QStringLiteral("color: rgb(255, 0, 255); background-color: white;");
@@ -201,28 +181,9 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
     bottom->addSpacing(em);
     bottom->addLayout(buttonRow());
 
-    // The search panel.
-    m_searchFrom->setObjectName(QStringLiteral("dtpSearchFromDate"));
-    m_searchTo->setObjectName(QStringLiteral("dtpSearchToDate"));
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(new QLabel(QStringLiteral("From Date"), m_list));
-    dates->addWidget(m_searchFrom, 1);
-    dates->addWidget(new QLabel(QStringLiteral("To Date"), m_list));
-    dates->addWidget(m_searchTo, 1);
-    auto* datesCaption = new QHBoxLayout;
-    datesCaption->addWidget(new QLabel(QStringLiteral("Entry Date:"), m_list));
-    m_list->addAboveSearch(datesCaption);
-    m_list->addAboveSearch(dates);
-    Grid* list = m_list->grid();
-    // The order number's column as wide as its caption and six digits.
-    const int captionPixels =
-        list->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("O.No.")) + 12;
-    const int digitsPixels = list->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12;
-    list->setColumnWidthTwips(2, qMax(captionPixels, digitsPixels) * Grid::kTwipsPerPixel);
-    list->setAlignment(CellRange::column(2), Qt::AlignHCenter);
-    list->setAlignment(CellRange::column(kListDate), Qt::AlignHCenter);
-    // Enter in the search box searches, as its tooltip says.
-    EntryKeys::keepEnter(m_list->searchBox());
+    // The search panel: today's entries.
+    const QDate today = QDate::currentDate();
+    Grid* list = makeListPanel(today, today)->grid();
 
     auto* left = new QVBoxLayout;
     left->addWidget(m_details);
@@ -252,15 +213,9 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(m_grid, &Grid::keyDown, this, &BookingReturnWindow::onGridKey);
-    connect(m_grid, &Grid::editTextChanged, this, [this](int col, int row) {
-        if (isEditing() && !m_busy && col == amountColumn()) RecomputeRow(row);
-    });
-    connect(m_grid, &Grid::buttonClicked, this, [this](int col, int row) {
-        if (isEditing() && !m_busy && col == Select) RecomputeRow(row);
-    });
     connect(m_grid, &Grid::cellDoubleClicked, this, [this](int col, int row) {
         if (col == Pic && row >= 1) {
-            ViewRowPhoto(m_ctx, *m_grid, row, m_grid->text(ItemID, row).toLongLong());
+            ViewRowPhoto(m_ctx, *m_grid, row, m_rows->at(row - 1).itemId);
         }
     });
     m_grid->installEventFilter(this);
@@ -269,17 +224,6 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
         if (isEditing() && IsNewEntry()) clearEntry(true);
     });
 
-    connect(m_list->searchButton(), &QToolButton::clicked, this, &BookingReturnWindow::Search);
-    connect(m_list->searchBox(), &QLineEdit::returnPressed, this, &BookingReturnWindow::Search);
-    connect(m_list, &SearchList::rowChosen, this, &BookingReturnWindow::showRow);
-
-    const QDate today = QDate::currentDate();
-    m_searchFrom->setDate(today);
-    m_searchTo->setDate(today);
-    // Set after the first dates: any later change empties the list.
-    connect(m_list->searchBox(), &QLineEdit::textChanged, this, &BookingReturnWindow::ResetSearch);
-    connect(m_searchFrom, &DatePicker::dateChanged, this, &BookingReturnWindow::ResetSearch);
-    connect(m_searchTo, &DatePicker::dateChanged, this, &BookingReturnWindow::ResetSearch);
 
     installEntryKeys();
     // Enter in the order-number box loads the order's pending items.
@@ -294,26 +238,49 @@ QSize BookingReturnWindow::sizeHint() const {
     return EntryWindow::sizeHint().expandedTo(QSize(1250, 600));
 }
 
-QLineEdit* BookingReturnWindow::txtSearch_Name() const {
-    return m_list->searchBox();
-}
-QToolButton* BookingReturnWindow::cmdSearch() const {
-    return m_list->searchButton();
-}
-Grid* BookingReturnWindow::sprSearchList() const {
-    return m_list->grid();
-}
-
 int BookingReturnWindow::amountColumn() const {
     return isReturnMode() ? Charges : Deposit;
 }
 
 // ---------------------------------------------------------------- the grid
 
-void BookingReturnWindow::SetupGrids() {
+QVector<RowTable<BookingItemRow>::Column> BookingReturnWindow::rowColumns() const {
+    using Row = BookingItemRow;
+    using Column = RowTable<Row>::Column;
     const bool returns = isReturnMode();
-    Grid& g = *m_grid;
-    g.setColumnCount(Count);
+    auto figure = [](qint64 Row::*field) {
+        return Column{{}, [field](const Row& r) { return amount(r.*field); }};
+    };
+    // Shown at a Return only.
+    auto returnFigure = [returns](qint64 Row::*field) {
+        return Column{{}, [field, returns](const Row& r) {
+                          return returns ? amount(r.*field) : QString();
+                      }};
+    };
+    auto typed = [](qint64 Row::*field) {
+        return [field](Row& r, const QString& t) { r.*field = t.toLongLong(); };
+    };
+    QVector<Column> columns(Count);
+    columns[Select - 1] = {{},
+                           [](const Row& r) {
+                               return r.selected ? QStringLiteral("1") : QStringLiteral("0");
+                           },
+                           [](Row& r, const QString& t) { r.selected = t == QStringLiteral("1"); }};
+    columns[ItemID - 1] = figure(&Row::itemId);
+    columns[Code - 1] = {{}, [](const Row& r) { return r.itemCode; }};
+    columns[BookingDate - 1] = {{}, [](const Row& r) { return dateText(r.bookingDate); }};
+    columns[ReturnDate - 1] = {{}, [](const Row& r) { return dateText(r.returnDate); }};
+    columns[Rent - 1] = figure(&Row::rent);
+    columns[Discount - 1] = figure(&Row::discount);
+    columns[Received - 1] = figure(&Row::received);
+    columns[Balance - 1] = figure(&Row::balance);
+    columns[Deposit - 1] = figure(&Row::deposit);
+    columns[Charges - 1] = returnFigure(&Row::charges);
+    columns[Refund - 1] = returnFigure(&Row::refund);
+    columns[Measurement - 1] = {{}, [](const Row& r) { return r.measurement; }};
+    // What the operator types: the deposit taken, or the charges.
+    columns[amountColumn() - 1].take = typed(returns ? &Row::charges : &Row::deposit);
+
     const QStringList captions{QStringLiteral("Select"),
                                QStringLiteral("Dress ID"),
                                QStringLiteral("Item Code"),
@@ -328,134 +295,50 @@ void BookingReturnWindow::SetupGrids() {
                                QStringLiteral("Charges"),
                                QStringLiteral("Refund\r\nAmount"),
                                QStringLiteral("Measurment")};
-    const int widths[Count] = {400,
-                               0,
-                               900,
-                               900,
-                               1300,
-                               1300,
-                               800,
-                               800,
-                               800,
-                               800,
-                               1000,
-                               returns ? 1000 : 0,
-                               returns ? 1000 : 0,
-                               returns ? 0 : 1500};
-    // At least as wide as the caption in the font the grid is drawn with.
-    const QFontMetrics font = g.horizontalHeader()->fontMetrics();
+    // A returned row is red throughout; otherwise the carried figures are magenta.
+    const int lastCarried = returns ? Deposit : Balance;
     for (int c = 1; c <= Count; ++c) {
-        g.setText(c, 0, captions[c - 1]);
-        int textWidth = 0;
-        for (const QString& part : captions[c - 1].split(QStringLiteral("\r\n")))
-            textWidth = qMax(textWidth, font.horizontalAdvance(part));
-        const int twips =
-            widths[c - 1] == 0 ? 0 : qMax(widths[c - 1], (textWidth + 12) * Grid::kTwipsPerPixel);
-        g.setColumnWidthTwips(c, twips);
+        columns[c - 1].caption = captions[c - 1];
+        const bool carried = c >= Rent && c <= lastCarried;
+        columns[c - 1].color = [carried](const Row& r) {
+            return r.returned ? kReturnedColor : carried ? kCarriedColor : QColor();
+        };
     }
+    return columns;
+}
+
+void BookingReturnWindow::SetupGrids() {
+    const bool returns = isReturnMode();
+    Grid& g = *m_grid;
+    setItemColumnWidths({400, 0, 900, 900, 1300, 1300, 800, 800, 800, 800, 1000,
+                         returns ? 1000 : 0, returns ? 1000 : 0, returns ? 0 : 1500});
     g.setRowHeightTwips(0, 520);
-    g.setRowHeightTwips(-1, 850);
+    g.setRowHeightTwips(-1, kRowHeight);
     g.setCellType(CellRange::column(Select), CellType::checkBox());
     for (int c : {Select, BookingDate, ReturnDate})
         g.setAlignment(CellRange::column(c), Qt::AlignHCenter);
     for (int c = Rent; c <= Refund; ++c) g.setAlignment(CellRange::column(c), Qt::AlignRight);
-    // What the operator types: the deposit taken, or the charges.
     g.setCellType(CellRange::column(amountColumn()), CellType::number(0, 99999));
+    // The photos answer a double-click whether the rest may be changed or not.
+    g.setLocked(CellRange::column(Pic), false);
     g.setWordWrap(false);
-    // The grid keeps the width of its columns; more room goes to the list.
-    int width = g.verticalHeader()->sizeHint().width() + 2 * g.frameWidth() +
-                g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-    for (int c = 1; c <= Count; ++c) width += g.isColumnHidden(c - 1) ? 0 : g.columnWidth(c - 1);
-    g.setMinimumWidth(width);
 }
 
-void BookingReturnWindow::Add_Row_Details(int row, const BookingItemRow& item) {
-    const bool returns = isReturnMode();
-    Grid& g = *m_grid;
-    if (g.rowCount() < row) g.setRowCount(row);
-    g.setRowHeightTwips(row, 850);
-    g.setText(Select, row, item.selected ? QStringLiteral("1") : QStringLiteral("0"));
-    g.setText(ItemID, row, amount(item.itemId));
-    g.setText(Code, row, item.itemCode);
-    g.setText(BookingDate, row, dateText(item.bookingDate));
-    g.setText(ReturnDate, row, dateText(item.returnDate));
-    g.setText(Rent, row, amount(item.rent));
-    g.setText(Discount, row, amount(item.discount));
-    g.setText(Received, row, amount(item.received));
-    g.setText(Balance, row, amount(item.balance));
-    g.setText(Deposit, row, amount(item.deposit));
-    g.setText(Charges, row, returns ? amount(item.charges) : QString());
-    g.setText(Refund, row, returns ? amount(item.refund) : QString());
-    g.setText(Measurement, row, item.measurement);
-    // A returned row is red throughout; otherwise the carried figures are magenta.
-    const bool returned = !returns && item.returned;
-    g.setForeColor(CellRange::row(row), returned ? kReturnedColor : QColor());
-    if (!returned) {
-        g.setForeColor(CellRange::block(Rent, row, returns ? Deposit : Balance, row),
-                       kCarriedColor);
+void BookingReturnWindow::showRows(const QVector<BookingItemRow>& rows) {
+    m_rows->setRows(rows);
+    addedRows(0);
+}
+
+void BookingReturnWindow::addedRows(int first) {
+    for (int r = first; r < m_rows->size(); ++r) {
+        setRowPhotoCell(m_ctx, m_dialogs, *m_grid, Pic, r + 1, m_catalogue.records(),
+                        m_rows->at(r).itemId, m_service.formName());
     }
-    setRowPhotoCell(m_ctx, m_dialogs, g, Pic, row, m_catalogue.records(), item.itemId,
-                    m_service.formName());
-}
-
-bool BookingReturnWindow::isTicked(int row) const {
-    return m_grid->text(Select, row) == QStringLiteral("1");
-}
-
-bool BookingReturnWindow::isReturned(int row) const {
-    return m_grid->foreColor(ItemID, row) == kReturnedColor;
-}
-
-void BookingReturnWindow::applyGridLocks() {
-    if (isEditing()) {
-        m_grid->setLocked(CellRange::all(), false);
-        for (int r = 1; r <= m_grid->rowCount(); ++r) {
-            if (isReturned(r)) m_grid->setLocked(CellRange::row(r), true);
-        }
-    } else {
-        m_grid->setLocked(CellRange::all(), true);
-    }
-}
-
-QVector<BookingItemRow> BookingReturnWindow::readRows() const {
-    const Grid& g = *m_grid;
-    const bool returns = isReturnMode();
-    QVector<BookingItemRow> rows;
-    rows.reserve(g.rowCount());
-    for (int r = 1; r <= g.rowCount(); ++r) {
-        BookingItemRow item;
-        item.selected = isTicked(r);
-        item.itemId = g.text(ItemID, r).toLongLong();
-        item.itemCode = g.text(Code, r);
-        item.bookingDate = DatePicker::parse(g.text(BookingDate, r));
-        item.returnDate = DatePicker::parse(g.text(ReturnDate, r));
-        item.rent = g.text(Rent, r).toLongLong();
-        item.discount = g.text(Discount, r).toLongLong();
-        item.received = g.text(Received, r).toLongLong();
-        item.balance = g.text(Balance, r).toLongLong();
-        item.deposit = g.text(Deposit, r).toLongLong();
-        if (returns) {
-            item.charges = g.text(Charges, r).toLongLong();
-            item.refund = g.text(Refund, r).toLongLong();
-        }
-        item.measurement = g.text(Measurement, r);
-        item.returned = isReturned(r);
-        rows.append(item);
-    }
-    return rows;
-}
-
-void BookingReturnWindow::RecomputeRow(int row) {
-    QScopedValueRollback<bool> busy(m_busy, true);
-    if (isReturnMode() && row >= 1 && row <= m_grid->rowCount() && isTicked(row)) {
-        // An unticked row keeps the refund it shows; the totals leave it out.
-        m_grid->setText(Refund, row, amount(refundOf(readRows().at(row - 1))));
-    }
-    RecomputeTotals();
+    m_rows->setEditable(isEditing());
 }
 
 void BookingReturnWindow::RecomputeTotals() {
-    const BookingTotals t = kestrano::RecomputeTotals(readRows());
+    const BookingTotals t = kestrano::RecomputeTotals(m_rows->rows());
     const qint64 values[kTotals] = {t.rent,    t.discount, t.received, t.balance,
                                     t.deposit, t.charges,  t.refund};
     for (int i = 0; i < kTotals; ++i) m_totals[i]->setText(t.any ? amount(values[i]) : QString());
@@ -489,7 +372,7 @@ QPair<int, int> BookingReturnWindow::pathCell(int col, int row, bool backwards) 
         if (row < 1 || row > rows) return {0, 0};
         if (m_grid->isLocked(col, row)) continue;
         // Only a ticked row takes an amount; an unticked one is passed by.
-        if (col == amountCol && !isTicked(row)) continue;
+        if (col == amountCol && !m_rows->at(row - 1).selected) continue;
         return {col, row};
     }
 }
@@ -512,12 +395,6 @@ void BookingReturnWindow::onGridKey(int key, Qt::KeyboardModifiers modifiers) {
         return;
     }
     goToCell(next.first, next.second);
-}
-
-void BookingReturnWindow::goToCell(int col, int row) {
-    m_grid->setFocus(Qt::OtherFocusReason);
-    m_grid->setActiveCell(col, row);
-    m_grid->editActiveCell();
 }
 
 void BookingReturnWindow::leaveItems() {
@@ -561,29 +438,12 @@ bool BookingReturnWindow::eventFilter(QObject* watched, QEvent* event) {
 // ------------------------------------------------------ list and entries
 
 void BookingReturnWindow::Fill_List() {
-    QList<QPair<qint64, QStringList>> rows;
+    QVector<ListRow> rows;
     const QVector<BookingListRow> entries =
         m_service.Fill_List(m_searchFrom->date(), m_searchTo->date(), m_list->searchBox()->text());
-    for (const BookingListRow& e : entries) {
-        rows.append({e.id,
-                     {amount(e.orderId), e.entryDate.toString(kListDateFormat), e.customerName,
-                      e.mobileNo1}});
-    }
-    m_list->setRows(rows);
-}
-
-void BookingReturnWindow::Search() {
-    m_list->searchButton()->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Fill_List();
-    QApplication::restoreOverrideCursor();
-    m_list->searchButton()->setEnabled(true);
-}
-
-void BookingReturnWindow::ResetSearch() {
-    m_list->setRows({});
-    clearEntry(false);
-    SetViewingState();
+    for (const BookingListRow& e : entries)
+        rows.append({e.id, e.orderId, e.entryDate, e.customerName, e.mobileNo1});
+    setListRows(rows);
 }
 
 void BookingReturnWindow::showRow(int row) {
@@ -618,12 +478,9 @@ void BookingReturnWindow::FillOrder() {
     {
         QScopedValueRollback<bool> busy(m_busy, true);
         showCustomer(pending.customer);
-        m_grid->setRowCount(0);
-        for (int r = 0; r < pending.rows.size(); ++r) Add_Row_Details(r + 1, pending.rows[r]);
+        showRows(pending.rows);
         m_orderId = orderId;
-        applyGridLocks();
     }
-    RecomputeTotals();
     const QPair<int, int> first = pathCell(0, 1, false);
     if (first.second > 0) goToCell(first.first, first.second);
 }
@@ -647,12 +504,7 @@ void BookingReturnWindow::showEntry(const BookingEntry& entry) {
     m_person->setText(entry.person);
     m_person->setCursorPosition(0);
     showCustomer(entry.customer);
-    m_grid->setRowCount(0);
-    for (int r = 0; r < entry.rows.size(); ++r) Add_Row_Details(r + 1, entry.rows[r]);
-    applyGridLocks();
-    // The photos answer a double-click while the rest is read-only.
-    if (!isEditing()) m_grid->setLocked(CellRange::column(Pic), false);
-    RecomputeTotals();
+    showRows(entry.rows);
 }
 
 BookingEntry BookingReturnWindow::readEntry() const {
@@ -664,7 +516,7 @@ BookingEntry BookingReturnWindow::readEntry() const {
     e.person = m_person->text();
     e.customer = OrderCustomer{m_customer[0]->text(), m_customer[1]->text(), m_customer[2]->text(),
                                m_customer[3]->text(), m_customer[4]->text()};
-    e.rows = readRows();
+    e.rows = m_rows->rows();
     return e;
 }
 
@@ -681,7 +533,7 @@ void BookingReturnWindow::clearEntry(bool keepHeader) {
     m_orderId = 0;
     for (QLabel* label : m_customer) label->clear();
     m_person->clear();
-    m_grid->setRowCount(0);
+    m_rows->setRows({});
     for (QLabel* label : m_totals) label->clear();
 }
 
@@ -701,7 +553,7 @@ void BookingReturnWindow::setDetailsEnabled(bool enabled) {
     m_person->setReadOnly(!enabled);
     m_entryDate->setEnabled(enabled);
     m_paymode->setEnabled(enabled);
-    applyGridLocks();
+    m_rows->setEditable(isEditing());
 }
 
 // ------------------------------------------------------------ the buttons
@@ -730,11 +582,10 @@ void BookingReturnWindow::startEditEntry() {
         // Below the entry's own rows, the order's items still pending, unticked.
         QScopedValueRollback<bool> busy(m_busy, true);
         const QVector<BookingItemRow> pending = m_service.FillBooking_Details(entry->orderId);
-        int row = m_grid->rowCount();
-        for (const BookingItemRow& item : pending) Add_Row_Details(++row, item);
-        applyGridLocks();
+        const int first = m_rows->size();
+        for (const BookingItemRow& item : pending) m_rows->append(item);
+        addedRows(first);
     }
-    RecomputeTotals();
     // An entry's order cannot change.
     m_orderNo->setEnabled(false);
 }
@@ -801,14 +652,7 @@ bool BookingReturnWindow::saveEntry() {
     const SaveResult saved = m_service.SaveFields(entry, IsNewEntry());
     if (saved.isRefused()) showRefusal(saved.refusal);
     if (!saved) return false;
-    if (IsNewEntry() || m_shownRow <= 0) {
-        Fill_List();
-    } else {
-        Grid* list = m_list->grid();
-        list->setText(kListDate, m_shownRow, entry.entryDate.toString(kListDateFormat));
-        list->setText(kListCustomer, m_shownRow, entry.customer.name);
-        list->setText(kListMobile, m_shownRow, entry.customer.mobileNo1);
-    }
+    listSaved(entry.entryDate, entry.customer.name, entry.customer.mobileNo1);
     return true;
 }
 

@@ -2,7 +2,8 @@
 
 #include "rental/booking_service.h"
 #include "rental/order_service.h"
-#include "shell/entry_window.h"
+#include "rental/rental_window.h"
+#include "shell/row_table.h"
 
 class QLabel;
 class QLineEdit;
@@ -20,7 +21,7 @@ class SearchList;
 // or their coming back with the charges and the refunds ("Dress Return"): one
 // class, the form name sets the mode. Both modes share one window name, so an
 // unsaved entry in one does not keep the operator out of the other.
-class BookingReturnWindow : public EntryWindow {
+class BookingReturnWindow : public RentalWindow {
     Q_OBJECT
   public:
     BookingReturnWindow(Context& ctx, Dialogs& dialogs, const QString& formName,
@@ -31,7 +32,6 @@ class BookingReturnWindow : public EntryWindow {
     bool isReturnMode() const { return m_service.isReturnMode(); }
 
     // Header
-    QLabel* lblID() const { return m_number; }
     NumberBox* txtOrderNo() const { return m_orderNo; }
     DatePicker* dtpEntryDate() const { return m_entryDate; }
     ListCombo* cboPaymode() const { return m_paymode; }
@@ -44,24 +44,15 @@ class BookingReturnWindow : public EntryWindow {
     // Delivery To / Return By
     QLineEdit* txtPerson() const { return m_person; }
     QLabel* lblPersonCaption() const { return m_personCaption; }
-    // Items
-    Grid* sprDress() const { return m_grid; }
     // Rent, Discount, Received, Balance, Deposit, Charges, Refund.
     static constexpr int kTotals = 7;
     QLabel* totalLabel(int i) const { return m_totals[i]; }
     QLabel* totalCaption(int i) const { return m_totalCaptions[i]; }
-    // Search
-    DatePicker* dtpSearchFromDate() const { return m_searchFrom; }
-    DatePicker* dtpSearchToDate() const { return m_searchTo; }
-    QLineEdit* txtSearch_Name() const;
-    QToolButton* cmdSearch() const;
-    Grid* sprSearchList() const;
 
     qint64 shownId() const { return m_id; }
 
-    void Fill_List();
-    // Shows the entry of a list row, as a double-click or Enter on it does.
-    void showRow(int row);
+    void Fill_List() override;
+    void showRow(int row) override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,15 +79,15 @@ class BookingReturnWindow : public EntryWindow {
   private:
     // The column the operator types into: Deposit, or Charges in Return mode.
     int amountColumn() const;
+    QVector<RowTable<BookingItemRow>::Column> rowColumns() const;
     void SetupGrids();
-    void Add_Row_Details(int row, const BookingItemRow& item);
+    void showRows(const QVector<BookingItemRow>& rows);
+    // Photos for the rows from first on; the new rows take the window's state.
+    void addedRows(int first);
     // keepHeader: only what came with the order goes (the order number is
     // being typed again).
     void clearEntry(bool keepHeader);
-    void RecomputeRow(int row);
     void RecomputeTotals();
-    void ResetSearch();
-    void Search();
     // Enter in the order-number box.
     void FillOrder();
 
@@ -104,42 +95,32 @@ class BookingReturnWindow : public EntryWindow {
     void showEntry(const BookingEntry& entry);
     void showCustomer(const OrderCustomer& customer);
     BookingEntry readEntry() const;
-    QVector<BookingItemRow> readRows() const;
-    bool isTicked(int row) const;
-    bool isReturned(int row) const;
-    void applyGridLocks();
 
     // The keyboard path through the items: Select, then the amount of a
     // ticked row, then the next row's Select.
     void onGridKey(int key, Qt::KeyboardModifiers modifiers);
     // The next cell of the path; {0, 0} past either end.
     QPair<int, int> pathCell(int col, int row, bool backwards) const;
-    void goToCell(int col, int row);
     // Done with the items: on to the person's name.
     void leaveItems();
 
     BookingService m_service;
     ItemCatalogue m_catalogue;  // the items' photo flags, as the window opened
+    RowTable<BookingItemRow>* m_rows = nullptr;
     qint64 m_id = 0;            // the shown or new entry's number; 0 when none
     qint64 m_orderId = 0;       // the order whose items the grid shows; 0 when none
-    int m_shownRow = 0;         // the list row of the shown entry; 0 when none
     bool m_busy = false;        // a grid handler runs: its own changes start no other
 
     QWidget* m_details;
-    QLabel* m_number;
     NumberBox* m_orderNo;
     QLabel* m_dateCaption;
     DatePicker* m_entryDate;
     ListCombo* m_paymode;
     QLabel* m_customer[5];
-    Grid* m_grid;
     QLabel* m_totals[kTotals];
     QLabel* m_totalCaptions[kTotals];
     QLabel* m_personCaption;
     QLineEdit* m_person;
-    SearchList* m_list;
-    DatePicker* m_searchFrom;
-    DatePicker* m_searchTo;
 };
 
 }  // namespace kestrano

@@ -6,6 +6,7 @@
 #include "masters/photo_cells.h"
 #include "masters/photo_store.h"
 #include "shell/grid.h"
+#include "shell/grid_rows.h"
 #include "shell/inputs.h"
 #include "shell/keyboard.h"
 #include "shell/search_list.h"
@@ -41,26 +42,11 @@ const QString kInvalidCode = QStringLiteral("Invalid Dress Code.");
 constexpr int kTodayRefreshMs = 30000;
 constexpr int kAddressLimit = 250;
 const QColor kHandedOverColor(255, 0, 0);
+constexpr int kRowHeight = 850;
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
-const QString kListDateFormat = QStringLiteral("dd-MM-yyyy");
 
 // The columns the keyboard goes through, in order.
 const QList<int> kPath{Code, BookingDate, ReturnDate, Rent, Discount, Received, Measurement};
-
-// The search list's columns after its hidden ID column.
-constexpr int kListDate = 3;
-constexpr int kListCustomer = 4;
-constexpr int kListMobile = 5;
-
-QLabel* valueLabel(const QString& style, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setAutoFillBackground(true);
-    label->setStyleSheet(style);
-    return label;
-}
 
 QString amount(qint64 value) {
     return QString::number(value);
@@ -83,12 +69,12 @@ class Busy {
 }  // namespace
 
 OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QWidget* parent)
-    : EntryWindow(ctx, dialogs, QStringLiteral("frmDress_Order"), parent),
+    : RentalWindow(ctx, dialogs, QStringLiteral("frmDress_Order"), QStringLiteral("No."), parent),
       m_service(ctx),
       m_catalogue(ItemCatalogue::load(ctx)),
+      m_rows(nullptr),
       m_printBill(std::move(printBill)),
       m_details(new QWidget(this)),
-      m_number(new QLabel(m_details)),
       m_entryDate(new DatePicker(m_details)),
       m_customerName(new QLineEdit(m_details)),
       m_mobile1(new QLineEdit(m_details)),
@@ -98,28 +84,11 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
       m_place(new QLineEdit(m_details)),
       m_remarks(new QLineEdit(m_details)),
       m_idProof(new PhotoBox(ctx, dialogs, QStringLiteral("ID Proof:"), this)),
-      m_grid(new Grid(this)),
-      m_list(new SearchList(QStringLiteral("No./Name/Mobile No./Place:"),
-                            QStringLiteral("sprSearchList"),
-                            {{QStringLiteral("No."), 400},
-                             {QStringLiteral("Date"), 1200},
-                             {QStringLiteral("Customer"), 1500},
-                             {QStringLiteral("Mobile No."), 1100}},
-                            this)),
-      m_searchFrom(new DatePicker(m_list)),
-      m_searchTo(new DatePicker(m_list)),
       m_print(new QPushButton(QStringLiteral("&Print"), this)) {
     setWindowTitle(OrderService::kFormName);
 
     // The header.
     m_details->setObjectName(QStringLiteral("fraDetails"));
-    m_number->setObjectName(QStringLiteral("lblID"));
-    m_number->setAlignment(Qt::AlignCenter);
-    m_number->setFrameShape(QFrame::StyledPanel);
-    m_number->setFrameShadow(QFrame::Sunken);
-    m_number->setAutoFillBackground(true);
-    m_number->setStyleSheet(
-        QStringLiteral("color: rgb(255, 0, 0); background-color: white; font-weight: bold;"));
     m_entryDate->setObjectName(QStringLiteral("dtpEntryDate"));
     m_customerName->setObjectName(QStringLiteral("txtCustomerName"));
     m_mobile1->setObjectName(QStringLiteral("txtMobileNo_1"));
@@ -143,11 +112,13 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
     const int line = m_customerName->sizeHint().height();
     m_number->setMinimumWidth(em * 5);
-    m_entryDate->setMinimumWidth(
-        m_entryDate->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
-        m_entryDate->sizeHint().height() + 12);
+    fitDate(m_entryDate);
     m_address->setFixedHeight(line * 2 + 4);
-    for (QLineEdit* box : {m_mobile1, m_mobile2}) box->setMinimumWidth(em * 8);
+    // Room for a number with its country code, as clerks space it.
+    for (QLineEdit* box : {m_mobile1, m_mobile2}) {
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("+91 00000 00000")) +
+                             12);
+    }
 
     auto* header = new QGridLayout(m_details);
     header->setContentsMargins(0, 0, 0, 0);
@@ -179,7 +150,11 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
 
     // The items.
     m_grid->setObjectName(QStringLiteral("sprDress"));
+    m_rows = new RowTable<OrderLine>(lineColumns(), this);
+    m_rows->setRowLocked([](const OrderLine& l) { return l.item.handedOver(); });
+    new GridRows(m_grid, m_rows, kRowHeight);
     SetupGrids();
+    connect(m_rows, &RowTableBase::changed, this, &OrderWindow::RecomputeTotals);
 
     // The totals and the day's figures.
     auto* figures = new QGridLayout;
@@ -210,27 +185,9 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     }
     for (int c : {1, 2, 3, 4, 7, 8, 9}) figures->setColumnStretch(c, 1);
 
-    // The search panel.
-    m_searchFrom->setObjectName(QStringLiteral("dtpSearchFromDate"));
-    m_searchTo->setObjectName(QStringLiteral("dtpSearchToDate"));
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(new QLabel(QStringLiteral("From Date"), m_list));
-    dates->addWidget(m_searchFrom, 1);
-    dates->addWidget(new QLabel(QStringLiteral("To Date"), m_list));
-    dates->addWidget(m_searchTo, 1);
-    auto* datesCaption = new QHBoxLayout;
-    datesCaption->addWidget(new QLabel(QStringLiteral("Entry Date:"), m_list));
-    m_list->addAboveSearch(datesCaption);
-    m_list->addAboveSearch(dates);
-    Grid* list = m_list->grid();
-    // Room for an order number of six digits.
-    list->setColumnWidthTwips(
-        2, (list->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12) *
-               Grid::kTwipsPerPixel);
-    list->setAlignment(CellRange::column(2), Qt::AlignHCenter);
-    list->setAlignment(CellRange::column(kListDate), Qt::AlignHCenter);
-    // Enter in the search box searches.
-    EntryKeys::keepEnter(m_list->searchBox());
+    // The search panel: this month's orders.
+    const QDate today = QDate::currentDate();
+    Grid* list = makeListPanel(QDate(today.year(), today.month(), 1), today)->grid();
 
     // The buttons: Print beside the others, before Close.
     m_print->setObjectName(QStringLiteral("cmdPrint"));
@@ -263,11 +220,7 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     connect(m_grid, &Grid::keyDown, this, &OrderWindow::onGridKey);
     connect(m_grid, &Grid::editTextChanged, this, [this](int col, int row) {
         if (!isEditing() || m_busy) return;
-        if (col == Code) {
-            codeChanged(row, false);
-        } else if (col == Rent || col == Discount || col == Received) {
-            RecomputeRow(row);
-        }
+        if (col == Code) codeChanged(row, false);
     });
     connect(m_grid, &Grid::comboSelectionChanged, this, [this](int col, int row) {
         if (isEditing() && !m_busy && col == Code) codeChanged(row, true);
@@ -283,14 +236,11 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     });
     connect(m_grid, &Grid::cellDoubleClicked, this, [this](int col, int row) {
         if (col == Pic && row >= 1) {
-            ViewRowPhoto(m_ctx, *m_grid, row, m_grid->text(ItemID, row).toLongLong());
+            ViewRowPhoto(m_ctx, *m_grid, row, m_rows->at(row - 1).item.itemId);
         }
     });
     m_grid->installEventFilter(this);
 
-    connect(m_list->searchButton(), &QToolButton::clicked, this, &OrderWindow::Search);
-    connect(m_list->searchBox(), &QLineEdit::returnPressed, this, &OrderWindow::Search);
-    connect(m_list, &SearchList::rowChosen, this, &OrderWindow::showRow);
     connect(m_print, &QPushButton::clicked, this, &OrderWindow::print);
     connect(m_address, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_address->toPlainText();
@@ -299,14 +249,6 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
             m_address->moveCursor(QTextCursor::End);
         }
     });
-
-    const QDate today = QDate::currentDate();
-    m_searchFrom->setDate(QDate(today.year(), today.month(), 1));
-    m_searchTo->setDate(today);
-    // Set after the first dates: any later change empties the list.
-    connect(m_list->searchBox(), &QLineEdit::textChanged, this, &OrderWindow::ResetSearch);
-    connect(m_searchFrom, &DatePicker::dateChanged, this, &OrderWindow::ResetSearch);
-    connect(m_searchTo, &DatePicker::dateChanged, this, &OrderWindow::ResetSearch);
 
     installEntryKeys();
     Fill_List();
@@ -323,47 +265,92 @@ QSize OrderWindow::sizeHint() const {
     return EntryWindow::sizeHint().expandedTo(QSize(1300, 600));
 }
 
-QLineEdit* OrderWindow::txtSearch_Name() const {
-    return m_list->searchBox();
-}
-QToolButton* OrderWindow::cmdSearch() const {
-    return m_list->searchButton();
-}
-Grid* OrderWindow::sprSearchList() const {
-    return m_list->grid();
-}
-
 // ---------------------------------------------------------------- the grid
+
+QVector<RowTable<OrderLine>::Column> OrderWindow::lineColumns() {
+    using Column = RowTable<OrderLine>::Column;
+    auto money = [](qint64 OrderItemRow::*field) {
+        return Column{{}, [field](const OrderLine& l) { return amount(l.item.*field); },
+                      [field](OrderLine& l, const QString& t) { l.item.*field = t.toLongLong(); }};
+    };
+    auto date = [](QDate OrderItemRow::*field, QString OrderLine::*typed) {
+        return Column{{},
+                      [field, typed](const OrderLine& l) {
+                          const QDate d = l.item.*field;
+                          return d.isValid() ? d.toString(kDateFormat) : l.*typed;
+                      },
+                      [field, typed](OrderLine& l, const QString& t) {
+                          l.item.*field = DatePicker::parse(t);
+                          l.*typed = (l.item.*field).isValid() ? QString() : t.trimmed();
+                      }};
+    };
+    // Kept rows: handed over, or cancelled when the order was read.
+    auto kept = [](const OrderLine& l) { return l.item.handedOver() || l.wasCancelled; };
+    QVector<Column> columns(Count);
+    columns[ItemID - 1] = {{}, [](const OrderLine& l) { return amount(l.item.itemId); }};
+    columns[Code - 1] = {{},
+                         [](const OrderLine& l) { return l.item.itemCode; },
+                         [this](OrderLine& l, const QString& t) {
+                             l.item.itemCode = t;
+                             const QString code = t.trimmed();
+                             l.item.itemId = code.isEmpty()
+                                                 ? 0
+                                                 : m_catalogue.idOfCode(qint64(leadingNumber(code)));
+                         }};
+    columns[BookingDate - 1] = date(&OrderItemRow::bookingDate, &OrderLine::typedBookingDate);
+    columns[ReturnDate - 1] = date(&OrderItemRow::returnDate, &OrderLine::typedReturnDate);
+    columns[Rent - 1] = money(&OrderItemRow::rent);
+    columns[Discount - 1] = money(&OrderItemRow::discount);
+    columns[Received - 1] = money(&OrderItemRow::received);
+    columns[Balance - 1] = {{}, [](const OrderLine& l) { return amount(l.item.balance()); }};
+    columns[Measurement - 1] = {{},
+                                [](const OrderLine& l) { return l.item.measurement; },
+                                [](OrderLine& l, const QString& t) { l.item.measurement = t; }};
+    columns[Remove - 1] = {{},
+                           [](const OrderLine& l) {
+                               return l.item.handedOver() ? QStringLiteral("-") : QString();
+                           },
+                           {},
+                           true,
+                           [](const OrderLine& l) {
+                               return l.item.handedOver() ? CellType::staticText()
+                                                          : CellType::button(QStringLiteral("x"));
+                           }};
+    columns[Cancel - 1] = {{},
+                           [kept](const OrderLine& l) {
+                               if (kept(l))
+                                   return l.item.cancelled ? QStringLiteral("C")
+                                                           : QStringLiteral("-");
+                               return l.item.cancelled ? QStringLiteral("1") : QStringLiteral("0");
+                           },
+                           [](OrderLine& l, const QString& t) {
+                               l.item.cancelled = t == QStringLiteral("1");
+                           },
+                           false,
+                           [kept](const OrderLine& l) {
+                               return kept(l) ? CellType::staticText() : CellType::checkBox();
+                           }};
+    const QStringList captions{QStringLiteral("Dress ID"),         QStringLiteral("Item Code"),
+                               QStringLiteral("Pic"),              QStringLiteral("Booking\r\nDate"),
+                               QStringLiteral("Return\r\nDate"),   QStringLiteral("Rent"),
+                               QStringLiteral("Discount"),         QStringLiteral("Rent\r\nReceived"),
+                               QStringLiteral("Rent\r\nBalance"),  QStringLiteral("Measurment"),
+                               QStringLiteral("Remove"),           QStringLiteral("Cancel")};
+    for (int c = 0; c < Count; ++c) {
+        columns[c].caption = captions[c];
+        // A row handed over is red throughout.
+        columns[c].color = [](const OrderLine& l) {
+            return l.item.handedOver() ? kHandedOverColor : QColor();
+        };
+    }
+    return columns;
+}
 
 void OrderWindow::SetupGrids() {
     Grid& g = *m_grid;
-    g.setColumnCount(Count);
-    const QStringList captions{QStringLiteral("Dress ID"),
-                               QStringLiteral("Item Code"),
-                               QStringLiteral("Pic"),
-                               QStringLiteral("Booking\r\nDate"),
-                               QStringLiteral("Return\r\nDate"),
-                               QStringLiteral("Rent"),
-                               QStringLiteral("Discount"),
-                               QStringLiteral("Rent\r\nReceived"),
-                               QStringLiteral("Rent\r\nBalance"),
-                               QStringLiteral("Measurment"),
-                               QStringLiteral("Remove"),
-                               QStringLiteral("Cancel")};
-    const int widths[Count] = {0, 900, 900, 1400, 1400, 1000, 1000, 1000, 1000, 1500, 500, 500};
-    // At least as wide as the caption in the font the grid is drawn with.
-    const QFontMetrics caption = g.horizontalHeader()->fontMetrics();
-    for (int c = 1; c <= Count; ++c) {
-        g.setText(c, 0, captions[c - 1]);
-        int textWidth = 0;
-        for (const QString& part : captions[c - 1].split(QStringLiteral("\r\n")))
-            textWidth = qMax(textWidth, caption.horizontalAdvance(part));
-        const int twips =
-            widths[c - 1] == 0 ? 0 : qMax(widths[c - 1], (textWidth + 12) * Grid::kTwipsPerPixel);
-        g.setColumnWidthTwips(c, twips);
-    }
+    setItemColumnWidths({0, 900, 900, 1400, 1400, 1000, 1000, 1000, 1000, 1500, 500, 500});
     g.setRowHeightTwips(0, 520);
-    g.setRowHeightTwips(-1, 850);
+    g.setRowHeightTwips(-1, kRowHeight);
     g.setCellType(CellRange::column(Code), CellType::combo(m_catalogue.codeList()));
     for (int c : {BookingDate, ReturnDate}) {
         g.setCellType(CellRange::column(c), CellType::date());
@@ -377,102 +364,42 @@ void OrderWindow::SetupGrids() {
     g.setCellType(CellRange::column(Remove), CellType::button(QStringLiteral("x")));
     g.setCellType(CellRange::column(Cancel), CellType::checkBox());
     for (int c : {Remove, Cancel}) g.setAlignment(CellRange::column(c), Qt::AlignHCenter);
+    // The photos answer a double-click whether the rest may be changed or not.
+    g.setLocked(CellRange::column(Pic), false);
     g.setTypingIntoOpenLists(true);
     g.setWordWrap(false);
-    // The grid keeps the width of its columns; more room goes to the list.
-    int width = g.verticalHeader()->sizeHint().width() + 2 * g.frameWidth() +
-                g.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-    for (int c = 1; c <= Count; ++c) width += g.isColumnHidden(c - 1) ? 0 : g.columnWidth(c - 1);
-    g.setMinimumWidth(width);
 }
 
 void OrderWindow::Add_Row_Details(int row, const OrderItemRow& item) {
-    Grid& g = *m_grid;
-    if (g.rowCount() < row) g.setRowCount(row);
-    g.setRowHeightTwips(row, 850);
-    const bool handedOver = item.handedOver();
-    g.setText(ItemID, row, amount(item.itemId));
-    g.setText(Code, row, item.itemCode);
-    g.setText(BookingDate, row,
-              item.bookingDate.isValid() ? item.bookingDate.toString(kDateFormat) : QString());
-    g.setText(ReturnDate, row,
-              item.returnDate.isValid() ? item.returnDate.toString(kDateFormat) : QString());
-    g.setText(Rent, row, amount(item.rent));
-    g.setText(Discount, row, amount(item.discount));
-    g.setText(Received, row, amount(item.received));
-    g.setText(Balance, row, amount(item.balance()));
-    g.setText(Measurement, row, item.measurement);
-    if (handedOver) {
-        g.setCellType(CellRange::cell(Remove, row), CellType::staticText());
-        g.setText(Remove, row, QStringLiteral("-"));
+    OrderLine line;
+    line.item = item;
+    line.wasCancelled = item.cancelled;
+    if (row > m_rows->size()) {
+        m_rows->append(line);
+        row = m_rows->size();
     } else {
-        g.setCellType(CellRange::cell(Remove, row), CellType::button(QStringLiteral("x")));
+        m_rows->replace(row - 1, line);
     }
-    if (handedOver || item.cancelled) {
-        g.setCellType(CellRange::cell(Cancel, row), CellType::staticText());
-        g.setText(Cancel, row, item.cancelled ? QStringLiteral("C") : QStringLiteral("-"));
-    } else {
-        g.setCellType(CellRange::cell(Cancel, row), CellType::checkBox());
-        g.setText(Cancel, row, QStringLiteral("0"));
-    }
-    g.setForeColor(CellRange::row(row), handedOver ? kHandedOverColor : QColor());
-    setRowPhotoCell(m_ctx, m_dialogs, g, Pic, row, m_catalogue.records(), item.itemId,
+    setRowPhotoCell(m_ctx, m_dialogs, *m_grid, Pic, row, m_catalogue.records(), item.itemId,
                     OrderService::kFormName);
 }
 
-bool OrderWindow::isHandedOver(int row) const {
-    return m_grid->foreColor(ItemID, row) == kHandedOverColor;
-}
-
 void OrderWindow::applyGridLocks() {
-    bool anyHandedOver = false;
-    if (isEditing()) {
-        m_grid->setLocked(CellRange::all(), false);
-        for (int r = 1; r <= m_grid->rowCount(); ++r) {
-            if (!isHandedOver(r)) continue;
-            m_grid->setLocked(CellRange::row(r), true);
-            anyHandedOver = true;
-        }
-    } else {
-        m_grid->setLocked(CellRange::all(), true);
-    }
+    m_rows->setEditable(isEditing());
+    const QVector<OrderLine>& lines = m_rows->rows();
+    const bool anyHandedOver = std::any_of(lines.begin(), lines.end(), [](const OrderLine& l) {
+        return l.item.handedOver();
+    });
     // The money of a hand-over is counted on the order's day and paymode.
     m_entryDate->setEnabled(isEditing() && !anyHandedOver);
     m_paymode->setEnabled(isEditing() && !anyHandedOver);
 }
 
 QVector<OrderItemRow> OrderWindow::readRows() const {
-    const Grid& g = *m_grid;
     QVector<OrderItemRow> rows;
-    rows.reserve(g.rowCount());
-    for (int r = 1; r <= g.rowCount(); ++r) {
-        OrderItemRow item;
-        item.itemId = g.text(ItemID, r).toLongLong();
-        item.itemCode = g.text(Code, r);
-        item.bookingDate = DatePicker::parse(g.text(BookingDate, r));
-        item.returnDate = DatePicker::parse(g.text(ReturnDate, r));
-        item.rent = g.text(Rent, r).toLongLong();
-        item.discount = g.text(Discount, r).toLongLong();
-        item.received = g.text(Received, r).toLongLong();
-        item.measurement = g.text(Measurement, r);
-        // The grid knows a row was taken by a booking, not by which one.
-        item.bookingId = isHandedOver(r) ? 1 : 0;
-        item.cancelled =
-            g.cellKind(Cancel, r) == CellKind::CheckBox
-                ? g.text(Cancel, r) == QStringLiteral("1")
-                : g.text(Cancel, r).compare(QStringLiteral("C"), Qt::CaseInsensitive) == 0;
-        rows.append(item);
-    }
+    rows.reserve(m_rows->size());
+    for (const OrderLine& l : m_rows->rows()) rows.append(l.item);
     return rows;
-}
-
-void OrderWindow::RecomputeRow(int row) {
-    Busy busy(m_busy);
-    const qint64 balance = m_grid->text(Rent, row).toLongLong() -
-                           m_grid->text(Discount, row).toLongLong() -
-                           m_grid->text(Received, row).toLongLong();
-    m_grid->setText(Balance, row, amount(balance));
-    RecomputeTotals();
 }
 
 void OrderWindow::RecomputeTotals() {
@@ -486,17 +413,12 @@ void OrderWindow::RecomputeTotals() {
 
 void OrderWindow::codeChanged(int row, bool committed) {
     Busy busy(m_busy);
-    const QString code = m_grid->text(Code, row).trimmed();
-    const qint64 itemId = code.isEmpty() ? 0 : m_catalogue.idOfCode(qint64(leadingNumber(code)));
-    if (m_grid->text(ItemID, row).toLongLong() != itemId) {
-        m_grid->setText(ItemID, row, amount(itemId));
-        setPickedPhoto(row, itemId);
-    }
+    const qint64 itemId = m_rows->at(row - 1).item.itemId;
+    setPickedPhoto(row, itemId);
     // An item in the last row gets an empty row below it for the next one.
-    if (committed && itemId > 0 && row == m_grid->rowCount()) {
+    if (committed && itemId > 0 && row == m_rows->size()) {
         Add_Row_Details(row + 1, OrderItemRow{});
     }
-    RecomputeTotals();
 }
 
 // As the row's photo cell, but a missing file shows no message while the
@@ -515,14 +437,13 @@ void OrderWindow::setPickedPhoto(int row, qint64 itemId) {
 }
 
 void OrderWindow::removeRow(int row) {
-    if (row < 1 || row > m_grid->rowCount() || m_grid->isLocked(Remove, row)) return;
+    if (row < 1 || row > m_rows->size() || m_rows->at(row - 1).item.handedOver()) return;
     Busy busy(m_busy);
-    if (row == m_grid->rowCount() || m_grid->rowCount() == 1) {
-        Add_Row_Details(m_grid->rowCount(), OrderItemRow{});
+    if (row == m_rows->size() || m_rows->size() == 1) {
+        Add_Row_Details(row, OrderItemRow{});
     } else {
-        m_grid->deleteRows(row);
+        m_rows->remove(row - 1);
     }
-    RecomputeTotals();
 }
 
 // ------------------------------------------------------------ the keyboard
@@ -569,7 +490,7 @@ void OrderWindow::onGridKey(int key, Qt::KeyboardModifiers modifiers) {
         const QString code = m_grid->text(Code, row).trimmed();
         if (!code.isEmpty() && m_catalogue.idOfCode(qint64(leadingNumber(code))) == 0) {
             m_dialogs.fail(kInvalidCode);
-            goToCell(Code, row);
+            goToCell(Code, row, true);
             return;
         }
     }
@@ -579,9 +500,9 @@ void OrderWindow::onGridKey(int key, Qt::KeyboardModifiers modifiers) {
         return;
     }
     QPair<int, int> next = pathCell(col, row, backtab);
-    if (next.second == 0 && !backtab && m_grid->text(ItemID, row).toLongLong() > 0) {
+    if (next.second == 0 && !backtab && m_rows->at(row - 1).item.itemId > 0) {
         // Past the last row that holds an item: a new row for the next one.
-        Add_Row_Details(m_grid->rowCount() + 1, OrderItemRow{});
+        Add_Row_Details(m_rows->size() + 1, OrderItemRow{});
         next = pathCell(col, row, false);
     }
     if (next.second == 0) {
@@ -592,13 +513,7 @@ void OrderWindow::onGridKey(int key, Qt::KeyboardModifiers modifiers) {
         }
         return;
     }
-    goToCell(next.first, next.second);
-}
-
-void OrderWindow::goToCell(int col, int row) {
-    m_grid->setFocus(Qt::OtherFocusReason);
-    m_grid->setActiveCell(col, row);
-    m_grid->editActiveCell(col == Code);
+    goToCell(next.first, next.second, next.first == Code);
 }
 
 void OrderWindow::leaveItems() {
@@ -617,7 +532,7 @@ bool OrderWindow::eventFilter(QObject* watched, QEvent* event) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
             m_grid->rowCount() > 0) {
-            goToCell(Code, m_grid->rowCount());
+            goToCell(Code, m_grid->rowCount(), true);
         }
     } else if (watched == m_address) {
         if (event->type() == QEvent::KeyPress) {
@@ -645,36 +560,18 @@ bool OrderWindow::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------- list and order
 
 void OrderWindow::Fill_List() {
-    QList<QPair<qint64, QStringList>> rows;
+    QVector<ListRow> rows;
     const QVector<OrderListRow> orders =
         m_service.Fill_List(m_searchFrom->date(), m_searchTo->date(), m_list->searchBox()->text());
-    for (const OrderListRow& o : orders) {
-        rows.append(
-            {o.id,
-             {amount(o.id), o.entryDate.toString(kListDateFormat), o.customerName, o.mobileNo1}});
-    }
-    m_list->setRows(rows);
+    for (const OrderListRow& o : orders)
+        rows.append({o.id, o.id, o.entryDate, o.customerName, o.mobileNo1});
+    setListRows(rows);
 }
 
 void OrderWindow::Fill_Todays_Accounts() {
     const TodaysAccounts t = m_service.Fill_Todays_Accounts(QDate::currentDate());
     const qint64 values[] = {t.rentReceived, t.depositCollected, t.refund};
     for (int i = 0; i < 3; ++i) m_today[i]->setText(t.any ? amount(values[i]) : QString());
-}
-
-void OrderWindow::Search() {
-    m_list->searchButton()->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Fill_List();
-    Fill_Todays_Accounts();
-    QApplication::restoreOverrideCursor();
-    m_list->searchButton()->setEnabled(true);
-}
-
-void OrderWindow::ResetSearch() {
-    m_list->setRows({});
-    ClearEntry();
-    SetViewingState();
 }
 
 void OrderWindow::showRow(int row) {
@@ -712,12 +609,15 @@ void OrderWindow::showEntry(const OrderEntry& entry) {
 
 void OrderWindow::showRows(const QVector<OrderItemRow>& rows) {
     Busy busy(m_busy);
-    m_grid->setRowCount(0);
-    for (int r = 0; r < rows.size(); ++r) Add_Row_Details(r + 1, rows[r]);
+    QVector<OrderLine> lines;
+    lines.reserve(rows.size());
+    for (const OrderItemRow& item : rows) lines.append(OrderLine{item, item.cancelled, {}, {}});
+    m_rows->setRows(lines);
+    for (int r = 1; r <= lines.size(); ++r) {
+        setRowPhotoCell(m_ctx, m_dialogs, *m_grid, Pic, r, m_catalogue.records(),
+                        lines[r - 1].item.itemId, OrderService::kFormName);
+    }
     applyGridLocks();
-    // The photos answer a double-click while the rest is read-only.
-    if (!isEditing()) m_grid->setLocked(CellRange::column(Pic), false);
-    RecomputeTotals();
 }
 
 void OrderWindow::reloadCatalogue() {
@@ -793,7 +693,7 @@ void OrderWindow::ClearEntry() {
     m_address->clear();
     m_addressKeys.reset();
     m_idProof->reset();
-    m_grid->setRowCount(0);
+    m_rows->setRows({});
     for (QLabel* label : m_totals) label->clear();
     m_print->setEnabled(false);
 }
@@ -850,7 +750,7 @@ void OrderWindow::focusFirstField() {
         focusList();
         return;
     }
-    goToCell(Code, m_grid->rowCount());
+    goToCell(Code, m_grid->rowCount(), true);
 }
 
 void OrderWindow::focusList() {
@@ -865,7 +765,7 @@ void OrderWindow::focusCheckFailure(const CheckFailure& failure) {
     }
     if (failure.field == order_fields::Grid) {
         if (failure.row >= 1 && failure.row <= m_grid->rowCount() && failure.column >= 1) {
-            goToCell(failure.column, failure.row);
+            goToCell(failure.column, failure.row, failure.column == Code);
         } else {
             m_grid->setFocus();
         }
@@ -907,14 +807,7 @@ bool OrderWindow::saveEntry() {
     const SaveResult saved = m_service.SaveFields(entry, IsNewEntry());
     if (saved.isRefused()) showRefusal(saved.refusal);
     if (!saved) return false;
-    if (IsNewEntry() || m_shownRow <= 0) {
-        Fill_List();
-    } else {
-        Grid* list = m_list->grid();
-        list->setText(kListDate, m_shownRow, entry.entryDate.toString(kListDateFormat));
-        list->setText(kListCustomer, m_shownRow, entry.customerName);
-        list->setText(kListMobile, m_shownRow, entry.mobileNo1);
-    }
+    listSaved(entry.entryDate, entry.customerName, entry.mobileNo1);
     Fill_Todays_Accounts();
     return true;
 }

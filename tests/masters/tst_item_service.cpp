@@ -327,8 +327,9 @@ class TestItemService : public QObject {
         QTest::addColumn<QList<qint64>>("codes");
         QTest::newRow("empty: every item of the type")
             << QString() << QList<qint64>{3, 7, 12, 14, 30, 31, 32, 33, 120};
-        QTest::newRow("no leading number: every item")
-            << QStringLiteral("Red") << QList<qint64>{3, 7, 12, 14, 30, 31, 32, 33, 120};
+        QTest::newRow("a name's first word") << QStringLiteral("red") << QList<qint64>{12};
+        QTest::newRow("a later word of a name") << QStringLiteral("Sar") << QList<qint64>{12};
+        QTest::newRow("not inside a word") << QStringLiteral("aree") << QList<qint64>{};
         QTest::newRow("12: the code and names starting with 12")
             << QStringLiteral("12") << QList<qint64>{3, 12};
         QTest::newRow("leading blanks") << QStringLiteral("  12x") << QList<qint64>{12};

@@ -378,9 +378,14 @@ class TestItemWindow : public QObject {
         QCOMPARE(w.sprName()->rowCount(), 2);
         QCOMPARE(w.sprName()->text(2, 1), QStringLiteral("3"));
         QCOMPARE(w.sprName()->text(2, 2), QStringLiteral("12"));
-        type(w.txtSearch_Name(), QStringLiteral("Red"));
+        // A name is found by any of its words.
+        type(w.txtSearch_Name(), QStringLiteral("gown"));
+        QTest::keyClick(w.txtSearch_Name(), Qt::Key_Return);
+        QCOMPARE(w.sprName()->rowCount(), 1);
+        QCOMPARE(w.sprName()->text(2, 1), QStringLiteral("4"));
+        w.txtSearch_Name()->clear();
         QTest::mouseClick(w.cmdSearch(), Qt::LeftButton);
-        QCOMPARE(w.sprName()->rowCount(), 3);  // no leading number: every dress
+        QCOMPARE(w.sprName()->rowCount(), 3);
     }
 
     void closingDuringAnEditIsRefused() {

@@ -74,7 +74,7 @@ int runScript(Context& ctx) {
         if (command == QStringLiteral("order") && words.size() == 6) {
             OrderEntry e = orders.newEntry(QDate::fromString(words[3], Qt::ISODate));
             e.customerName = words[1];
-            e.mobileNo1 = QStringLiteral("98470");
+            e.mobileNo1 = QStringLiteral("98470 12345");
             OrderItemRow& row = e.rows.first();
             row.itemId = words[2].toLongLong();
             row.itemCode = words[2];
@@ -226,7 +226,7 @@ class Stress {
     void newOrder() {
         OrderEntry e = m_orders.newEntry(kFirstDay.addDays(-5));
         e.customerName = marker();
-        e.mobileNo1 = QStringLiteral("98470");
+        e.mobileNo1 = QStringLiteral("98470 12345");
         e.rows.clear();
         QSet<qint64> used;
         for (int n = 1 + pick(3); n > 0; --n) {

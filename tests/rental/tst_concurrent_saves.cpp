@@ -80,7 +80,7 @@ class TestConcurrentSaves : public QObject {
         OrderService s(c);
         OrderEntry e = s.newEntry(kOrdered);
         e.customerName = customer;
-        e.mobileNo1 = QStringLiteral("98470");
+        e.mobileNo1 = QStringLiteral("98470 12345");
         e.rows.clear();
         for (qint64 item : items) {
             OrderItemRow row;
@@ -378,7 +378,7 @@ class TestConcurrentSaves : public QObject {
         OrderService orders(ctx());
         OrderEntry e = orders.newEntry(kOrdered);
         e.customerName = QStringLiteral("Anu");
-        e.mobileNo1 = QStringLiteral("98470");
+        e.mobileNo1 = QStringLiteral("98470 12345");
         OrderItemRow& row = e.rows.first();
         row.itemId = 12;
         row.itemCode = QStringLiteral("12");

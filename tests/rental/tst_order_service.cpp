@@ -112,6 +112,12 @@ class TestOrderService : public QObject {
         QTest::newRow("no mobile")
             << "mobile"
             << "Mobile No-1 should not be Empty." << order_fields::MobileNo1 << 0 << 0;
+        const QString mobileRule =
+            QStringLiteral("should have 10 to 15 digits (spaces and a leading + may be typed).");
+        QTest::newRow("a short mobile") << "short mobile" << QStringLiteral("Mobile No-1 ") + mobileRule
+                                        << order_fields::MobileNo1 << 0 << 0;
+        QTest::newRow("letters in the second mobile") << "mobile 2" << QStringLiteral("Mobile No-2 ") + mobileRule
+                                                      << order_fields::MobileNo2 << 0 << 0;
         QTest::newRow("no paymode") << "paymode"
                                     << "Select Paymode." << order_fields::Paymode << 0 << 0;
         QTest::newRow("no order date")
@@ -144,6 +150,8 @@ class TestOrderService : public QObject {
             << "Already Booking Date fixed for Order No. 9" << grid << 2 << col::BookingDate;
         QTest::newRow("negative balance") << "balance"
                                           << "Invalid Rent Balance." << grid << 1 << col::Received;
+        QTest::newRow("a code no item has")
+            << "unknown code" << "Invalid Dress Code." << grid << 2 << col::Code;
         QTest::newRow("the same item twice")
             << "duplicate"
             << "Duplicate Dress/Jewellery Code in Row 3" << grid << 3 << col::Code;
@@ -160,6 +168,13 @@ class TestOrderService : public QObject {
         OrderEntry e = validEntry();
         if (change == QStringLiteral("name")) e.customerName = QStringLiteral("   ");
         if (change == QStringLiteral("mobile")) e.mobileNo1.clear();
+        if (change == QStringLiteral("short mobile")) e.mobileNo1 = QStringLiteral("98470");
+        if (change == QStringLiteral("mobile 2")) e.mobileNo2 = QStringLiteral("98470 1234x");
+        if (change == QStringLiteral("unknown code")) {
+            OrderItemRow unknown;
+            unknown.itemCode = QStringLiteral("777");
+            e.rows.insert(1, unknown);
+        }
         if (change == QStringLiteral("paymode")) e.payMode.clear();
         if (change == QStringLiteral("order date")) e.entryDate = QDate();
         if (change == QStringLiteral("no rows")) e.rows.clear();
@@ -190,6 +205,54 @@ class TestOrderService : public QObject {
         QCOMPARE(failure->field, field);
         QCOMPARE(failure->row, row);
         QCOMPARE(failure->column, column);
+    }
+
+    void mobileNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("ten digits") << "9847012345" << true;
+        QTest::newRow("spaced, with the country") << "+91 98470 12345" << true;
+        QTest::newRow("fifteen digits") << "123456789012345" << true;
+        QTest::newRow("nine digits") << "984701234" << false;
+        QTest::newRow("sixteen digits") << "1234567890123456" << false;
+        QTest::newRow("a hyphen") << "98470-12345" << false;
+        QTest::newRow("a plus inside") << "91+9847012345" << false;
+        QTest::newRow("a letter") << "98470l2345" << false;
+        QTest::newRow("other digits") << QString::fromUtf8("९८४७०१२३४५") << false;
+    }
+    void mobileNumbers() {
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        QCOMPARE(isMobileNumber(text), taken);
+    }
+
+    // Once money was taken for an item, the order's day and paymode, on which
+    // that money is counted, stay; the rest of the order can still change.
+    void dayAndPaymodeStayOnceAnItemIsOut() {
+        OrderService s(ctx());
+        OrderEntry e = validEntry();
+        QVERIFY(s.SaveFields(e, true));
+        year().exec(QStringLiteral("UPDATE Dress_OBR_Details SET IsBooked = 1, BookingID = 5 "
+                                   "WHERE ParentID = ? AND DressID = 1"),
+                    {e.id});
+        const std::optional<OrderEntry> shown = s.FillFields(e.id);
+        QVERIFY(shown);
+        for (int change = 0; change < 2; ++change) {
+            OrderEntry changed = *shown;
+            if (change == 0) changed.entryDate = shown->entryDate.addDays(-1);
+            if (change == 1) changed.payMode = QStringLiteral("Card");
+            const CheckResult refused = s.ValidateEntry(changed, false);
+            QVERIFY(refused);
+            QVERIFY(refused->message.contains(QStringLiteral("Order Date and Paymode")));
+            QVERIFY(refused->readAgain);
+            const SaveResult saved = s.SaveFields(changed, false);
+            QVERIFY(saved.isRefused());
+        }
+        OrderEntry renamed = *shown;
+        renamed.customerName = QStringLiteral("Meera Nair");
+        QVERIFY(s.SaveFields(renamed, false));
+        QCOMPARE(year().scalar(QStringLiteral("SELECT CustomerName FROM Dress_Order")).toString(),
+                 QStringLiteral("Meera Nair"));
     }
 
     // Limits are inclusive: booking on the order date, return on the booking
@@ -275,7 +338,8 @@ class TestOrderService : public QObject {
         };
         QCOMPARE(summary(0), (QVector<QVariant>{1, 1, 1200, 0, QVariant()}));
         QCOMPARE(summary(1), (QVector<QVariant>{2, 2, 800, 5, 2000}));
-        QCOMPARE(summary(2), (QVector<QVariant>{2, 4, 300, 0, QVariant()}));
+        // Line numbers stay unique and in the order the lines are shown.
+        QCOMPARE(summary(2), (QVector<QVariant>{3, 4, 300, 0, QVariant()}));
         // The totals are the stored rows', the kept row's own figures included.
         QCOMPARE(year().scalar(QStringLiteral("SELECT Total_Rent_Demand FROM Dress_Order")).toInt(),
                  1200 + 800 + 300);
@@ -403,8 +467,12 @@ class TestOrderService : public QObject {
             << QDate() << QDate() << QStringLiteral("98470") << QList<qint64>{2};
         QTest::newRow("a place") << QDate() << QDate() << QStringLiteral("Kochi")
                                  << QList<qint64>{3};
-        QTest::newRow("not inside a name")
-            << QDate() << QDate() << QStringLiteral("Nair") << QList<qint64>{};
+        QTest::newRow("a later word of a name")
+            << QDate() << QDate() << QStringLiteral("nair") << QList<qint64>{1};
+        QTest::newRow("a word after an apostrophe")
+            << QDate() << QDate() << QStringLiteral("Bri") << QList<qint64>{4};
+        QTest::newRow("not inside a word")
+            << QDate() << QDate() << QStringLiteral("air") << QList<qint64>{};
         QTest::newRow("wildcards are plain characters")
             << QDate() << QDate() << QStringLiteral("M_era%") << QList<qint64>{};
     }
@@ -423,7 +491,7 @@ class TestOrderService : public QObject {
         const QList<Order> orders{{1, day(3, 5), "Meera Nair", "", "Thrissur"},
                                   {2, day(3, 5), "Anita", "9847011111", ""},
                                   {3, day(3, 1), "Ravi", "", "Kochi"},
-                                  {4, day(2, 27), "Joseph", "", ""},
+                                  {4, day(2, 27), "Joseph O'Brien", "", ""},
                                   {25, day(3, 9), "MEERA Menon", "", ""}};
         for (const Order& o : orders) {
             year().exec(QStringLiteral("INSERT INTO Dress_Order (YourProfileID, ID, EntryDate, "

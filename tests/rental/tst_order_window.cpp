@@ -430,7 +430,7 @@ class TestOrderWindow : public QObject {
         if (tag != QStringLiteral("no customer")) {
             w.txtCustomerName()->setText(QStringLiteral("Ravi"));
         }
-        if (tag != QStringLiteral("no mobile")) w.txtMobileNo_1()->setText(QStringLiteral("98"));
+        if (tag != QStringLiteral("no mobile")) w.txtMobileNo_1()->setText(QStringLiteral("98470 12345"));
         const int rows = grid()->rowCount();
         m_dialogs.failure(message);
         QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
@@ -457,7 +457,7 @@ class TestOrderWindow : public QObject {
     void editKeepsAHandedOverRowAsStored() {
         for (int i = 1; i <= 4; ++i) addItem(i, QStringLiteral("Dress"), 10 + i);
         const QDate d = today().addDays(3);
-        addOrder(5, today(), QStringLiteral("Meera"), QStringLiteral("99"));
+        addOrder(5, today(), QStringLiteral("Meera"), QStringLiteral("99470 12345"));
         addOrderRow(5, 1, 1, d, d.addDays(2), 1000);
         addOrderRow(5, 2, 2, d, d.addDays(2), 2000);
         addOrderRow(5, 3, 3, d, d.addDays(2), 3000);
@@ -514,8 +514,9 @@ class TestOrderWindow : public QObject {
                            "FROM Dress_OBR_Details WHERE ParentID = 5 ORDER BY DressID"));
         QCOMPARE(rows.recordCount(), 3);
         QCOMPARE(rows.row(0), (QVector<QVariant>{1, 1, 1000, 4, 1}));  // as stored
-        QCOMPARE(rows.row(1), (QVector<QVariant>{2, 1, 2500, 0, 0}));
-        QCOMPARE(rows.row(2), (QVector<QVariant>{4, 2, 400, 0, 0}));
+        // Line numbers unique, in the order shown.
+        QCOMPARE(rows.row(1), (QVector<QVariant>{2, 2, 2500, 0, 0}));
+        QCOMPARE(rows.row(2), (QVector<QVariant>{4, 3, 400, 0, 0}));
         QCOMPARE(count(QStringLiteral("SELECT Total_Rent_Demand FROM Dress_Order WHERE ID = 5")),
                  3900);
     }
@@ -527,7 +528,7 @@ class TestOrderWindow : public QObject {
     void aHandOverByAnotherProgramDuringAnEditIsShown() {
         for (int i = 1; i <= 2; ++i) addItem(i, QStringLiteral("Dress"), 10 + i);
         const QDate d = today().addDays(3);
-        addOrder(5, today(), QStringLiteral("Meera"), QStringLiteral("99"));
+        addOrder(5, today(), QStringLiteral("Meera"), QStringLiteral("99470 12345"));
         addOrderRow(5, 1, 1, d, d.addDays(2), 1000);
         addOrderRow(5, 2, 2, d, d.addDays(2), 2000);
         OrderWindow& w = window();
@@ -571,6 +572,9 @@ class TestOrderWindow : public QObject {
         QCOMPARE(grid()->text(Rent, 2), QStringLiteral("2500"));
         QCOMPARE(w.txtRemarks()->text(), QStringLiteral("fitting on Friday"));
         QCOMPARE(totals().first(), QStringLiteral("3500"));
+        // Its money is now counted on the order's day and paymode: they stay.
+        QVERIFY(!w.dtpEntryDate()->isEnabled());
+        QVERIFY(!w.cboPaymode()->isEnabled());
         QCOMPARE(grid()->activeRow(), 1);
 
         m_dialogs.yes();
@@ -583,6 +587,36 @@ class TestOrderWindow : public QObject {
         QCOMPARE(rows.row(1), (QVector<QVariant>{2, 2500, 0, 0}));
         QCOMPARE(count(QStringLiteral("SELECT Total_Rent_Demand FROM Dress_Order WHERE ID = 5")),
                  3500);
+    }
+
+    // Today's figures count what other windows and programs take, once the
+    // window comes to the front again.
+    void todaysFiguresFollowOtherPrograms() {
+        addItem(1, QStringLiteral("Dress"), 3);
+        OrderWindow& w = window();
+        QCOMPARE(w.todayLabel(0)->text(), QString());
+        {
+            RecordingErrorReporter otherErrors;
+            Context otherProgram(m_shop->folder(), TestShop::kDbPassword, &otherErrors);
+            QVERIFY(Set_Basic_Values(otherProgram));
+            OrderService orders(otherProgram);
+            OrderEntry e = orders.newEntry(today());
+            e.customerName = QStringLiteral("Asha");
+            e.mobileNo1 = QStringLiteral("9847012345");
+            e.payMode = QStringLiteral("Cash");
+            OrderItemRow row;
+            row.itemId = 1;
+            row.itemCode = QStringLiteral("3");
+            row.bookingDate = row.returnDate = today().addDays(2);
+            row.rent = 900;
+            row.received = 400;
+            e.rows = {row};
+            QVERIFY(orders.SaveFields(e, true));
+        }
+        QCOMPARE(w.todayLabel(0)->text(), QString());  // nothing read meanwhile
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&w, &activate);
+        QCOMPARE(w.todayLabel(0)->text(), QStringLiteral("400"));
     }
 
     // "x" deletes a row, but the last row, or the only one, is emptied instead;
@@ -619,7 +653,7 @@ class TestOrderWindow : public QObject {
         clickCell(Cancel, 1);
         QCOMPARE(grid()->text(Cancel, 1), QStringLiteral("1"));
         w.txtCustomerName()->setText(QStringLiteral("Ravi"));
-        w.txtMobileNo_1()->setText(QStringLiteral("98"));
+        w.txtMobileNo_1()->setText(QStringLiteral("98470 12345"));
         m_dialogs.yes();
         press(w.cmdNewSave());
         QCOMPARE(count(QStringLiteral("SELECT IsCancelled FROM Dress_OBR_Details")), 1);
@@ -642,7 +676,7 @@ class TestOrderWindow : public QObject {
         QCOMPARE(w.lblID()->text(), QStringLiteral("5"));
         typeRow(QStringLiteral("3"), today().addDays(5), today().addDays(6), QStringLiteral("100"));
         w.txtCustomerName()->setText(QStringLiteral("Ravi"));
-        w.txtMobileNo_1()->setText(QStringLiteral("98"));
+        w.txtMobileNo_1()->setText(QStringLiteral("98470 12345"));
         m_dialogs.yes();
         press(w.cmdNewSave());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Dress_Order")), 2);
@@ -754,7 +788,7 @@ class TestOrderWindow : public QObject {
         typeRow(QStringLiteral("3"), today(), today(), QStringLiteral("100"));
         closeList();
         w.txtCustomerName()->setText(QStringLiteral("Ravi"));
-        w.txtMobileNo_1()->setText(QStringLiteral("98"));
+        w.txtMobileNo_1()->setText(QStringLiteral("98470 12345"));
         m_dialogs.file(picture);
         QTest::mouseClick(w.idProof()->browseButton(), Qt::LeftButton);
         m_dialogs.yes();

@@ -255,11 +255,21 @@ class TestGrid : public QObject {
         typeKeys(QStringLiteral("5/6/2024"));
         press(Qt::Key_Return);
         QCOMPARE(g.text(4, 1), QStringLiteral("05/06/2024"));
-        // Unfinished text gives way to the date the cell had.
+        // Digits alone, as clerks type them.
         g.editActiveCell();
-        typeKeys(QStringLiteral("31/02"));
+        typeKeys(QStringLiteral("20122026"));
         press(Qt::Key_Return);
-        QCOMPARE(g.text(4, 1), QStringLiteral("05/06/2024"));
+        QCOMPARE(g.text(4, 1), QStringLiteral("20/12/2026"));
+        // A day the month does not have is refused in the cell, which stays in
+        // its edit; Esc gives back the date it had.
+        QSignalSpy refused(&g, &Grid::inputRefused);
+        g.editActiveCell();
+        typeKeys(QStringLiteral("31/02/2027"));
+        press(Qt::Key_Return);
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(g.isEditing());
+        press(Qt::Key_Escape);
+        QCOMPARE(g.text(4, 1), QStringLiteral("20/12/2026"));
         g.editActiveCell();
         press(Qt::Key_Backspace);
         press(Qt::Key_Return);

@@ -80,7 +80,7 @@ class TestInputs : public QObject {
         QCOMPARE(picker.text(), QString());
         QCOMPARE(changed.size(), 2);
 
-        QTest::keyClicks(&picker, QStringLiteral("3x/11a/-202"));
+        QTest::keyClicks(&picker, QStringLiteral("3x/11a/b202"));  // letters refused
         QVERIFY(!picker.date().isValid());  // not a whole date yet
         QTest::keyClicks(&picker, QStringLiteral("5"));
         QCOMPARE(picker.date(), QDate(2025, 11, 3));
@@ -90,11 +90,14 @@ class TestInputs : public QObject {
         QCOMPARE(downs.last().at(0).toInt(), int(Qt::Key_Return));
         QCOMPARE(watcher.enters, 1);
 
-        // Unfinished text goes back to the date when the field is left.
+        // Unfinished text is refused where it is typed, with the date kept.
+        QSignalSpy refused(&picker, &DatePicker::refused);
         QTest::keyClick(&picker, Qt::Key_Backspace);
         QCOMPARE(picker.date(), QDate(2025, 11, 3));
         QTest::keyClick(&picker, Qt::Key_Return);
-        QCOMPARE(picker.text(), QStringLiteral("03/11/2025"));
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(picker.text(), QStringLiteral("03/11/202"));
+        QCOMPARE(picker.date(), QDate(2025, 11, 3));
         QVERIFY(!DatePicker::parse(QStringLiteral("31/02/2024")).isValid());
         QVERIFY(!DatePicker::parse(QStringLiteral("1/1/1899")).isValid());
     }
