@@ -100,7 +100,7 @@ bool Check_FinancialYear(Context& ctx, QString* message) {
         }
         // The code the context took from the current year at start-up.
         if (ctx.YearCode.isEmpty()) {
-            if (message) *message = QStringLiteral("Set a Financial Year .");
+            if (message) *message = QStringLiteral("Set a Financial Year.");
             return false;
         }
         return true;

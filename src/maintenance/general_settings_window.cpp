@@ -102,7 +102,7 @@ void GeneralSettingsWindow::onEditSave() {
         return;
     }
     if (m_type->selectedIndex() < 0) {
-        m_dialogs.fail(QStringLiteral("Select anyone Backup Type."));
+        m_dialogs.fail(QStringLiteral("Select any one Backup Type."));
         m_type->setFocus();
         return;
     }

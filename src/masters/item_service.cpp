@@ -119,7 +119,7 @@ CheckResult ItemService::ValidateEntry(ItemEntry& entry) const {
     }
     if (isJewellery()) {
         if (entry.code < kFirstJewelleryCode) {
-            return failure(QStringLiteral("Jewellery Code should Starts from ") +
+            return failure(QStringLiteral("Jewellery Code should Start from ") +
                            QString::number(kFirstJewelleryCode) + QLatin1Char('.'));
         }
     } else if (entry.code >= kFirstJewelleryCode) {

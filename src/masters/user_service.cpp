@@ -93,7 +93,7 @@ CheckResult validateUser(Context& ctx, UserEntry& entry) {
         return CheckFailure{QStringLiteral("Password should not be empty."), user_fields::Password};
     }
     if (entry.password != entry.retype) {
-        return CheckFailure{QStringLiteral("Password and Retype Password  should be same."),
+        return CheckFailure{QStringLiteral("Password and Retype Password should be same."),
                             user_fields::Retype};
     }
 

@@ -259,7 +259,7 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
         return CheckFailure{QStringLiteral("Invalid Order Date."), order_fields::EntryDate};
     }
     if (entry.rows.isEmpty()) {
-        return CheckFailure{QStringLiteral("Add  any one Dress/Jewellery."), order_fields::Grid};
+        return CheckFailure{QStringLiteral("Add any one Dress/Jewellery."), order_fields::Grid};
     }
 
     // What the data file holds now of the order and its items; the window's
@@ -345,7 +345,7 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
                                ReturnDate);
         }
         if (toBooking > kMaxBookingDays) {
-            return cellFailure(QStringLiteral("Maximum Bookings Days are ") +
+            return cellFailure(QStringLiteral("Maximum Booking Days are ") +
                                    QString::number(kMaxBookingDays) + QStringLiteral(" Days."),
                                r, BookingDate);
         }

@@ -23,8 +23,7 @@ class AllItemsWindow : public ReportGridWindow {
     static constexpr int kRowTwips = 850;
     // With pictures the fill stops to ask after every so many rows.
     static constexpr int kRowsPerQuestion = 25;
-    static inline const QString kContinueQuestion =
-        QStringLiteral("Do you want to Continue Continue?");
+    static inline const QString kContinueQuestion = QStringLiteral("Do you want to Continue?");
     static inline const QString kCompleted = QStringLiteral("Completed.");
     static inline const QString kLastCodeCaption = QStringLiteral("(Last Dress Code)");
     static inline const QString kStarPicture = QStringLiteral(":/icons/star.svg");

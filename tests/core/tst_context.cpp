@@ -135,7 +135,7 @@ class TestContext : public QObject {
         QCOMPARE(ctx.OpeningYear, QStringLiteral("2025"));
         QString message;
         QVERIFY(!Check_FinancialYear(ctx, &message));
-        QCOMPARE(message, QStringLiteral("Set a Financial Year ."));
+        QCOMPARE(message, QStringLiteral("Set a Financial Year."));
     }
 
     void missingLockedOrWrongPasswordGeneralFileIsReported_data() {

@@ -120,9 +120,8 @@ class TestItemService : public QObject {
                                     << QStringLiteral("Dress Code should be Within 5001.");
         QTest::newRow("Jewellery 5001") << QStringLiteral("Jewellery") << qint64(5001) << QString();
         QTest::newRow("Jewellery 9999") << QStringLiteral("Jewellery") << qint64(9999) << QString();
-        QTest::newRow("Jewellery 5000")
-            << QStringLiteral("Jewellery") << qint64(5000)
-            << QStringLiteral("Jewellery Code should Starts from 5001.");
+        QTest::newRow("Jewellery 5000") << QStringLiteral("Jewellery") << qint64(5000)
+                                        << QStringLiteral("Jewellery Code should Start from 5001.");
         QTest::newRow("Dress 0 or empty")
             << QStringLiteral("Dress") << qint64(0) << QStringLiteral("Invalid Dress Code.");
         QTest::newRow("Jewellery 0") << QStringLiteral("Jewellery") << qint64(0)

@@ -173,9 +173,8 @@ class TestItemWindow : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("dress 5001") << QStringLiteral("Dress") << QStringLiteral("5001")
                                     << QStringLiteral("Dress Code should be Within 5001.");
-        QTest::newRow("jewellery 5000")
-            << QStringLiteral("Jewellery") << QStringLiteral("5000")
-            << QStringLiteral("Jewellery Code should Starts from 5001.");
+        QTest::newRow("jewellery 5000") << QStringLiteral("Jewellery") << QStringLiteral("5000")
+                                        << QStringLiteral("Jewellery Code should Start from 5001.");
         QTest::newRow("empty code")
             << QStringLiteral("Dress") << QString() << QStringLiteral("Invalid Dress Code.");
         QTest::newRow("duplicate") << QStringLiteral("Dress") << QStringLiteral("7")

@@ -97,7 +97,7 @@ class TestUserService : public QObject {
 
         const QString emptyName = QStringLiteral("Name should not be empty.");
         const QString emptyPassword = QStringLiteral("Password should not be empty.");
-        const QString differ = QStringLiteral("Password and Retype Password  should be same.");
+        const QString differ = QStringLiteral("Password and Retype Password should be same.");
         const QString taken = QStringLiteral("Name already exists.");
         QTest::newRow("blank name, before the empty password")
             << QString() << QStringLiteral("   ") << QString() << QString() << emptyName

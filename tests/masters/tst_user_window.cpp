@@ -159,7 +159,7 @@ class TestUserWindow : public QObject {
             << QStringLiteral("Password should not be empty.") << QStringLiteral("txtPassword");
         QTest::newRow("retype differs")
             << QStringLiteral("Ravi") << QStringLiteral("abc") << QStringLiteral("ABC")
-            << QStringLiteral("Password and Retype Password  should be same.")
+            << QStringLiteral("Password and Retype Password should be same.")
             << QStringLiteral("txtRetype");
         QTest::newRow("name in other case")
             << QStringLiteral("ADMIN") << QStringLiteral("abc") << QStringLiteral("abc")
@@ -245,7 +245,7 @@ class TestUserWindow : public QObject {
         // No type chosen is refused; "Day with Time" is stored, and the window closes.
         QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
         w->cboBackupType()->setSelectedIndex(-1);
-        m_dialogs.failure(QStringLiteral("Select anyone Backup Type."));
+        m_dialogs.failure(QStringLiteral("Select any one Backup Type."));
         QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
         QVERIFY(w->isEditing());
         w->cboBackupType()->setSelectedIndex(2);

@@ -124,7 +124,7 @@ class TestOrderService : public QObject {
             << "order date"
             << "Invalid Order Date." << order_fields::EntryDate << 0 << 0;
         QTest::newRow("no rows") << "no rows"
-                                 << "Add  any one Dress/Jewellery." << grid << 0 << 0;
+                                 << "Add any one Dress/Jewellery." << grid << 0 << 0;
         QTest::newRow("an empty row in the middle")
             << "gap"
             << "Enter Dress/Jewellery Code in Row - 2" << grid << 2 << col::Code;
@@ -141,7 +141,7 @@ class TestOrderService : public QObject {
             << "Return Date should be Above Booking Date." << grid << 1 << col::ReturnDate;
         QTest::newRow("booking 201 days ahead")
             << "far"
-            << "Maximum Bookings Days are 200 Days." << grid << 1 << col::BookingDate;
+            << "Maximum Booking Days are 200 Days." << grid << 1 << col::BookingDate;
         QTest::newRow("back after 8 days")
             << "long"
             << "Maximum Return Days are 7 Days." << grid << 2 << col::ReturnDate;

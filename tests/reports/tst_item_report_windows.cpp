@@ -469,7 +469,7 @@ class TestItemReportWindows : public QObject {
         QStringList questions;
         QStringList expected;
         for (int i = 1; i <= answers.size(); ++i) {
-            questions << QStringLiteral("Do you want to Continue Continue?");
+            questions << QStringLiteral("Do you want to Continue?");
             expected << QStringLiteral("%1 rows, bar shown at %1, ").arg(25 * i) +
                             lastCodeText(t, 25 * i);
         }
