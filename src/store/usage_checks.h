@@ -12,14 +12,22 @@ enum class KeyType { Long = 4, Text = 10 };
 // What the check before a delete found. `used` means the record must stay.
 struct RecordUse {
     bool used = false;
-    QString usedIn;   // display name of the table that refers to the record
-    QString message;  // subject + " is used in " + table + "."; empty when there is nothing to tell
+    // What refers to the record, in the operator's words: "Order No. 34",
+    // "Order No. 34, 35, 36 and more", "Dress Code 12", "User Meena", "Alert
+    // Settings". Empty when the rows that refer to it have no such name.
+    QString usedIn;
+    // "Jewellery Code 12 is used in Order No. 34."; "<record> is still in use."
+    // when usedIn is empty; empty when there is nothing to tell. Never a table's
+    // name.
+    QString message;
 };
 
-// Walks both data files for rows that refer to the record. The subject is the
-// deleting window's mode or caption; a subject without a known reference is
-// answered as used, without a message. A failure is reported and the record
-// then counts as used. The table to skip applies to the year data file.
+// Walks both data files for rows that refer to the record; the first table
+// holding any names them. The subject is the deleting window's mode or
+// caption; the message names an item by its code and a user by name. A
+// subject without a known reference is answered as used, without a message. A
+// failure is reported and the record then counts as used. The table to skip
+// applies to the year data file.
 RecordUse Is_Record_Used(Context& ctx, const QString& subject, const QString& key,
                          const QString& skipTable = {}, KeyType keyType = KeyType::Long);
 

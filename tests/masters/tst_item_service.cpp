@@ -424,7 +424,8 @@ class TestItemService : public QObject {
                     {id});
         const CheckResult refusal = s.checkDelete(id);
         QVERIFY(refusal);
-        QCOMPARE(refusal->message, mode + QStringLiteral(" is used in Dress_OBR_Details."));
+        QCOMPARE(refusal->message,
+                 QStringLiteral("%1 Code %2 is used in Order No. 1.").arg(mode).arg(code));
         QCOMPARE(row(id).recordCount(), 1);
     }
 

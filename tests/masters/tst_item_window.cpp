@@ -224,7 +224,7 @@ class TestItemWindow : public QObject {
         photo.close();
         ItemWindow& w = window(QStringLiteral("Dress"));
         show(3);
-        m_dialogs.failure(QStringLiteral("Dress is used in Dress_OBR_Details."));
+        m_dialogs.failure(QStringLiteral("Dress Code 3 is used in Order No. 1."));
         QTest::mouseClick(w.cmdDelete(), Qt::LeftButton);
         QVERIFY(rowOfCode(3) > 0);
 
@@ -275,7 +275,7 @@ class TestItemWindow : public QObject {
                                                       "(YourProfileID, ParentID, DressID) VALUES "
                                                       "(1, 1, 2)"));
         };
-        m_dialogs.yes().yes().failure(QStringLiteral("Dress is used in Dress_OBR_Details."));
+        m_dialogs.yes().yes().failure(QStringLiteral("Dress Code 4 is used in Order No. 1."));
         QTest::mouseClick(w.cmdDelete(), Qt::LeftButton);
         m_dialogs.onShow = nullptr;
         QVERIFY(rowOfCode(4) > 0);

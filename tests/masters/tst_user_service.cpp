@@ -280,7 +280,7 @@ class TestUserService : public QObject {
         QTest::addColumn<QString>("deleting");
         QTest::addColumn<bool>("used");
         QTest::addColumn<QString>("refusal");
-        const QString usedText = QStringLiteral("User is used in Master.");
+        const QString usedText = QStringLiteral("User Staff is used in Dress Code 1.");
         QTest::newRow("the logged-in user") << qint64(2) << QStringLiteral("Staff") << false
                                             << QStringLiteral("You can't delete Logged-In-User.");
         QTest::newRow("the logged-in user, even when used")

@@ -414,10 +414,12 @@ class TestConcurrentSaves : public QObject {
     void anItemTakenMeanwhileIsNotDeleted() {
         ItemService items(ctx(), QStringLiteral("Dress"));
         QVERIFY(!items.checkDelete(6));
-        QVERIFY(addOrder(other(), QStringLiteral("Anu"), {6}) > 0);
+        const qint64 order = addOrder(other(), QStringLiteral("Anu"), {6});
+        QVERIFY(order > 0);
         const SaveResult deleted = items.deleteItem(6);
         QVERIFY(deleted.isRefused());
-        QCOMPARE(deleted.refusal.message, QStringLiteral("Dress is used in Dress_OBR_Details."));
+        QCOMPARE(deleted.refusal.message,
+                 QStringLiteral("Dress Code 6 is used in Order No. %1.").arg(order));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Master WHERE ID = 6")), 1);
     }
 

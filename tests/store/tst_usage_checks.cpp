@@ -51,8 +51,9 @@ class TestUsageChecks : public QObject {
 
         const RecordUse used = Is_Record_Used(ctx(), mode, QStringLiteral("7"));
         QVERIFY(used.used);
-        QCOMPARE(used.usedIn, QStringLiteral("Dress_OBR_Details"));
-        QCOMPARE(used.message, mode + QStringLiteral(" is used in Dress_OBR_Details."));
+        QCOMPARE(used.usedIn, QStringLiteral("Order No. 30"));
+        QCOMPARE(used.message,
+                 QStringLiteral("%1 Code %2 is used in Order No. 30.").arg(mode).arg(code));
 
         const RecordUse unused = Is_Record_Used(ctx(), mode, QStringLiteral("8"));
         QVERIFY(!unused.used);
@@ -60,11 +61,93 @@ class TestUsageChecks : public QObject {
         QVERIFY(unused.message.isEmpty());
     }
 
+    // What the operator reads when a record must stay: the record by its code
+    // or name, then the first few records that use it, never a table.
+    void messagesNameTheRecordsThatUseIt_data() {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("yearRows");  // statements run on the year file
+        QTest::addColumn<QString>("message");
+        const auto line = [](int profile, int order, int slNo, int item) {
+            return QStringLiteral(
+                       "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, SlNo, "
+                       "DressID) VALUES (%1, %2, %3, %4);")
+                .arg(profile)
+                .arg(order)
+                .arg(slNo)
+                .arg(item);
+        };
+        QTest::newRow("one order")
+            << "Jewellery"
+            << "7" << line(1, 34, 1, 7) << "Jewellery Code 12 is used in Order No. 34.";
+        QTest::newRow("two lines of one order") << "Jewellery"
+                                                << "7" << line(1, 34, 1, 7) + line(1, 34, 2, 7)
+                                                << "Jewellery Code 12 is used in Order No. 34.";
+        QTest::newRow("two orders") << "Jewellery"
+                                    << "7" << line(1, 35, 1, 7) + line(1, 34, 1, 7)
+                                    << "Jewellery Code 12 is used in Order No. 34 and 35.";
+        QTest::newRow("three orders")
+            << "Jewellery"
+            << "7" << line(1, 36, 1, 7) + line(1, 34, 1, 7) + line(1, 35, 1, 7)
+            << "Jewellery Code 12 is used in Order No. 34, 35 and 36.";
+        QTest::newRow("five orders: the first three")
+            << "Jewellery"
+            << "7"
+            << line(1, 38, 1, 7) + line(1, 36, 1, 7) + line(1, 34, 1, 7) + line(1, 37, 1, 7) +
+                   line(1, 35, 1, 7)
+            << "Jewellery Code 12 is used in Order No. 34, 35, 36 and more.";
+        QTest::newRow("another profile's order is not named")
+            << "Dress"
+            << "8" << line(2, 30, 1, 8) + line(1, 40, 1, 8)
+            << "Dress Code 12 is used in Order No. 40.";
+        QTest::newRow("an item the catalogue no longer has")
+            << "Dress"
+            << "99" << line(1, 5, 1, 99) << "Dress is used in Order No. 5.";
+        QTest::newRow("a table without a name of its own")
+            << "Jewellery"
+            << "7"
+            << "CREATE TABLE Item_Notes (YourProfileID INTEGER, MasterID INTEGER);"
+               "INSERT INTO Item_Notes VALUES (1, 7);"
+            << "Jewellery Code 12 is still in use.";
+        QTest::newRow("a user's items, of both types")
+            << "User"
+            << "2"
+            << "INSERT INTO Master (YourProfileID, ID, Type, Code, CreatedUserID) VALUES "
+               "(1, 21, 'Jewellery', 5001, 2), (1, 22, 'Dress', 4, 2), (1, 23, 'Dress', 3, 2);"
+            << "User Ravi is used in Dress Code 3, 4 and Jewellery Code 5001.";
+        QTest::newRow("a user's hand-overs")
+            << "User"
+            << "2"
+            << "INSERT INTO Dress_Booking (YourProfileID, ID, OrderID, ModUserID) VALUES "
+               "(1, 4, 9, 2), (1, 6, 9, 2);"
+            << "User Ravi is used in Booking No. 4 and 6.";
+    }
+    void messagesNameTheRecordsThatUseIt() {
+        QFETCH(QString, subject);
+        QFETCH(QString, key);
+        QFETCH(QString, yearRows);
+        QFETCH(QString, message);
+        addItem(7, QStringLiteral("Jewellery"), 12);
+        addItem(8, QStringLiteral("Dress"), 12);
+        QCOMPARE(addUser(general(), QStringLiteral("Ravi"), QStringLiteral("pw"), false, 1), 2);
+        year().execScript(yearRows);
+
+        const RecordUse use = Is_Record_Used(ctx(), subject, key);
+        QVERIFY(use.used);
+        QCOMPARE(use.message, message);
+        for (const QString& table : year().tables() + general().tables()) {
+            QVERIFY2(!use.message.contains(table, Qt::CaseInsensitive) ||
+                         table == QStringLiteral("User"),
+                     qPrintable(table));
+        }
+    }
+
     void subjectIsComparedIgnoringCase() {
         addOrderRow(1, 30, 7);
         const RecordUse used = Is_Record_Used(ctx(), QStringLiteral("dRESS"), QStringLiteral("7"));
         QVERIFY(used.used);
-        QCOMPARE(used.message, QStringLiteral("dRESS is used in Dress_OBR_Details."));
+        // No item 7 to take a code from: the subject alone.
+        QCOMPARE(used.message, QStringLiteral("dRESS is used in Order No. 30."));
     }
 
     void onlyTheCurrentProfilesRowsCount() {
@@ -80,11 +163,13 @@ class TestUsageChecks : public QObject {
             "INSERT INTO Item_Notes VALUES (1, 7, 'hem');"));
         const RecordUse used = Is_Record_Used(ctx(), QStringLiteral("Dress"), QStringLiteral("7"));
         QVERIFY(used.used);
-        QCOMPARE(used.message, QStringLiteral("Dress is used in Item_Notes."));
+        // A table the program has no name for is not named.
+        QCOMPARE(used.usedIn, QString());
+        QCOMPARE(used.message, QStringLiteral("Dress is still in use."));
         // DressID is looked for first, in every table of both files.
         addOrderRow(1, 30, 7);
         QCOMPARE(Is_Record_Used(ctx(), QStringLiteral("Dress"), QStringLiteral("7")).usedIn,
-                 QStringLiteral("Dress_OBR_Details"));
+                 QStringLiteral("Order No. 30"));
     }
 
     void generalFileTablesAreWalkedToo() {
@@ -193,39 +278,41 @@ class TestUsageChecks : public QObject {
         QTest::addColumn<bool>("inGeneralFile");
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("usedIn");
         QTest::newRow("CreatedUserID of a year-file row")
             << false
             << QStringLiteral(
                    "INSERT INTO Master (YourProfileID, ID, Type, Code, CreatedUserID, "
                    "ModUserID) VALUES (1, 1, 'Dress', 1, 2, 1)")
-            << QStringLiteral("Master");
+            << QStringLiteral("Master") << QStringLiteral("Dress Code 1");
         QTest::newRow("ModUserID of a year-file row")
             << false
             << QStringLiteral(
                    "INSERT INTO Dress_Return (YourProfileID, ID, CreatedUserID, "
                    "ModUserID) VALUES (1, 1, 1, 2)")
-            << QStringLiteral("Dress_Return");
+            << QStringLiteral("Dress_Return") << QStringLiteral("Return No. 1");
         QTest::newRow("a row of another profile")
             << false
             << QStringLiteral(
                    "INSERT INTO Dress_Order (YourProfileID, ID, CreatedUserID) "
                    "VALUES (2, 1, 2)")
-            << QStringLiteral("Dress_Order");
+            << QStringLiteral("Dress_Order") << QStringLiteral("Order No. 1");
         QTest::newRow("UserID of a table that has it")
             << false
             << QStringLiteral("CREATE TABLE Till (UserID INTEGER); INSERT INTO Till VALUES (2)")
-            << QStringLiteral("Till");
+            << QStringLiteral("Till") << QString();
         QTest::newRow("another user created by the user")
             << true
             << QStringLiteral(
                    "INSERT INTO \"User\" (ID, YourProfileID, Name, CreatedUserID) "
                    "VALUES (3, 1, 'Meena', 2)")
-            << QStringLiteral("User");
+            << QStringLiteral("User") << QStringLiteral("User Meena");
     }
     void userNamedInAnyAuditColumnIsUsed() {
         QFETCH(bool, inGeneralFile);
         QFETCH(QString, statement);
         QFETCH(QString, table);
+        QFETCH(QString, usedIn);
         QCOMPARE(addUser(general(), QStringLiteral("Ravi"), QStringLiteral("pw"), false, 1), 2);
         QVERIFY(!Is_Record_Used(ctx(), QStringLiteral("User"), QStringLiteral("2")).used);
 
@@ -235,7 +322,10 @@ class TestUsageChecks : public QObject {
         QCOMPARE(found, table);
         const RecordUse use = Is_Record_Used(ctx(), QStringLiteral("User"), QStringLiteral("2"));
         QVERIFY(use.used);
-        QCOMPARE(use.message, QStringLiteral("User is used in ") + table + QLatin1Char('.'));
+        QCOMPARE(use.usedIn, usedIn);
+        QCOMPARE(use.message, usedIn.isEmpty()
+                                  ? QStringLiteral("User Ravi is still in use.")
+                                  : QStringLiteral("User Ravi is used in ") + usedIn + u'.');
     }
 
     void aUsersOwnRowDoesNotKeepHim() {
