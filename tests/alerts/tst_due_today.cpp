@@ -40,36 +40,65 @@ class TestDueToday : public QObject {
                                                      row(1, "2024-06-01", "2024-06-03", 1, 1, 0),
                                                      row(1, "2024-06-08", "2024-06-11", 1, 0, 0)}
                                      << QString() << QString();
-        QTest::newRow("only returns, three items")
+        QTest::newRow("returns: two today, one overdue")
             << QVariantList{row(1, "2024-06-05", "2024-06-10", 1, 0, 0),
                             row(1, "2024-06-05", "2024-06-09", 1, 0, 0),
                             row(1, "2024-06-07", "2024-06-10", 1, 0, kNull),
                             row(1, "2024-06-09", "2024-06-11", 1, 0, 0)}
-            << QStringLiteral("ALERTS LIST\r* Todays Return (3)") << QStringLiteral("Dress Return");
+            << QStringLiteral("ALERTS LIST\r* Todays Return (2)\r* Overdue Return (1)")
+            << QStringLiteral("Dress Return");
         QTest::newRow("only bookings") << QVariantList{row(1, "2024-06-10", "2024-06-12", 0, 0, 0)}
                                        << QStringLiteral("ALERTS LIST\r* Todays Booking (1)")
                                        << QStringLiteral("Dress Booking");
         // A row never handed over whose return date has passed is still a booking.
-        QTest::newRow("both") << QVariantList{row(1, "2024-06-10", "2024-06-12", 0, 0, 0),
-                                              row(1, "2024-06-01", "2024-06-05", 0, 0, 0),
-                                              row(1, "2024-06-03", "2024-06-10", 1, 0, 0)}
-                              << QStringLiteral(
-                                     "ALERTS LIST\r* Todays Booking (2)\r* Todays Return (1)")
-                              << QStringLiteral("Dress Booking");
-        QTest::newRow("yesterday's booking not handed over still counts")
+        QTest::newRow("both, bookings today and overdue")
+            << QVariantList{row(1, "2024-06-10", "2024-06-12", 0, 0, 0),
+                            row(1, "2024-06-01", "2024-06-05", 0, 0, 0),
+                            row(1, "2024-06-03", "2024-06-10", 1, 0, 0)}
+            << QStringLiteral(
+                   "ALERTS LIST\r* Todays Booking (1)\r* Overdue Booking (1)\r* Todays Return (1)")
+            << QStringLiteral("Dress Booking");
+        // Today, yesterday and a week ago: only today's is "Todays".
+        QTest::newRow("today, yesterday and a week ago, of both kinds")
+            << QVariantList{row(1, "2024-06-10", "2024-06-12", 0, 0, 0),
+                            row(1, "2024-06-09", "2024-06-12", 0, 0, 0),
+                            row(1, "2024-06-03", "2024-06-12", 0, 0, 0),
+                            row(1, "2024-06-01", "2024-06-10", 1, 0, 0),
+                            row(1, "2024-06-01", "2024-06-09", 1, 0, 0),
+                            row(1, "2024-06-01", "2024-06-03", 1, 0, 0)}
+            << QStringLiteral(
+                   "ALERTS LIST\r* Todays Booking (1)\r* Overdue Booking (2)\r* Todays Return "
+                   "(1)\r* Overdue Return (2)")
+            << QStringLiteral("Dress Booking");
+        QTest::newRow("yesterday's booking not handed over is overdue")
             << QVariantList{row(1, "2024-06-09", "2024-06-11", 0, 0, 0)}
-            << QStringLiteral("ALERTS LIST\r* Todays Booking (1)")
+            << QStringLiteral("ALERTS LIST\r* Overdue Booking (1)")
+            << QStringLiteral("Dress Booking");
+        // The window opens where today's work is, past a long overdue list.
+        QTest::newRow("bookings only overdue, a return today")
+            << QVariantList{row(1, "2024-05-01", "2024-05-03", 0, 0, 0),
+                            row(1, "2024-06-02", "2024-06-04", 0, 0, 0),
+                            row(1, "2024-06-05", "2024-06-10", 1, 0, 0)}
+            << QStringLiteral("ALERTS LIST\r* Overdue Booking (2)\r* Todays Return (1)")
+            << QStringLiteral("Dress Return");
+        QTest::newRow("both only overdue")
+            << QVariantList{row(1, "2024-06-08", "2024-06-09", 1, 0, 0),
+                            row(1, "2024-06-02", "2024-06-04", 0, 0, 0)}
+            << QStringLiteral("ALERTS LIST\r* Overdue Booking (1)\r* Overdue Return (1)")
             << QStringLiteral("Dress Booking");
         QTest::newRow("a date stored with a time of day")
             << QVariantList{row(1, "2024-06-10 18:30:00", "2024-06-12", 0, 0, 0),
+                            row(1, "2024-06-09 23:59:59", "2024-06-12", 0, 0, 0),
                             row(1, "2024-06-11 00:00:00", "2024-06-12", 0, 0, 0)}
-            << QStringLiteral("ALERTS LIST\r* Todays Booking (1)")
+            << QStringLiteral("ALERTS LIST\r* Todays Booking (1)\r* Overdue Booking (1)")
             << QStringLiteral("Dress Booking");
         QTest::newRow("cancelled and other-profile rows never count")
             << QVariantList{row(1, "2024-06-10", "2024-06-12", 0, 0, 1),
                             row(1, "2024-06-01", "2024-06-10", 1, 0, 1),
+                            row(1, "2024-06-01", "2024-06-03", 0, 0, 1),
                             row(2, "2024-06-10", "2024-06-12", 0, 0, 0),
-                            row(2, "2024-06-01", "2024-06-10", 1, 0, 0)}
+                            row(2, "2024-06-01", "2024-06-10", 1, 0, 0),
+                            row(2, "2024-06-01", "2024-06-03", 1, 0, 0)}
             << QString() << QString();
         QTest::newRow("Null cancelled counts as not cancelled")
             << QVariantList{row(1, "2024-06-10", "2024-06-12", 0, 0, kNull)}
@@ -112,15 +141,23 @@ class TestDueToday : public QObject {
             "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, SlNo, DressID, Booking_Date, "
             "Return_Date, IsBooked, IsReturned, IsCancelled) VALUES "
             "(1, 3, 1, 1, '2024-06-10', '2024-06-12', 0, 0, 0), "
-            "(1, 3, 2, 2, '2024-06-10', '2024-06-12', 0, 0, 0)"));
-        qint64 count = -1;
+            "(1, 3, 2, 2, '2024-06-10', '2024-06-12', 0, 0, 0), "
+            "(1, 3, 3, 3, '2024-06-03', '2024-06-12', 0, 0, 0)"));
+        DueCount count{-1, -1};
         QVERIFY(Is_Todays_Booking(ctx, count, kToday));
-        QCOMPARE(count, 2);
+        QCOMPARE(count.today, 2);
+        QCOMPARE(count.overdue, 1);
         QVERIFY(!Is_Todays_Return(ctx, count, kToday));
-        QCOMPARE(count, 0);
-        // The day before, nothing was due yet.
-        QVERIFY(!Is_Todays_Booking(ctx, count, kToday.addDays(-1)));
-        QCOMPARE(count, 0);
+        QCOMPARE(count.total(), 0);
+        // A week later all three are overdue; the day before, one was.
+        QVERIFY(Is_Todays_Booking(ctx, count, kToday.addDays(7)));
+        QCOMPARE(count.today, 0);
+        QCOMPARE(count.overdue, 3);
+        QVERIFY(Is_Todays_Booking(ctx, count, kToday.addDays(-1)));
+        QCOMPARE(count.today, 0);
+        QCOMPARE(count.overdue, 1);
+        QVERIFY(!Is_Todays_Booking(ctx, count, QDate(2024, 6, 2)));
+        QCOMPARE(count.total(), 0);
     }
 
     void aFailedCountMeansNoAlert() {
@@ -131,8 +168,10 @@ class TestDueToday : public QObject {
         QCOMPARE(DueTodayMessage(ctx, kToday), QString());
         QCOMPARE(ctx.PendingAlertKind, QString());
         QCOMPARE(shop.errors().shown.size(), 2);
-        QVERIFY(shop.errors().shown.first().startsWith(
-            QStringLiteral("basMain: Error in Get_RecordsCount().")));
+        QVERIFY(shop.errors().shown.at(0).startsWith(
+            QStringLiteral("basMain: Error in Is_Todays_Booking().")));
+        QVERIFY(shop.errors().shown.at(1).startsWith(
+            QStringLiteral("basMain: Error in Is_Todays_Return().")));
     }
 };
 

@@ -251,9 +251,9 @@ class TestShellWindows : public QObject {
         QTest::mouseClick(login->cmdLogin(), Qt::LeftButton);
         QCOMPARE(
             m_dialogs.texts(),
-            QStringList{QStringLiteral("ALERTS LIST\r* Todays Booking (1)\r* Todays Return (1)")});
+            QStringList{QStringLiteral("ALERTS LIST\r* Overdue Booking (1)\r* Todays Return (1)")});
         QCOMPARE(m_dialogs.shown.first().kind, ShownDialog::Information);
-        QCOMPARE(ctx().PendingAlertKind, QStringLiteral("Dress Booking"));
+        QCOMPARE(ctx().PendingAlertKind, QStringLiteral("Dress Return"));
         startup.mainWindow()->closeFromCode();
     }
 
