@@ -60,7 +60,7 @@ ReportTable alertsReport(Context& ctx, const AlertsFilter& filter) {
         return ReportColumn{caption, width, ReportAlign::Left};
     };
     table.columns = {
-        col(QStringLiteral("Order\r\nNo."), 1000),  col(alertDateCaption(filter.alertType), 1200),
+        col(QStringLiteral("Order\r\nNo."), 1000),  col(alertDateCaption(filter.alertType), 1900),
         col(QStringLiteral("Customer"), 1500),      col(QStringLiteral("Mobile No."), 1200),
         col(QStringLiteral("Order\r\nDate"), 1200), col(QStringLiteral("Dress ID"), 0),
         col(QStringLiteral("Dress Code"), 900),     col(QStringLiteral("Pic"), 900),
@@ -91,7 +91,10 @@ ReportTable alertsReport(Context& ctx, const AlertsFilter& filter) {
         values << filter.type;
     }
     sql += searchCondition(filter, values);
-    sql += QStringLiteral(" ORDER BY %1, D.ParentID, D.SlNo").arg(dateColumn);
+    // The day's own rows first, then the overdue ones from the most recent
+    // back: what was missed yesterday still matters more than what was
+    // forgotten long ago. A time of day does not split a day.
+    sql += QStringLiteral(" ORDER BY substr(%1, 1, 10) DESC, D.ParentID, D.SlNo").arg(dateColumn);
 
     try {
         const RecordSet rs = ctx.yearDb().query(sql, values);
@@ -102,10 +105,13 @@ ReportTable alertsReport(Context& ctx, const AlertsFilter& filter) {
                 return ReportCell::day(QDate::fromString(text(c).left(10), Qt::ISODate),
                                        kDateFormat);
             };
+            const QDate due = QDate::fromString(text(1).left(10), Qt::ISODate);
+            const bool overdue = due.isValid() && due < filter.date;
             ReportRow row;
             row.itemId = rs.value(r, 5).toLongLong();
+            if (overdue) row.color = rgb::kRed;
             row.cells = {ReportCell::plain(text(0)),
-                         date(1),
+                         overdue ? ReportCell::overdueDay(due, kDateFormat) : date(1),
                          ReportCell::plain(text(2)),
                          ReportCell::plain(text(3)),
                          date(4),

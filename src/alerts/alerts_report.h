@@ -28,10 +28,11 @@ inline const QStringList kAlertSearchOn = {
 QString alertDateCaption(const QString& alertType);
 
 // Ten columns: order number, due date, customer, mobile, order date, item ID
-// (hidden), item code, photo, measurement, place. The photo cell names the
-// item's first photo when its flag is set and the file exists; the row keeps
-// the flag as its item data. An unknown alert type gives no rows. A failure
-// is reported under "Alerts".
+// (hidden), item code, photo, measurement, place. The rows due on the day come
+// first, then those due before it, the latest first; these are overdue: red,
+// their due date marked. The photo cell names the item's first photo when its
+// flag is set and the file exists; the row keeps the flag as its item data. An
+// unknown alert type gives no rows. A failure is reported under "Alerts".
 ReportTable alertsReport(Context& ctx, const AlertsFilter& filter);
 
 }  // namespace kestrano

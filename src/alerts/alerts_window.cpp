@@ -128,6 +128,9 @@ bool AlertsWindow::canFill() {
 
 void AlertsWindow::fill() {
     showTable(alertsReport(m_ctx, filter()), true);
+    // The rows come in due order already; an overdue date carries its mark,
+    // which a header sort would read as text.
+    grid()->setColumnSortable(DueDate, false);
 }
 
 }  // namespace kestrano

@@ -22,6 +22,13 @@ ReportCell ReportCell::day(const QDate& date, const QString& format) {
     return {date.isValid() ? date.toString(format) : QString(), ReportCellKind::Date, date, {}};
 }
 
+ReportCell ReportCell::overdueDay(const QDate& date, const QString& format) {
+    ReportCell cell = day(date, format);
+    if (date.isValid()) cell.text += kOverdueMark;
+    cell.color = rgb::kRed;
+    return cell;
+}
+
 qint64 ReportCell::value() const {
     return qRound64(leadingNumber(text));
 }

@@ -17,6 +17,9 @@ constexpr quint32 kWhite = 0xFFFFFF;
 constexpr quint32 kHighlight = 0xF9DBF2;  // the pale pink of a clicked row
 }  // namespace rgb
 
+// What follows the date of a day that is overdue.
+inline const QString kOverdueMark = QStringLiteral(" (overdue)");
+
 enum class ReportCellKind { Text, Number, Date, Picture };
 enum class ReportAlign { Left, Centre, Right };
 
@@ -44,6 +47,9 @@ struct ReportCell {
     // A label or total row's amount: a number, shown empty when 0.
     static ReportCell amountOrEmpty(qint64 value);
     static ReportCell day(const QDate& date, const QString& format);
+    // A day something was due that has passed: the date followed by
+    // kOverdueMark, in red. The words stay when a file or a print has no colour.
+    static ReportCell overdueDay(const QDate& date, const QString& format);
     static ReportCell photo(const QString& file) { return {{}, ReportCellKind::Picture, {}, file}; }
     // The cell's text read as a number, as a total row reads it back: the
     // leading whole number, 0 when there is none.

@@ -198,14 +198,15 @@ class TestAlertsWindow : public QObject {
         QTest::addColumn<QString>("alertType");
         QTest::addColumn<QString>("dateCaption");
         QTest::addColumn<QString>("codes");  // in grid order
+        // Today's 13 before yesterday's 12.
         QTest::newRow("nothing found at the log-in") << ""
                                                      << "Dress Booking"
                                                      << "Booking\r\nDate"
-                                                     << "12 13";
+                                                     << "13 12";
         QTest::newRow("bookings due") << "Dress Booking"
                                       << "Dress Booking"
                                       << "Booking\r\nDate"
-                                      << "12 13";
+                                      << "13 12";
         QTest::newRow("only returns due") << "Dress Return"
                                           << "Dress Return"
                                           << "Return\r\nDate"
@@ -245,11 +246,11 @@ class TestAlertsWindow : public QObject {
         QTest::newRow("date") << "date"
                               << "12";
         QTest::newRow("type") << "type"
-                              << "12 13";
+                              << "13 12";
         QTest::newRow("alert type") << "alert type"
                                     << "5001";
         QTest::newRow("search on") << "search on"
-                                   << "12 13";
+                                   << "13 12";
         QTest::newRow("search text") << "search text"
                                      << "12";
     }
@@ -278,6 +279,30 @@ class TestAlertsWindow : public QObject {
         QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
         QCOMPARE(codes(), codesAfterShow);
         compareWithLogic();
+    }
+
+    // Yesterday's booking, still waiting, is red and says it is overdue; a
+    // click on the due date's header keeps the due order, other columns sort.
+    void overdueRowsAreRedAndMarked() {
+        AlertsWindow& w = window();
+        Grid* g = w.sprAlerts();
+        QCOMPARE(codes(), QStringLiteral("13 12"));
+        const QString format = QStringLiteral("dd/MM/yyyy");
+        QCOMPARE(g->text(AlertsWindow::DueDate, 1), today().toString(format));
+        QCOMPARE(g->text(AlertsWindow::DueDate, 2),
+                 today().addDays(-1).toString(format) + QStringLiteral(" (overdue)"));
+        for (int c = 1; c <= g->columnCount(); ++c) {
+            const QColor first = g->foreColor(c, 1);
+            QVERIFY(!first.isValid() || first == QColor(Qt::black));
+            QCOMPARE(g->foreColor(c, 2), QColor(Qt::red));
+        }
+        QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          g->cellRect(AlertsWindow::DueDate, 0).center());
+        QCOMPARE(codes(), QStringLiteral("13 12"));
+        QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          g->cellRect(AlertsWindow::ItemCode, 0).center());
+        QCOMPARE(codes(), QStringLiteral("12 13"));
+        QCOMPARE(g->foreColor(AlertsWindow::Customer, 1), QColor(Qt::red));
     }
 
     // The due-date column's caption follows the alert type at once.
