@@ -282,6 +282,7 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
                      : format == QStringLiteral("pdf") ? ReportFormat::Pdf
                                                        : ReportFormat::Csv;
     if (in.has(kOutput)) {
+        request.allItems.today = today;
         request.outputFile = in.text(kOutput);
         if (request.outputFile.isEmpty()) in.refuse(QStringLiteral("-o needs a file name."));
     } else if (request.format != ReportFormat::Csv) {

@@ -11,8 +11,6 @@ namespace kestrano {
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("dd-MM-yyyy");
-
 struct ItemFigures {
     qint64 orderCount = 0;
     qint64 earnings = 0;
@@ -53,7 +51,8 @@ QHash<qint64, ItemFigures> figures(Context& ctx) {
 }
 
 ReportRow itemRow(qint64 id, const QString& code, qint64 orderCount, const QString& status,
-                  const QDate& nextBooking, const QString& measurements, qint64 earnings) {
+                  const QDate& nextBooking, const QString& measurements, qint64 earnings,
+                  const QDate& today) {
     using namespace all_items;
     ReportRow row;
     row.itemId = id;
@@ -65,8 +64,13 @@ ReportRow itemRow(qint64 id, const QString& code, qint64 orderCount, const QStri
     const bool booked = status.compare(QStringLiteral("Booked"), Qt::CaseInsensitive) == 0;
     row.cells[kStatus] = ReportCell::plain(booked ? status : QStringLiteral("-"));
     if (booked) row.cells[kStatus].color = rgb::kRed;
-    row.cells[kNextBooking] =
-        nextBooking.isValid() ? ReportCell::day(nextBooking, kDateFormat) : ReportCell::plain({});
+    if (!nextBooking.isValid()) {
+        row.cells[kNextBooking] = ReportCell::plain({});
+    } else if (nextBooking < today) {
+        row.cells[kNextBooking] = ReportCell::overdueDay(nextBooking, kAllItemsDateFormat);
+    } else {
+        row.cells[kNextBooking] = ReportCell::day(nextBooking, kAllItemsDateFormat);
+    }
     row.cells[kMeasurements] = ReportCell::plain(measurements);
     row.cells[kEarnings] = ReportCell::number(earnings);
     return row;
@@ -112,9 +116,9 @@ ReportTable allItemsRows(Context& ctx, const AllItemsFilter& filter) {
         for (int r = 0; r < items.recordCount(); ++r) {
             const qint64 id = items.value(r, 0).toLongLong();
             const ItemFigures f = all.value(id);
-            ReportRow row =
-                itemRow(id, items.value(r, 1).toString(), f.orderCount,
-                        items.value(r, 2).toString(), f.nextBooking, f.measurements, f.earnings);
+            ReportRow row = itemRow(id, items.value(r, 1).toString(), f.orderCount,
+                                    items.value(r, 2).toString(), f.nextBooking, f.measurements,
+                                    f.earnings, filter.today);
             if (items.value(r, 3).toLongLong() != 0) {
                 row.itemData = 1;
                 row.cells[all_items::kPic] = ReportCell::photo(itemPhotoPath(ctx, id, 1));
@@ -134,7 +138,7 @@ ReportRow allItemsTotalRow(const ReportTable& table, int rowCount) {
         earnings += table.cell(r, all_items::kEarnings).value();
     }
     ReportRow total =
-        itemRow(0, QString(), 0, QString(), QDate(), QStringLiteral("Total"), earnings);
+        itemRow(0, QString(), 0, QString(), QDate(), QStringLiteral("Total"), earnings, QDate());
     total.kind = ReportRow::Kind::Total;
     return total;
 }

@@ -12,10 +12,15 @@ inline const QString kAllItemsCaption = QStringLiteral("Report: All Items Info")
 
 // Every item of the type in code order with its order count, whether it is
 // out now (red), its next waiting booking with that line's measurements, and
-// its earnings.
+// its earnings. A next booking before today is overdue: its date is red and
+// marked.
 struct AllItemsFilter {
     QString type = QStringLiteral("[Both]");  // "[Both]", "Dress" or "Jewellery"
+    QDate today = QDate::currentDate();
 };
+
+// How the next booking's date is written.
+inline const QString kAllItemsDateFormat = QStringLiteral("dd-MM-yyyy");
 
 // Columns, from 0.
 namespace all_items {

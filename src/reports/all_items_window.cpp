@@ -170,13 +170,16 @@ void AllItemsWindow::Add_Row(int row, const ReportRow& item) {
         g.setForeColor(CellRange::cell(col(kStatus), row),
                        QColor::fromRgb(QRgb(item.cells[kStatus].color)));
 
-    // The next booking may be edited in place; only the grid changes.
+    // The next booking may be edited in place; only the grid changes. So the
+    // cell holds the bare date its editor reads, and an overdue one shows by
+    // its colour alone.
     const ReportCell& next = item.cells[kNextBooking];
     if (next.kind == ReportCellKind::Date && next.date.isValid()) {
         const CellRange cell = CellRange::cell(col(kNextBooking), row);
         g.setCellType(cell, CellType::date(u'-'));
         g.setLocked(cell, false);
-        g.setText(col(kNextBooking), row, next.text);
+        g.setText(col(kNextBooking), row, next.date.toString(kAllItemsDateFormat));
+        if (next.color >= 0) g.setForeColor(cell, QColor::fromRgb(QRgb(next.color)));
     }
 
     if (item.itemData == 1) {

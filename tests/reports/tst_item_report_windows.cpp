@@ -387,7 +387,11 @@ class TestItemReportWindows : public QObject {
             const ReportRow& row = t.rows[r - 1];
             for (int c = 1; c <= g->columnCount(); ++c) {
                 if (c == col(all_items::kPic)) continue;
-                QCOMPARE(g->text(c, r), t.cell(r - 1, c - 1).text);
+                const ReportCell& cell = t.cell(r - 1, c - 1);
+                // The next booking's cell holds the bare date its editor reads.
+                QCOMPARE(g->text(c, r), c == col(all_items::kNextBooking) && cell.date.isValid()
+                                            ? cell.date.toString(kAllItemsDateFormat)
+                                            : cell.text);
             }
             QCOMPARE(g->rowItemData(r), row.itemData);
             if (row.itemData == 1) {
@@ -501,6 +505,25 @@ class TestItemReportWindows : public QObject {
         m_dialogs.information(QStringLiteral("Completed."));
         QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
         Grid* g = w.sprDress();
+    // An item whose next booking has passed shows that date in red, and a
+    // file of the list says "(overdue)" beside it.
+    void allItemsOverdueNextBooking() {
+        AllItemsWindow& w = items();
+        m_dialogs.information(QStringLiteral("Completed."));
+        QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
+        Grid* g = w.sprDress();
+        // The fixture's waiting lines are all in 2024.
+        const int row = g->searchColumn(col(all_items::kCode), 0, QStringLiteral("5001"));
+        QVERIFY(row > 0);
+        QCOMPARE(g->text(col(all_items::kNextBooking), row), QStringLiteral("20-06-2024"));
+        QCOMPARE(g->foreColor(col(all_items::kNextBooking), row), QColor(Qt::red));
+        QCOMPARE(g->text(col(all_items::kNextBooking), 0), QStringLiteral("Next\r\nBooking"));
+        const ReportTable shown = allItems(ctx(), w.filter());
+        const int at = row - 1;
+        QCOMPARE(shown.cell(at, all_items::kNextBooking).text,
+                 QStringLiteral("20-06-2024 (overdue)"));
+    }
+
         QVERIFY(g->rowCount() > 0);
         QVERIFY(allCellsAre(*g, kWhite));
 

@@ -120,7 +120,9 @@ class TestItemReports : public QObject {
     void allDresses() {
         Database& year = m_shop->context().yearDb();
         year.exec(QStringLiteral("UPDATE Master SET Status = 'Booked' WHERE ID = 2"));
-        const ReportTable t = allItems(m_shop->context(), AllItemsFilter{QStringLiteral("Dress")});
+        // On 1 June no next booking has passed yet.
+        const ReportTable t =
+            allItems(m_shop->context(), AllItemsFilter{QStringLiteral("Dress"), QDate(2024, 6, 1)});
         year.exec(QStringLiteral("UPDATE Master SET Status = 'Available' WHERE ID = 2"));
         QCOMPARE(shownRows(t), (list({"0|12||4|-|10-07-2024|Waist 30|3000", "0|12||0|-|||0",
                                       "0|15||3|Booked|||1600",
@@ -133,6 +135,41 @@ class TestItemReports : public QObject {
         const QList<int> flags{t.rows[0].itemData, t.rows[1].itemData, t.rows[5].itemData};
         QCOMPARE(flags, (QList<int>{1, 0, 1}));
         QVERIFY(!t.cell(5, all_items::kPic).picture.isEmpty());
+    }
+
+    void nextBookingThatHasPassed_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("nextBookings");  // of codes 12, 21 and 120
+        QTest::newRow("none passed")
+            << QDate(2024, 6, 7) << list({"10-07-2024", "07-06-2024", "12-06-2024"});
+        QTest::newRow("the day after one")
+            << QDate(2024, 6, 8) << list({"10-07-2024", "07-06-2024 (overdue)", "12-06-2024"});
+        QTest::newRow("on the day of another")
+            << QDate(2024, 6, 12) << list({"10-07-2024", "07-06-2024 (overdue)", "12-06-2024"});
+        QTest::newRow("all passed")
+            << QDate(2024, 7, 11)
+            << list({"10-07-2024 (overdue)", "07-06-2024 (overdue)", "12-06-2024 (overdue)"});
+    }
+    // A next booking before today is overdue: red, with the mark after its
+    // date, and still a date for a workbook; the caption stays.
+    void nextBookingThatHasPassed() {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, nextBookings);
+        const ReportTable t =
+            allItems(m_shop->context(), AllItemsFilter{QStringLiteral("Dress"), today});
+        QCOMPARE(t.columns[all_items::kNextBooking].caption, QStringLiteral("Next\r\nBooking"));
+        const int rows[] = {0, 3, 5};  // codes 12, 21 and 120 of this profile
+        for (int i = 0; i < 3; ++i) {
+            const ReportCell& cell = t.cell(rows[i], all_items::kNextBooking);
+            QCOMPARE(cell.text, nextBookings[i]);
+            QCOMPARE(cell.kind, ReportCellKind::Date);
+            QVERIFY(cell.date.isValid());
+            const bool overdue = cell.date < today;
+            QCOMPARE(cell.text.endsWith(QStringLiteral(" (overdue)")), overdue);
+            QCOMPARE(cell.color, overdue ? qint64(rgb::kRed) : qint64(-1));
+        }
+        // No next booking, nothing to mark.
+        QCOMPARE(t.cell(2, all_items::kNextBooking).text, QString());
     }
 };
 
