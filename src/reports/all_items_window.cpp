@@ -153,7 +153,13 @@ void AllItemsWindow::fill() {
     updateExportButtons();
     m_progress->setValue(0);
     m_progress->hide();
-    m_dialogs.inform(kCompleted);
+    if (!table.complete) {
+        m_dialogs.inform(kNotCompleted);
+    } else if (written < count) {
+        m_dialogs.inform(stoppedText(written, count));
+    } else {
+        m_dialogs.inform(kCompleted);
+    }
 }
 
 QVector<ReportTable> AllItemsWindow::exportBlocks() const {

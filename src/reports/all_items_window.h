@@ -24,7 +24,14 @@ class AllItemsWindow : public ReportGridWindow {
     // With pictures the fill stops to ask after every so many rows.
     static constexpr int kRowsPerQuestion = 25;
     static inline const QString kContinueQuestion = QStringLiteral("Do you want to Continue?");
+    // What the end of a fill says: the whole list, the operator's stop, or a
+    // failure already reported.
     static inline const QString kCompleted = QStringLiteral("Completed.");
+    static QString stoppedText(int written, int count) {
+        return QStringLiteral("Stopped after %1 of %2 items.").arg(written).arg(count);
+    }
+    static inline const QString kNotCompleted =
+        QStringLiteral("Not completed: the list stopped at an error.");
     static inline const QString kLastCodeCaption = QStringLiteral("(Last Dress Code)");
     static inline const QString kStarPicture = QStringLiteral(":/icons/star.svg");
 

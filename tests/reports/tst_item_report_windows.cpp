@@ -433,15 +433,22 @@ class TestItemReportWindows : public QObject {
     void allItemsWithPicturesAsks_data() {
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<int>("rows");
-        QTest::newRow("No after 25") << QList<bool>{false} << 25;
-        QTest::newRow("Yes after 25, No after 50") << QList<bool>{true, false} << 50;
-        QTest::newRow("Yes to both") << QList<bool>{true, true} << 50;
+        QTest::addColumn<QString>("end");
+        QTest::newRow("No after 25")
+            << QList<bool>{false} << 25 << QStringLiteral("Stopped after 25 of 50 items.");
+        // Nothing was left when the second question came.
+        QTest::newRow("Yes after 25, No after 50")
+            << QList<bool>{true, false} << 50 << QStringLiteral("Completed.");
+        QTest::newRow("Yes to both")
+            << QList<bool>{true, true} << 50 << QStringLiteral("Completed.");
     }
     // With pictures the list stops after every 25 rows to ask; No keeps the
-    // rows shown and adds the total over them.
+    // rows shown and adds the total over them, and the end says the list
+    // was stopped.
     void allItemsWithPicturesAsks() {
         QFETCH(QList<bool>, answers);
         QFETCH(int, rows);
+        QFETCH(QString, end);
         addManyItems();
         AllItemsWindow& w = items();
         QTest::mouseClick(w.chkShow_Dress_Image(), Qt::LeftButton);
@@ -467,8 +474,9 @@ class TestItemReportWindows : public QObject {
                 m_dialogs.no();
             }
         }
-        m_dialogs.information(QStringLiteral("Completed."));
+        m_dialogs.information(end);
         QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(ShownDialog::Information), QStringList{end});
 
         QStringList questions;
         QStringList expected;
@@ -497,14 +505,18 @@ class TestItemReportWindows : public QObject {
         QVERIFY(w.cmdShow()->isEnabled());
     }
 
-    // Each code typed marks its row light cyan and makes it active; a code
-    // not listed leaves every cell white; a click then highlights as usual.
-    void allItemsJumpMarksTheCode() {
+    // A list that failed says it is not complete, never "Completed.".
+    void allItemsFailureIsNotCompleted() {
         AllItemsWindow& w = items();
-        typeCode(w.txtDress_Code(), QStringLiteral("15"));  // nothing listed yet
-        m_dialogs.information(QStringLiteral("Completed."));
+        db().exec(QStringLiteral("ALTER TABLE Dress_OBR_Details RENAME TO Dress_OBR_Old"));
+        m_dialogs.failure().information(AllItemsWindow::kNotCompleted);
         QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
-        Grid* g = w.sprDress();
+        QVERIFY(m_dialogs.texts().first().contains(QStringLiteral("Fill_Fields")));
+        QCOMPARE(m_dialogs.texts(ShownDialog::Information),
+                 QStringList{QStringLiteral("Not completed: the list stopped at an error.")});
+        QVERIFY(w.cmdShow()->isEnabled());
+    }
+
     // An item whose next booking has passed shows that date in red, and a
     // file of the list says "(overdue)" beside it.
     void allItemsOverdueNextBooking() {
@@ -524,6 +536,14 @@ class TestItemReportWindows : public QObject {
                  QStringLiteral("20-06-2024 (overdue)"));
     }
 
+    // Each code typed marks its row light cyan and makes it active; a code
+    // not listed leaves every cell white; a click then highlights as usual.
+    void allItemsJumpMarksTheCode() {
+        AllItemsWindow& w = items();
+        typeCode(w.txtDress_Code(), QStringLiteral("15"));  // nothing listed yet
+        m_dialogs.information(QStringLiteral("Completed."));
+        QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
+        Grid* g = w.sprDress();
         QVERIFY(g->rowCount() > 0);
         QVERIFY(allCellsAre(*g, kWhite));
 
