@@ -170,7 +170,9 @@ void fillView(Context& ctx, ReportTable& table, const GeneralAccountsFilter& fil
     std::map<QString, std::set<qint64>> lists[3];
     scan(ctx, filter.from, filter.to, detailed, buckets, lists, filter.type);
     appendRows(table, filter, buckets.first(), lists);
-    if (table.rows.size() >= 2) {
+    // A day's row says which day it was: the Detailed view keeps it and adds
+    // the total under it even when the range holds one day.
+    if (table.rows.size() >= 2 || (detailed && !table.rows.isEmpty())) {
         ReportRow total = labelRow(QStringLiteral("Total"), rgb::kBlue);
         total.kind = ReportRow::Kind::Total;
         for (int col : kMoneyColumns) {
@@ -179,7 +181,7 @@ void fillView(Context& ctx, ReportTable& table, const GeneralAccountsFilter& fil
         }
         table.rows << total;
     } else if (table.rows.size() == 1) {
-        // A single row is its own total.
+        // The Summarised view's single row is its own total.
         table.rows[0].cells[0] = ReportCell::plain(QStringLiteral("Total"));
         table.rows[0].color = rgb::kBlue;
         table.rows[0].kind = ReportRow::Kind::Total;

@@ -210,12 +210,17 @@ class TestGeneralAccounts : public QObject {
                  QStringLiteral("black:05-07-2024||0|8|1000||0|0|0|0"),
                  QStringLiteral("blue:Total||1100||1000|||||1100")},
                 "[Both]", "Cash");
-        addCase("detailed, one day reads Total", day(6, 9), day(6, 9), View::Detailed,
-                {QStringLiteral("blue:Total|7|0||0|1|200|500|1300|0")});
+        // A single day keeps its dated row, the total under it.
+        addCase("detailed, one day keeps its date", day(6, 9), day(6, 9), View::Detailed,
+                {QStringLiteral("black:09-06-2024|7|0||0|1|200|500|1300|0"),
+                 QStringLiteral("blue:Total||||||200|500|1300|")});
         addCase("detailed, one active day in the range", day(6, 11), day(6, 13), View::Detailed,
-                {QStringLiteral("blue:Total||0||0|2|300|1000|-800|0")});
+                {QStringLiteral("black:12-06-2024||0||0|2|300|1000|-800|0"),
+                 QStringLiteral("blue:Total||||||300|1000|-800|")});
         addCase("detailed, July, UPI: only the return", day(7, 1), day(7, 31), View::Detailed,
-                {QStringLiteral("blue:Total||0||0|8|0|0|1000|0")}, "[Both]", "UPI");
+                {QStringLiteral("black:08-07-2024||0||0|8|0|0|1000|0"),
+                 QStringLiteral("blue:Total||||||||1000|")},
+                "[Both]", "UPI");
         addCase("detailed, August: no rows", day(8, 1), day(8, 31), View::Detailed, {});
         addCase("detailed, From after To: no rows", day(6, 30), day(6, 1), View::Detailed, {});
 

@@ -96,6 +96,12 @@ class TestReportExport : public QObject {
                                       "2024-06-18", "--view", "overall", "--format", "csv"});
         add("ga_detailed_june", {"general-accounts", "--from", "2024-06-01", "--to", "2024-06-30",
                                  "--view", "detailed"});
+        // A range of one day, and one whose only day with money is its first:
+        // the day's row stays, with the total under it.
+        add("ga_detailed_one_day", {"general-accounts", "--from", "2024-06-05", "--to",
+                                    "2024-06-05", "--view", "detailed"});
+        add("ga_detailed_14_15_june", {"general-accounts", "--from", "2024-06-14", "--to",
+                                       "2024-06-15", "--view", "detailed"});
         add("ga_summarised_june_dress_card",
             {"general-accounts", "--from", "2024-06-01", "--to", "2024-06-30", "--view",
              "summarised", "--type", "Dress", "--paymode", "Card"});

@@ -406,6 +406,27 @@ class TestReportWindows : public QObject {
         QCOMPARE(g->activeCol(), 1);
     }
 
+    // The Detailed view of a single day still says which day it is, with the
+    // total under it.
+    void generalAccountsDetailedOneDay() {
+        GeneralAccountsWindow& w = general();
+        QTest::mouseClick(w.optDetailed(), Qt::LeftButton);
+        typeDate(w.dtpFromDate(), today());
+        QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
+        Grid* g = w.sprAccounts();
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(g->text(1, 1), today().toString(QStringLiteral("dd-MM-yyyy")));
+        QCOMPARE(g->text(1, 2), QStringLiteral("Total"));
+        // Today: orders 2 and 3 taken, order 1 back.
+        QCOMPARE(g->text(2, 1), QStringLiteral("2, 3"));
+        QCOMPARE(g->text(6, 1), QStringLiteral("1"));
+        // Each amount of the day is its own total; the total leaves a 0 empty.
+        for (int c : {3, 5, 7, 8, 9, 10}) {
+            const QString day = g->text(c, 1);
+            QCOMPARE(g->text(c, 2), day == QStringLiteral("0") ? QString() : day);
+        }
+    }
+
     void ordersAccountsFilters_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
