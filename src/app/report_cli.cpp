@@ -134,6 +134,11 @@ GeneralAccountsFilter readGeneralAccounts(OptionReader& in, const QDate& today) 
     // The window opens on this month so far.
     filter.from = in.date(kFrom, QDate(today.year(), today.month(), 1));
     filter.to = in.date(kTo, today);
+    // Either may be a default: the 1st of this month with --to in the past.
+    if (filter.from.isValid() && filter.to.isValid() && filter.from > filter.to) {
+        in.refuse(QStringLiteral("--from %1 is later than --to %2: the range holds no day.")
+                      .arg(filter.from.toString(Qt::ISODate), filter.to.toString(Qt::ISODate)));
+    }
     const QString view = in.choice(kView,
                                    {{QStringLiteral("overall"), QStringLiteral("overall")},
                                     {QStringLiteral("detailed"), QStringLiteral("detailed")},
@@ -159,6 +164,12 @@ OrdersAccountsFilter readOrdersAccounts(OptionReader& in) {
     filter.paymode = in.choice(kPaymode, kPaymodeWords, filter.paymode);
     filter.orderFrom = in.number(kOrderFrom, kMaxOrderNo, 0);
     filter.orderTo = in.number(kOrderTo, kMaxOrderNo, 0);
+    if (filter.orderFrom > 0 && filter.orderTo > 0 && filter.orderFrom > filter.orderTo) {
+        in.refuse(QStringLiteral("--order-from %1 is greater than --order-to %2: the range holds "
+                                 "no order.")
+                      .arg(filter.orderFrom)
+                      .arg(filter.orderTo));
+    }
     return filter;
 }
 
@@ -271,6 +282,7 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
     } else {
         request.kind = ReportKind::AllItems;
         request.allItems.type = in.choice(kType, kTypeWords, request.allItems.type);
+        request.allItems.today = today;
     }
 
     const QString format = in.choice(kFormat,
@@ -282,7 +294,6 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
                      : format == QStringLiteral("pdf") ? ReportFormat::Pdf
                                                        : ReportFormat::Csv;
     if (in.has(kOutput)) {
-        request.allItems.today = today;
         request.outputFile = in.text(kOutput);
         if (request.outputFile.isEmpty()) in.refuse(QStringLiteral("-o needs a file name."));
     } else if (request.format != ReportFormat::Csv) {

@@ -1,5 +1,6 @@
 #include "reports/general_accounts_window.h"
 
+#include "core/dialogs.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
 #include "shell/keyboard.h"
@@ -125,6 +126,16 @@ void GeneralAccountsWindow::viewChosen() {
     }
     m_type->setEnabled(!overall);
     m_paymode->setEnabled(!overall);
+}
+
+bool GeneralAccountsWindow::canFill() {
+    const QDate from = m_from->date();
+    const QDate to = m_to->date();
+    if (!from.isValid() || !to.isValid() || from <= to) return true;
+    m_dialogs.fail(kFromAfterTo);
+    m_from->setFocus(Qt::OtherFocusReason);
+    m_from->selectAll();
+    return false;
 }
 
 void GeneralAccountsWindow::fill() {

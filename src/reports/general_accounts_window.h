@@ -26,10 +26,15 @@ class GeneralAccountsWindow : public ReportGridWindow {
     QRadioButton* optSummarised() const { return m_summarised; }
     Grid* sprAccounts() const { return grid(); }
 
+    static inline const QString kFromAfterTo =
+        QStringLiteral("From Date should not be after To Date.");
+
     // The filters on screen.
     GeneralAccountsFilter filter() const;
 
   protected:
+    // A range whose first day comes after its last is refused.
+    bool canFill() override;
     void fill() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

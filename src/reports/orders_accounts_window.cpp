@@ -1,5 +1,6 @@
 #include "reports/orders_accounts_window.h"
 
+#include "core/dialogs.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
 
@@ -108,6 +109,15 @@ OrdersAccountsFilter OrdersAccountsWindow::filter() const {
     f.orderFrom = m_from->value().value_or(0);
     f.orderTo = m_to->value().value_or(0);
     return f;
+}
+
+bool OrdersAccountsWindow::canFill() {
+    const OrdersAccountsFilter f = filter();
+    if (f.orderFrom <= 0 || f.orderTo <= 0 || f.orderFrom <= f.orderTo) return true;
+    m_dialogs.fail(kFromAfterTo);
+    m_from->setFocus(Qt::OtherFocusReason);
+    m_from->selectAll();
+    return false;
 }
 
 void OrdersAccountsWindow::fill() {

@@ -28,10 +28,16 @@ class OrdersAccountsWindow : public ReportGridWindow {
     QLabel* lblPending_Return() const { return m_legend[2]; }
     QLabel* lblReturned_All_Dress() const { return m_legend[3]; }
 
+    static inline const QString kFromAfterTo =
+        QStringLiteral("From Order No. should not be greater than To Order No.");
+
     // The filters on screen.
     OrdersAccountsFilter filter() const;
 
   protected:
+    // A range whose first order comes after its last is refused; a box at 0
+    // sets no bound.
+    bool canFill() override;
     void fill() override;
 
   private:

@@ -162,6 +162,16 @@ class TestAdminReport : public QObject {
             "YYYY-MM-DD");
         row("date the other way round", {"general-accounts", "--to", "31-03-2025"}, "YYYY-MM-DD");
         row("alerts date as a word", {"alerts", "--date", "tomorrow"}, "YYYY-MM-DD");
+        // A range that ends before it begins would give an all-zero report.
+        row("--from later than --to",
+            {"general-accounts", "--from", "2024-06-30", "--to", "2024-06-01", "--view",
+             "detailed"},
+            "--from 2024-06-30 is later than --to 2024-06-01");
+        row("--to before the 1st of this month, --from left out",
+            {"general-accounts", "--to", "2000-01-31"}, "is later than --to 2000-01-31");
+        row("--order-from greater than --order-to",
+            {"orders-accounts", "--order-from", "6", "--order-to", "2"},
+            "--order-from 6 is greater than --order-to 2");
         row("unknown view", {"general-accounts", "--view", "weekly"},
             "--view takes overall, detailed or summarised");
         row("--type with the overall view", {"general-accounts", "--type", "Dress"},

@@ -427,6 +427,59 @@ class TestReportWindows : public QObject {
         }
     }
 
+    void rangesTheWrongWayRoundAreRefused_data() {
+        QTest::addColumn<bool>("orderNumbers");
+        QTest::newRow("General Accounts: From Date after To Date") << false;
+        QTest::newRow("Orders Accounts: From Order No. above To") << true;
+    }
+    // A range that ends before it begins is refused with a message and the
+    // focus on its first field, instead of an empty or all-zero report; put
+    // right, it shows.
+    void rangesTheWrongWayRoundAreRefused() {
+        QFETCH(bool, orderNumbers);
+        ReportGridWindow* w = nullptr;
+        QWidget* first = nullptr;
+        QString message;
+        if (orderNumbers) {
+            OrdersAccountsWindow& o = orders();
+            w = &o;
+            first = o.txtOrderNo_From();
+            message = QStringLiteral("From Order No. should not be greater than To Order No.");
+            QCOMPARE(OrdersAccountsWindow::kFromAfterTo, message);
+            for (auto [box, text] :
+                 {std::pair{o.txtOrderNo_From(), "3"}, std::pair{o.txtOrderNo_To(), "2"}}) {
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, QString::fromLatin1(text));
+            }
+        } else {
+            GeneralAccountsWindow& g = general();
+            w = &g;
+            first = g.dtpFromDate();
+            message = QStringLiteral("From Date should not be after To Date.");
+            QCOMPARE(GeneralAccountsWindow::kFromAfterTo, message);
+            QTest::mouseClick(g.optDetailed(), Qt::LeftButton);
+            typeDate(g.dtpFromDate(), today());
+            typeDate(g.dtpToDate(), today().addDays(-1));
+        }
+        m_dialogs.failure(message);
+        QTest::mouseClick(w->cmdShow(), Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(), QStringList{message});
+        QCOMPARE(w->grid()->rowCount(), 0);
+        QCOMPARE(focus(w), first);
+        QVERIFY(w->cmdShow()->isEnabled());
+
+        // The range put right, the report shows.
+        if (orderNumbers) {
+            QTest::keyClick(first, Qt::Key_1);
+            QCOMPARE(m_orders->filter().orderFrom, 1);
+        } else {
+            typeDate(m_general->dtpToDate(), today());
+        }
+        QTest::mouseClick(w->cmdShow(), Qt::LeftButton);
+        QVERIFY(w->grid()->rowCount() > 0);
+    }
+
     void ordersAccountsFilters_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
