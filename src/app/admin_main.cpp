@@ -4,6 +4,7 @@
 #include "core/context.h"
 #include "core/settings.h"
 #include "core/shop_lock.h"
+#include "core/version.h"
 #include "maintenance/backup.h"
 #include "maintenance/demo_shop.h"
 #include "maintenance/general_settings.h"
@@ -854,6 +855,7 @@ int main(int argc, char** argv) {
 
     CLI::App cli{"Creates and looks after the data files of a Kestrano shop."};
     cli.require_subcommand(1);
+    cli.set_version_flag("--version", "kestrano-admin " + programVersion().toStdString());
     std::string folder;
     cli.add_option("--folder", folder,
                    "Shop folder (default: KESTRANO_HOME, the last shop created, or ~/Kestrano)");

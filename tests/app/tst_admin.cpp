@@ -793,6 +793,12 @@ class TestAdmin : public QObject {
         QVERIFY(QDir(shop() + QStringLiteral("/Backup")).isEmpty());
     }
 
+    void versionIsTheProjects() {
+        const Run run = admin({QStringLiteral("--version")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.trimmed(), QStringLiteral("kestrano-admin " KESTRANO_PROJECT_VERSION));
+    }
+
     // A lost or spoilt bill layout is written again; an edited one only when asked.
     void billTemplateWritesTheDefaultLayout() {
         QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
