@@ -204,6 +204,10 @@ class TestAdmin : public QObject {
         QVERIFY(verifyPassword(users.value(1, 1).toString(), QStringLiteral("staff pass")));
         QCOMPARE(general->scalar(QStringLiteral("SELECT YearCode FROM FinancialYear")).toString(),
                  QStringLiteral("2023-24"));
+        // A made-up shop, plainly so, with a logo.
+        const ShopDetails demo = readShopDetails(*general, 1);
+        QCOMPARE(demo.name, QStringLiteral("Demo Bridal Rentals"));
+        QVERIFY(!QImage::fromData(demo.logo, "PNG").isNull());
         QCOMPARE(general
                      ->scalar(QStringLiteral("SELECT BackupType FROM GeneralSettings WHERE "
                                              "YourProfileID = 1 AND IsAutoBackup = 1"))
