@@ -976,7 +976,8 @@ int main(int argc, char** argv) {
     std::string billFile;
     bill->add_option("--order", billOrder, "The order's number")
         ->required()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::PositiveNumber)
+        ->type_name("N");
     bill->add_option("-o,--output", billFile, "The PDF file, written whole or not at all")
         ->required()
         ->type_name("FILE.pdf");
