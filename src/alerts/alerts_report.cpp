@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "masters/photo_store.h"
 #include "reports/report_filters.h"
+#include "reports/report_heading.h"
 #include "store/database.h"
 #include "store/helpers.h"
 
@@ -56,6 +57,7 @@ QString alertDateCaption(const QString& alertType) {
 ReportTable alertsReport(Context& ctx, const AlertsFilter& filter) {
     ReportTable table;
     table.title = kAlertsCaption;
+    table.heading = reportHeading(ctx, filter);
     const auto col = [](const QString& caption, int width) {
         return ReportColumn{caption, width, ReportAlign::Left};
     };
@@ -65,6 +67,7 @@ ReportTable alertsReport(Context& ctx, const AlertsFilter& filter) {
         col(QStringLiteral("Order\r\nDate"), 1200), col(QStringLiteral("Dress ID"), 0),
         col(QStringLiteral("Dress Code"), 900),     col(QStringLiteral("Pic"), 900),
         col(QStringLiteral("Measurment"), 1200),    col(QStringLiteral("Place"), 1200)};
+    table.columns[7].pictures = true;
 
     const bool returns = isReturnAlert(filter.alertType);
     if (!returns && filter.alertType.compare(kAlertBooking, Qt::CaseInsensitive) != 0) {

@@ -4,28 +4,36 @@
 #include "core/context.h"
 #include "core/settings.h"
 #include "core/shop_lock.h"
+#include "core/version.h"
 #include "maintenance/backup.h"
 #include "maintenance/demo_shop.h"
 #include "maintenance/general_settings.h"
+#include "maintenance/shop_details.h"
 #include "maintenance/shop_generator.h"
 #include "maintenance/shop_key.h"
+#include "maintenance/shop_logo.h"
 #include "maintenance/shop_setup.h"
 #include "rental/bill.h"
+#include "rental/bill_print.h"
 #include "reports/report_export.h"
 #include "reports/report_print.h"
 #include "store/database.h"
 #include "store/passwords.h"
+#include "store/schema_updates.h"
 
 #include <CLI/CLI.hpp>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -53,7 +61,9 @@ enum ExitCode {
     SettingsError = 10,
     GenerateRefused = 11,
     BadRequest = 12,
-    WriteFailed = 13
+    WriteFailed = 13,
+    DetailsRefused = 14,
+    NoSuchOrder = 15
 };
 
 QString qs(const std::string& s) {
@@ -209,6 +219,7 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
         if (demo) {
             auto general = Database::open(generalDataFilePath(folder), dbPassword);
             addUser(*general, QStringLiteral("Staff"), staffPassword, false, 1);
+            writeShopDetails(*general, 1, demoShopDetails(), 1);
             auto yearDb = Database::open(yearDataFilePath(folder, setup.openingYear), dbPassword);
             const int items =
                 fillDemoCatalogue(*yearDb, QDir(folder).filePath(QStringLiteral("Photos")));
@@ -662,14 +673,166 @@ int runReport(const std::string& folderArg, const std::string& name,
     return Ok;
 }
 
-// "--format pdf" or "--format=pdf" anywhere on the command line.
-bool asksForPdf(int argc, char** argv) {
+// The shop's details as `shop` changes them: each option given, by its name.
+struct ShopChanges {
+    std::map<std::string, std::string> texts;  // "--name" -> the text given
+    std::optional<std::string> logo;           // the picture file; empty: no logo
+    bool any() const { return !texts.empty() || logo.has_value(); }
+};
+
+void printShopDetails(const ShopDetails& d) {
+    const auto show = [](const char* label, const QString& value) {
+        const QString pad(14 - int(std::strlen(label)), QLatin1Char(' '));
+        QStringList lines = value.split(QLatin1Char('\n'));
+        say(QString::fromLatin1(label) + pad + lines.takeFirst());
+        for (const QString& line : lines) say(QString(14, QLatin1Char(' ')) + line);
+    };
+    show("Name:", d.name);
+    show("Tagline:", d.tagline);
+    show("Address:", d.address);
+    show("Phones:", d.phones);
+    show("E-mail:", d.email);
+    show("Tax Reg. No.:", d.taxId);
+    show("Currency:", d.currency);
+    show("Terms:", d.terms);
+    QString logo = QStringLiteral("none");
+    if (!d.logo.isEmpty()) {
+        QBuffer buffer;
+        buffer.setData(d.logo);
+        const QSize size = QImageReader(&buffer).size();
+        logo = QStringLiteral("PNG, %1 x %2 pixels, %3 KB")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg((d.logo.size() + 1023) / 1024);
+    }
+    show("Logo:", logo);
+}
+
+// Prints the shop's details, or sets those given and prints them all. Like
+// generate, it works as the Admin: whoever holds the database password may
+// change the shop's data in any case.
+int runShop(const std::string& folderArg, const ShopChanges& changes) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain(folder);
+    if (password.isEmpty()) return DataError;
+    StderrReporter reporter;
+    Context ctx(folder, password, &reporter);
+    if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Shared, folder)) {
+        return refused;
+    }
+    ctx.GeneralDataFile = generalDataFilePath(folder);
+    try {
+        ctx.generalDb();
+    } catch (const DbError& e) {
+        complain(QStringLiteral("%1: %2").arg(ctx.GeneralDataFile, e.description()));
+        return DataError;
+    }
+    std::optional<ShopDetails> details = loadShopDetails(ctx);
+    if (!details) return DataError;
+    if (!changes.any()) {
+        printShopDetails(*details);
+        return Ok;
+    }
+    const std::map<std::string, QString*> fields = {
+        {"--name", &details->name},         {"--tagline", &details->tagline},
+        {"--address", &details->address},   {"--phone", &details->phones},
+        {"--email", &details->email},       {"--tax-id", &details->taxId},
+        {"--currency", &details->currency}, {"--terms", &details->terms}};
+    for (const auto& [option, text] : changes.texts) *fields.at(option) = qs(text);
+    if (changes.logo) {
+        details->logo.clear();
+        if (!changes.logo->empty()) {
+            QString error;
+            details->logo = logoFromFile(QFileInfo(qs(*changes.logo)).absoluteFilePath(), &error);
+            if (details->logo.isEmpty()) {
+                complain(error + QStringLiteral(" Nothing was changed."));
+                return DetailsRefused;
+            }
+        }
+    }
+    ctx.CurrentUserID = 1;
+    ctx.CurrentUserName = QStringLiteral("Admin");
+    ctx.CurrentUserIsAdmin = true;
+    try {
+        // A general file from before the details were kept gets their table,
+        // as the program's start would give it.
+        updateGeneralDataFile(ctx.generalDb());
+    } catch (const DbError& e) {
+        complain(e.description());
+        return DataError;
+    }
+    const SaveResult saved = saveShopDetails(ctx, *details);
+    if (saved.isRefused()) {
+        complain(saved.refusal.message + QStringLiteral(" Nothing was changed."));
+        return DetailsRefused;
+    }
+    if (!saved) return DataError;
+    say(QStringLiteral("The shop's details are changed:"));
+    printShopDetails(*details);
+    return Ok;
+}
+
+// Writes an order's bill as PDF, drawn as the Report window's Save as PDF
+// draws it.
+int runBill(const std::string& folderArg, qint64 order, const std::string& fileArg) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain(folder);
+    if (password.isEmpty()) return DataError;
+    StderrReporter reporter;
+    Context ctx(folder, password, &reporter);
+    if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Shared, folder)) {
+        return refused;
+    }
+    if (!Set_Basic_Values(ctx)) {
+        complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
+        return DataError;
+    }
+    try {
+        ctx.yearDb();
+    } catch (const DbError& e) {
+        complain(QStringLiteral("%1: %2").arg(ctx.YearDataFile, e.description()));
+        return DataError;
+    }
+    const BillResult bill = renderBill(ctx, order);
+    if (!bill.ok()) {
+        complain(bill.message->text);
+        return bill.noSuchOrder ? NoSuchOrder : DataError;
+    }
+    const QByteArray pdf = billPdf(bill.html, billTitle(bill.orderNumber));
+    const QString target = QFileInfo(qs(fileArg)).absoluteFilePath();
+    QString error;
+    const bool written =
+        !pdf.isEmpty() &&
+        replaceWholeFile(
+            target, [&pdf](QIODevice& out, QString*) { return out.write(pdf) == pdf.size(); },
+            &error);
+    if (!written) {
+        complain(QStringLiteral("the bill was not written: %1")
+                     .arg(error.isEmpty() ? QStringLiteral("it could not be drawn.") : error));
+        return WriteFailed;
+    }
+    say(QStringLiteral("The bill of order %1 is in %2").arg(bill.orderNumber).arg(target));
+    return Ok;
+}
+
+// Whether the command draws text (a bill, or a report as PDF), which needs
+// fonts and so a GUI application: "bill" as the command, or "--format pdf"
+// or "--format=pdf" anywhere on the command line.
+bool drawsText(int argc, char** argv) {
+    bool commandSeen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--format=pdf" ||
             (arg == "--format" && i + 1 < argc &&
              QString::fromLocal8Bit(argv[i + 1]).trimmed().toLower() == QStringLiteral("pdf"))) {
             return true;
+        }
+        if (commandSeen || arg.empty()) continue;
+        if (arg == "--folder") {
+            ++i;  // its value
+        } else if (arg[0] != '-') {
+            commandSeen = true;
+            if (arg == "bill") return true;
         }
     }
     return false;
@@ -678,11 +841,11 @@ bool asksForPdf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A PDF report draws text, which needs fonts and so a GUI application (on
-    // the offscreen platform: there is no window). Every other command keeps
-    // the plain one, which needs nothing of the desktop.
+    // A bill or a PDF report draws text, which needs fonts and so a GUI
+    // application (on the offscreen platform: there is no window). Every
+    // other command keeps the plain one, which needs nothing of the desktop.
     std::unique_ptr<QCoreApplication> app;
-    if (asksForPdf(argc, argv)) {
+    if (drawsText(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
@@ -692,6 +855,7 @@ int main(int argc, char** argv) {
 
     CLI::App cli{"Creates and looks after the data files of a Kestrano shop."};
     cli.require_subcommand(1);
+    cli.set_version_flag("--version", "kestrano-admin " + programVersion().toStdString());
     std::string folder;
     cli.add_option("--folder", folder,
                    "Shop folder (default: KESTRANO_HOME, the last shop created, or ~/Kestrano)");
@@ -779,6 +943,49 @@ int main(int argc, char** argv) {
     bool replaceTemplate = false;
     billTemplate->add_flag("--replace", replaceTemplate, "Replace the shop's own layout");
 
+    auto* shop = cli.add_subcommand(
+        "shop", "Print the shop's details as bills and reports show them, or set those given");
+    ShopChanges shopChanges;
+    std::vector<std::pair<std::string, CLI::Option*>> shopOptions;
+    for (const auto& [flag, help] : std::vector<std::pair<std::string, std::string>>{
+             {"--name", "The shop's name"},
+             {"--tagline", "The line under the name"},
+             {"--address", "The address; its lines separated by line breaks"},
+             {"--phone", "The phone numbers"},
+             {"--email", "The e-mail address"},
+             {"--tax-id", "The tax registration number"},
+             {"--currency", "The currency symbol written before amounts (a new shop has \u20B9)"},
+             {"--terms", "The bill's terms; paragraphs separated by line breaks"}}) {
+        shopOptions.emplace_back(
+            flag, shop->add_option(flag, shopChanges.texts[flag], help)->type_name("TEXT"));
+    }
+    std::string logoFile;
+    auto* logoOption = shop->add_option(
+        "--logo", logoFile,
+        "A picture file (PNG, JPEG, ...) to print as the logo, kept in the data file; an empty "
+        "FILE removes the logo");
+    logoOption->type_name("FILE");
+    shop->footer(
+        "Without options it prints the details. An option given empty empties that detail "
+        "(the name and the currency symbol cannot be empty). Exit code 14: a detail was "
+        "refused, and nothing was changed.");
+
+    auto* bill = cli.add_subcommand(
+        "bill", "Write an order's bill as PDF, as the program's Report window saves it");
+    qint64 billOrder = 0;
+    std::string billFile;
+    bill->add_option("--order", billOrder, "The order's number")
+        ->required()
+        ->check(CLI::PositiveNumber)
+        ->type_name("N");
+    bill->add_option("-o,--output", billFile, "The PDF file, written whole or not at all")
+        ->required()
+        ->type_name("FILE.pdf");
+    bill->footer(
+        "Exit codes: 15 there is no such order in the current year; 5 the bill template "
+        "is missing or has a mistake, or a data file could not be read; 13 the file "
+        "could not be written.");
+
     auto* report =
         cli.add_subcommand("report", "Write a report's table as its window shows it, as CSV");
     std::string reportName;
@@ -815,6 +1022,14 @@ int main(int argc, char** argv) {
     if (*prefill) return runLoginPrefill(prefillUser, machines, clearPrefill);
     if (*generate) return runGenerate(folder, generateOptions);
     if (*billTemplate) return runBillTemplate(folder, replaceTemplate);
+    if (*shop) {
+        for (const auto& [flag, option] : shopOptions) {
+            if (option->count() == 0) shopChanges.texts.erase(flag);
+        }
+        if (logoOption->count() > 0) shopChanges.logo = logoFile;
+        return runShop(folder, shopChanges);
+    }
+    if (*bill) return runBill(folder, billOrder, billFile);
     if (*report) {
         QMap<QString, QString> given;
         for (const auto& [name, option] : reportFlags)

@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/settings.h"
 #include "core/single_instance.h"
+#include "core/version.h"
 #include "maintenance/shop_key.h"
 #include "shell/icons.h"
 #include "shell/main_window.h"
@@ -16,6 +17,7 @@ using namespace kestrano;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrano"));
+    QApplication::setApplicationVersion(programVersion());
     QApplication::setWindowIcon(programIcon());
     QtDialogs dialogs;
 

@@ -2,6 +2,7 @@
 
 #include "store/database.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -151,6 +152,39 @@ int fillDemoCatalogue(Database& year, const QString& photosFolder) {
     }
     tx.commit();
     return count;
+}
+
+ShopDetails demoShopDetails() {
+    ShopDetails d = defaultShopDetails();
+    d.name = QStringLiteral("Demo Bridal Rentals");
+    d.tagline = QStringLiteral("Dresses & Jewellery for Every Occasion");
+    d.address = QStringLiteral("12 Sample Street, Demo Nagar\nDemo Town 560001");
+    d.phones = QStringLiteral("98765 43210, 080 1234 5678");
+    d.email = QStringLiteral("hello@demo-bridal.example");
+    d.taxId = QStringLiteral("29ABCDE1234F1Z5");
+
+    QImage logo(240, 240, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(212, 160, 23), 10));
+    p.setBrush(QColor(109, 31, 75));
+    p.drawEllipse(QPointF(120, 120), 110, 110);
+    // A ring with its stone; no lettering, which would need the desktop's fonts.
+    p.setPen(QPen(QColor(240, 200, 90), 12));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(120, 140), 50, 50);
+    QRadialGradient stone(QPointF(120, 78), 26);
+    stone.setColorAt(0, QColor(255, 255, 255));
+    stone.setColorAt(1, QColor(170, 210, 240));
+    p.setPen(QPen(QColor(240, 200, 90), 4));
+    p.setBrush(stone);
+    p.drawEllipse(QPointF(120, 78), 24, 24);
+    p.end();
+    QBuffer png(&d.logo);
+    png.open(QIODevice::WriteOnly);
+    logo.save(&png, "PNG");
+    return d;
 }
 
 bool writeDemoBackground(const QString& path) {

@@ -1,6 +1,7 @@
 #include "maintenance/general_settings.h"
 
 #include "core/context.h"
+#include "maintenance/shop_details.h"
 #include "store/helpers.h"
 
 namespace kestrano {
@@ -49,6 +50,20 @@ bool Update_General_Settings(Context& ctx) {
     } catch (const DbError& e) {
         ctx.ErrorReport(kModule, QStringLiteral("Update_General_Settings"), e);
         return false;
+    }
+}
+
+SaveResult Save_General_Settings(Context& ctx, ShopDetails& details) {
+    try {
+        Transaction tx(ctx.generalDb());
+        const SaveResult shop = saveShopDetails(ctx, details);
+        if (!shop) return shop;
+        if (!Update_General_Settings(ctx)) return SaveResult::failed();
+        tx.commit();
+        return SaveResult::saved();
+    } catch (const DbError& e) {
+        ctx.ErrorReport(kModule, QStringLiteral("Save_General_Settings"), e);
+        return SaveResult::failed();
     }
 }
 

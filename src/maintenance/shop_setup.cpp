@@ -1,6 +1,7 @@
 #include "maintenance/shop_setup.h"
 
 #include "core/shop_lock.h"
+#include "maintenance/shop_details.h"
 #include "maintenance/shop_key.h"
 #include "rental/bill.h"
 #include "store/database.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace kestrano {
 
@@ -48,6 +51,7 @@ void createGeneralDataFile(const ShopSetup& setup) {
         QStringLiteral("INSERT INTO GeneralSettings (YourProfileID, IsAutoBackup, BackupType) "
                        "VALUES (1, 1, 'Date')"));
     addUser(*db, QStringLiteral("Admin"), setup.adminPassword, true, 0);
+    writeShopDetails(*db, 1, defaultShopDetails(), 0);
     tx.commit();
 }
 
@@ -158,11 +162,16 @@ ShopCheck checkShop(const QString& folder, const QString& password) {
         if (missing.isEmpty()) {
             result.lines << label + QStringLiteral(": every table and column is present");
         } else {
-            // Missing year columns, and the table of numbers given, are added at
-            // the next start; any other missing table is not.
-            QStringList absent = missing.filter(QStringLiteral("(table)"));
-            absent.removeAll(QStringLiteral("IdSequence (table)"));
-            const bool tablesMissing = !absent.isEmpty() || &tables == &generalTables();
+            // Missing year columns, the year's table of numbers given and the
+            // general file's shop details are added at the next start; any
+            // other missing table or general column is not.
+            const bool isGeneral = &tables == &generalTables();
+            const bool tablesMissing =
+                std::any_of(missing.cbegin(), missing.cend(), [isGeneral](const QString& m) {
+                    if (isGeneral) return m != QStringLiteral("ShopDetails (table)");
+                    return m.endsWith(QStringLiteral("(table)")) &&
+                           m != QStringLiteral("IdSequence (table)");
+                });
             const QString line =
                 label + QStringLiteral(": missing ") + missing.join(QStringLiteral(", "));
             if (tablesMissing) {

@@ -1,6 +1,8 @@
 #include "rental/bill.h"
 
 #include "core/context.h"
+#include "core/money.h"
+#include "maintenance/shop_details.h"
 #include "rental/order_service.h"
 #include "store/database.h"
 
@@ -37,8 +39,43 @@ void setText(mustache::data& data, const char* name, const QString& value) {
     if (!value.isEmpty()) data.set(name, utf8(value));
 }
 
-void setAmount(mustache::data& data, const char* name, qint64 amount) {
+// An amount under two names: the plain figure ("123456") that templates
+// written before the shop's details were kept use, and "<name>_amount", as
+// the bill shows it ("₹1,23,456").
+void setAmount(mustache::data& data, const std::string& name, qint64 amount,
+               const QString& currency) {
     data.set(name, utf8(QString::number(amount)));
+    data.set(name + "_amount", utf8(moneyText(amount, currency)));
+}
+
+// A text of several lines as a list, for {{#name}}{{.}}{{/name}}; left out
+// when it has none.
+void setLines(mustache::data& data, const char* name, const QString& text) {
+    mustache::data lines{mustache::data::type::list};
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty()) lines.push_back(utf8(trimmed));
+    }
+    if (!lines.is_empty_list()) data.set(name, lines);
+}
+
+void setShop(mustache::data& data, const ShopDetails& shop) {
+    setText(data, "shop_name", shop.name);
+    setText(data, "shop_tagline", shop.tagline);
+    setText(data, "shop_address", shop.address);
+    setLines(data, "shop_address_lines", shop.address);
+    setText(data, "shop_phones", shop.phones);
+    setText(data, "shop_email", shop.email);
+    setText(data, "shop_tax_id", shop.taxId);
+    setText(data, "shop_terms", shop.terms);
+    setLines(data, "shop_terms_lines", shop.terms);
+    setText(data, "currency", shop.currency);
+    // The picture travels inside the bill, so that the bill needs no file.
+    if (!shop.logo.isEmpty()) {
+        setText(
+            data, "shop_logo",
+            QStringLiteral("data:image/png;base64,") + QString::fromLatin1(shop.logo.toBase64()));
+    }
 }
 
 struct ItemName {
@@ -67,9 +104,11 @@ class ReportCatcher : public ErrorReporter {
     QStringList m_texts;
 };
 
-mustache::data billData(const Context& ctx, const OrderEntry& order,
+mustache::data billData(const Context& ctx, const ShopDetails& shop, const OrderEntry& order,
                         const QHash<qint64, ItemName>& names) {
+    const QString& currency = shop.currency;
     mustache::data data;
+    setShop(data, shop);
     data.set("program", utf8(kAppTitle));
     data.set("printed_on", utf8(dateText(QDate::currentDate())));
     setText(data, "year", ctx.YearLabel);
@@ -106,10 +145,10 @@ mustache::data billData(const Context& ctx, const OrderEntry& order,
         setText(d, "type", item.type);
         setText(d, "booking_date", dateText(row.bookingDate));
         setText(d, "return_date", dateText(row.returnDate));
-        setAmount(d, "rent", row.rent);
-        setAmount(d, "discount", row.discount);
-        setAmount(d, "received", row.received);
-        setAmount(d, "balance", row.balance());
+        setAmount(d, "rent", row.rent, currency);
+        setAmount(d, "discount", row.discount, currency);
+        setAmount(d, "received", row.received, currency);
+        setAmount(d, "balance", row.balance(), currency);
         setText(d, "measurement", row.measurement);
         d.set("cancelled", row.cancelled);
         d.set("handed_over", row.handedOver());
@@ -123,10 +162,10 @@ mustache::data billData(const Context& ctx, const OrderEntry& order,
     data.set("item_count", utf8(QString::number(line)));
 
     const OrderTotals totals = RecomputeTotals(order.rows);
-    setAmount(data, "total_rent", totals.rent);
-    setAmount(data, "total_discount", totals.discount);
-    setAmount(data, "total_received", totals.received);
-    setAmount(data, "total_balance", totals.balance);
+    setAmount(data, "total_rent", totals.rent, currency);
+    setAmount(data, "total_discount", totals.discount, currency);
+    setAmount(data, "total_received", totals.received, currency);
+    setAmount(data, "total_balance", totals.balance, currency);
     return data;
 }
 
@@ -190,9 +229,13 @@ BillResult renderBill(Context& ctx, qint64 orderId) {
     ReportCatcher catcher(ctx);
     const std::optional<OrderEntry> order = OrderService(ctx).FillFields(orderId);
     if (catcher.caught()) return failed(catcher.text());
+    const std::optional<ShopDetails> shop = loadShopDetails(ctx);
+    if (catcher.caught()) return failed(catcher.text());
     if (!order) {
-        return failed(QStringLiteral("Order ") + QString::number(orderId) +
-                      QStringLiteral(" is not there: it may have been deleted."));
+        BillResult none = failed(QStringLiteral("Order ") + QString::number(orderId) +
+                                 QStringLiteral(" is not there: it may have been deleted."));
+        none.noSuchOrder = true;
+        return none;
     }
 
     QHash<qint64, ItemName> names;
@@ -209,7 +252,7 @@ BillResult renderBill(Context& ctx, qint64 orderId) {
                                       e.description(), e.number(), sql));
     }
 
-    const std::string html = tmpl.render(billData(ctx, *order, names));
+    const std::string html = tmpl.render(billData(ctx, *shop, *order, names));
     if (!tmpl.is_valid()) return brokenTemplate();
     BillResult result;
     result.html = QString::fromStdString(html);

@@ -13,7 +13,9 @@ struct Context;
 
 // The bill template inside the shop folder. The shop edits it as an HTML file
 // with mustache tags ({{customer}}, {{#items}}...{{/items}}); values are
-// HTML-escaped by {{ }}.
+// HTML-escaped by {{ }}. The shop's details come from the general data file
+// ({{shop_name}}, ...); each amount also comes as it is printed, with the
+// currency symbol and Indian digit grouping ({{total_rent_amount}}).
 inline const QString kBillTemplateName = QStringLiteral("Reports/Register_Bill.html");
 QString billTemplatePath(const QString& shopFolder);
 
@@ -28,6 +30,7 @@ struct BillResult {
     QString html;
     qint64 orderNumber = 0;
     std::optional<Notice> message;
+    bool noSuchOrder = false;  // the message says the order is not there
 
     bool ok() const { return !message.has_value(); }
 };

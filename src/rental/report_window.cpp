@@ -3,63 +3,24 @@
 #include "core/context.h"
 #include "core/dialogs.h"
 #include "rental/bill.h"
+#include "rental/bill_print.h"
 #include "shell/main_window.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kestrano {
-
-QPageLayout billPageLayout() {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12),
-                       QPageLayout::Millimeter);
-}
-
-void paintBill(const QString& html, QPagedPaintDevice& device) {
-    QTextDocument doc;
-    // Laid out at the device's own resolution and on its page: the document
-    // counts as paginated, so no page number is added.
-    doc.documentLayout()->setPaintDevice(&device);
-    doc.setDocumentMargin(0);
-    doc.setHtml(html);
-    // Paper narrower than the A4 text width (A5) gets the A4 layout scaled
-    // down, so that the item columns keep their room.
-    const QSizeF page(device.width(), device.height());
-    const qreal a4Width =
-        billPageLayout().paintRect(QPageLayout::Inch).width() * device.logicalDpiX();
-    const qreal scale = page.width() < a4Width ? a4Width / page.width() : 1.0;
-    doc.setPageSize(page * scale);
-    doc.print(&device);
-}
-
-QByteArray billPdf(const QString& html, const QString& title) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(billPageLayout());
-        writer.setTitle(title);
-        writer.setCreator(kAppTitle);
-        paintBill(html, writer);
-    }
-    return bytes;
-}
 
 ReportWindow::ReportWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     : ChildWindow(ctx, dialogs, QStringLiteral("frmReport"), parent),
@@ -138,7 +99,7 @@ void ReportWindow::showBill(const QString& html, qint64 orderNumber) {
     m_html = html;
     m_orderNumber = orderNumber;
     m_title->setText(QStringLiteral("Bill No. ") + QString::number(orderNumber));
-    m_printer->setDocName(QStringLiteral("Bill ") + QString::number(orderNumber));
+    m_printer->setDocName(billTitle(orderNumber));
     m_preview->updatePreview();
 }
 
@@ -158,8 +119,7 @@ void ReportWindow::print() {
 }
 
 bool ReportWindow::savePdf(const QString& path) {
-    const QByteArray pdf =
-        billPdf(m_html, QStringLiteral("Bill ") + QString::number(m_orderNumber));
+    const QByteArray pdf = billPdf(m_html, billTitle(m_orderNumber));
     const QString shown = QDir::toNativeSeparators(path);
     if (pdf.isEmpty()) {
         m_dialogs.fail(QStringLiteral("The bill could not be drawn as PDF."));

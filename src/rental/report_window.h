@@ -8,8 +8,6 @@
 #include <memory>
 
 class QLabel;
-class QPagedPaintDevice;
-class QPageLayout;
 class QPrintPreviewWidget;
 class QPrinter;
 class QPushButton;
@@ -17,16 +15,6 @@ class QPushButton;
 namespace kestrano {
 
 class MainWindow;
-
-// The page a bill is laid out on until the operator picks another when printing.
-QPageLayout billPageLayout();
-
-// Lays the bill out on a page device, the same way for the preview, a printer
-// and a PDF file.
-void paintBill(const QString& html, QPagedPaintDevice& device);
-
-// The bill as PDF bytes; empty when nothing could be drawn.
-QByteArray billPdf(const QString& html, const QString& title);
 
 // The "Report" window: the bill in a print preview, to print or to keep as PDF.
 class ReportWindow : public ChildWindow {

@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "masters/photo_store.h"
 #include "reports/report_filters.h"
+#include "reports/report_heading.h"
 #include "store/database.h"
 
 #include <QHash>
@@ -96,6 +97,7 @@ void setColumns(ReportTable& table) {
 ReportTable allItemsRows(Context& ctx, const AllItemsFilter& filter) {
     ReportTable table;
     setColumns(table);
+    table.heading = reportHeading(ctx, filter);
     try {
         // Every item of the file is listed; the photo flag counts only for the
         // current profile's items.

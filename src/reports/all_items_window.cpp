@@ -143,6 +143,7 @@ void AllItemsWindow::fill() {
         }
     }
     m_written.title = table.title;
+    m_written.heading = table.heading;
     m_written.columns = table.columns;
     m_written.rows = table.rows.mid(0, written);
     if (written > 0) {

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "reports/report_filters.h"
+#include "reports/report_heading.h"
 #include "store/database.h"
 
 #include <map>
@@ -267,6 +268,7 @@ void fillOverallSummary(Context& ctx, ReportTable& table, const GeneralAccountsF
 ReportTable generalAccounts(Context& ctx, const GeneralAccountsFilter& filter) {
     ReportTable table;
     table.title = kGeneralAccountsCaption;
+    table.heading = reportHeading(ctx, filter);
     const auto col = [](const QString& caption, ReportAlign align) {
         return ReportColumn{caption, 1200, align};
     };

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "masters/photo_store.h"
+#include "reports/report_heading.h"
 #include "store/database.h"
 
 #include <QFileInfo>
@@ -35,8 +36,14 @@ ReportColumn column(const char* caption, int width, ReportAlign align) {
 
 void fillDetails(Context& ctx, ItemHistory& out) {
     const RecordSet item = ctx.yearDb().query(
-        QStringLiteral("SELECT IsPhoto_1 FROM Master WHERE %1 AND ID = ?").arg(kItemTypes),
+        QStringLiteral("SELECT IsPhoto_1, Type, Code, Name FROM Master WHERE %1 AND ID = ?")
+            .arg(kItemTypes),
         {out.itemId});
+    if (!item.isEmpty()) {
+        out.heading =
+            itemHistoryHeading(ctx, item.value(0, 1).toString(), item.value(0, 2).toLongLong(),
+                               item.value(0, 3).toString());
+    }
     if (!item.isEmpty() && item.value(0, 0).toLongLong() != 0) {
         // A flagged photo whose file is missing is simply not shown.
         const QString file = itemPhotoPath(ctx, out.itemId, 1);
@@ -181,6 +188,7 @@ ItemHistory itemHistory(Context& ctx, qint64 code) {
 QVector<ReportTable> itemHistoryBlocks(const ItemHistory& item) {
     ReportTable figures;
     figures.title = QStringLiteral("ITEM");
+    figures.heading = item.heading;
     figures.columns = {ReportColumn{QStringLiteral("Order Count"), 1200, ReportAlign::Right},
                        ReportColumn{QStringLiteral("Earnings"), 1200, ReportAlign::Right}};
     ReportRow row;

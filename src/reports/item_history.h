@@ -19,6 +19,7 @@ struct ItemHistory {
     qint64 earnings = 0;
     ReportTable history;
     ReportTable bookings;
+    ReportHeading heading;  // what the item's printout says above its tables
     bool complete = true;  // false after a failure, already reported
 
     // The two boxes' texts: the figure, or nothing when it is 0.
@@ -32,7 +33,7 @@ qint64 Get_Dress_Order_Count(Context& ctx, qint64 itemId);
 ItemHistory itemHistory(Context& ctx, qint64 code);
 
 // The item as files show it: "ITEM" (the order count and earnings as their
-// boxes show them), "HISTORY" and "BOOKING".
+// boxes show them, and the item's heading), "HISTORY" and "BOOKING".
 QVector<ReportTable> itemHistoryBlocks(const ItemHistory& item);
 
 }  // namespace kestrano

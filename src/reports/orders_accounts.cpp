@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "reports/report_filters.h"
+#include "reports/report_heading.h"
 #include "store/database.h"
 
 #include <map>
@@ -117,6 +118,7 @@ QString orderStatusText(qint64 ordered, qint64 booked, qint64 returned, qint64 c
 ReportTable ordersAccounts(Context& ctx, const OrdersAccountsFilter& filter) {
     ReportTable table;
     table.title = kOrdersAccountsCaption;
+    table.heading = reportHeading(ctx, filter);
     const auto money = [](const QString& caption) {
         return ReportColumn{caption, 1200, ReportAlign::Right};
     };

@@ -12,6 +12,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 namespace kestrano {
 
@@ -20,15 +21,37 @@ namespace {
 constexpr double kMarginMm = 10;
 constexpr double kFontPoints = 8;
 constexpr double kTitlePoints = 11;
+constexpr double kShopPoints = 14;
 // Pictures are read no larger than this, in pixels: they are drawn a few
 // millimetres wide.
 constexpr int kPictureSide = 160;
 const QColor kHeaderGround{224, 224, 224};
 const QColor kLine{176, 176, 176};
+const QString kDetailSeparator = QStringLiteral("   \u00B7   ");  // a middle dot between blanks
+
+bool columnHasPicture(const ReportTable& table, int col) {
+    for (int r = 0; r < table.rows.size(); ++r) {
+        const ReportCell& cell = table.cell(r, col);
+        if (cell.kind == ReportCellKind::Picture && !cell.picture.isEmpty()) return true;
+    }
+    return false;
+}
+
+// The columns that go on paper: not hidden, and not a column of pictures
+// without one.
+QVector<int> paperColumns(const ReportTable& table) {
+    QVector<int> cols;
+    for (int c = 0; c < table.columns.size(); ++c) {
+        const ReportColumn& column = table.columns[c];
+        if (column.hidden() || (column.pictures && !columnHasPicture(table, c))) continue;
+        cols << c;
+    }
+    return cols;
+}
 
 int shownTwips(const ReportTable& table) {
     int twips = 0;
-    for (const ReportColumn& c : table.columns) twips += qMax(0, c.widthTwips);
+    for (int c : paperColumns(table)) twips += table.columns[c].widthTwips;
     return twips;
 }
 
@@ -37,14 +60,38 @@ QStringList captionLines(const ReportColumn& column) {
 }
 
 bool hasPictures(const ReportTable& table) {
-    for (int c = 0; c < table.columns.size(); ++c) {
-        if (table.columns[c].hidden()) continue;
-        for (int r = 0; r < table.rows.size(); ++r) {
-            const ReportCell& cell = table.cell(r, c);
-            if (cell.kind == ReportCellKind::Picture && !cell.picture.isEmpty()) return true;
-        }
+    for (int c : paperColumns(table)) {
+        if (columnHasPicture(table, c)) return true;
     }
     return false;
+}
+
+// The heading the document's title block shows: the first block's that has one.
+const ReportHeading* documentHeading(const QVector<ReportTable>& blocks) {
+    for (const ReportTable& t : blocks) {
+        if (!t.heading.isEmpty()) return &t.heading;
+    }
+    return nullptr;
+}
+
+// The text in lines no wider than the width: broken at blanks, and inside a
+// word only when the word alone is wider. Line breaks in the text are kept.
+QStringList wrappedLines(const QFont& font, QPaintDevice* device, const QString& text,
+                         double width) {
+    QStringList lines;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font, device);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return lines;
 }
 
 // Fonts and heights in the device's units.
@@ -52,10 +99,12 @@ struct Metrics {
     QFont font;
     QFont bold;
     QFont title;
+    QFont shop;
     double line = 0;  // one text line
     double row = 0;   // a text row
     double pictureRow = 0;
     double titleHeight = 0;
+    double shopHeight = 0;
     double footer = 0;
     double blockGap = 0;
     double pad = 0;  // inside a cell, left and right
@@ -67,14 +116,40 @@ struct Metrics {
         title = font;
         title.setPointSizeF(kTitlePoints);
         title.setBold(true);
+        shop = title;
+        shop.setPointSizeF(kShopPoints);
         const QFontMetricsF fm(font, &device);
         line = fm.height();
         row = line * 1.4;
         pictureRow = row * 2.5;
         titleHeight = QFontMetricsF(title, &device).height() * 1.5;
+        shopHeight = QFontMetricsF(shop, &device).height() * 1.2;
         footer = line * 2;
         blockGap = line * 2;
         pad = fm.horizontalAdvance(QLatin1Char('0')) * 0.5;
+    }
+
+    // A row of so many text lines.
+    double rowFor(int lines) const { return line * lines + (row - line); }
+};
+
+// The title block: the shop's name, the report's name, its details (wrapped
+// to the page), and when it was printed.
+struct TitleBlock {
+    const ReportHeading* heading = nullptr;
+    QStringList details;  // the details' lines as wrapped
+    double height = 0;
+
+    TitleBlock(const QVector<ReportTable>& blocks, const Metrics& m, QPaintDevice& device,
+               double width)
+        : heading(documentHeading(blocks)) {
+        if (!heading) return;
+        if (!heading->details.isEmpty()) {
+            details = wrappedLines(m.font, &device, heading->details.join(kDetailSeparator), width);
+        }
+        // The shop, the report, the details, the time printed, and a gap.
+        height = (heading->shop.isEmpty() ? 0 : m.shopHeight) + m.titleHeight +
+                 m.line * (details.size() + 1) + m.blockGap;
     }
 };
 
@@ -89,31 +164,77 @@ struct Segment {
 using Page = QVector<Segment>;
 
 struct BlockShape {
+    QVector<int> cols;  // the columns on paper
+    QVector<double> lefts;
+    QVector<double> widths;
+    double right = 0;  // the right edge of the last column
     int headerLines = 1;
     double header = 0;
-    double row = 0;
+    QVector<double> rows;  // each row's height
 };
 
-BlockShape shapeOf(const ReportTable& table, const Metrics& m) {
+// The room a text cell has for its text.
+double textRoom(const BlockShape& s, int i, const Metrics& m) {
+    return s.widths[i] - 2 * m.pad;
+}
+
+BlockShape shapeOf(const ReportTable& table, const Metrics& m, QPaintDevice& device, double width,
+                   double maxRow) {
     BlockShape s;
-    for (const ReportColumn& c : table.columns) {
-        if (!c.hidden()) s.headerLines = qMax(s.headerLines, int(captionLines(c).size()));
+    s.cols = paperColumns(table);
+    // The shown columns' left edges and widths, scaled to the page width.
+    const double scale = width / qMax(1, shownTwips(table));
+    for (int c : s.cols) {
+        s.lefts << s.right;
+        s.widths << table.columns[c].widthTwips * scale;
+        s.right += s.widths.last();
+        s.headerLines = qMax(s.headerLines, int(captionLines(table.columns[c]).size()));
     }
     s.header = m.line * s.headerLines + m.line * 0.5;
-    s.row = hasPictures(table) ? m.pictureRow : m.row;
+    const double base = hasPictures(table) ? m.pictureRow : m.row;
+    const QFontMetricsF fm(m.font, &device);
+    const QFontMetricsF boldFm(m.bold, &device);
+    s.rows.reserve(table.rows.size());
+    for (int r = 0; r < table.rows.size(); ++r) {
+        const bool total = table.rows[r].kind == ReportRow::Kind::Total;
+        int lines = 1;
+        for (int i = 0; i < s.cols.size(); ++i) {
+            const ReportCell& cell = table.cell(r, s.cols[i]);
+            if (cell.kind != ReportCellKind::Text || cell.text.isEmpty()) continue;
+            const double room = textRoom(s, i, m);
+            const QFontMetricsF& f = total ? boldFm : fm;
+            if (!cell.text.contains(QLatin1Char('\n')) && f.horizontalAdvance(cell.text) <= room)
+                continue;
+            lines =
+                qMax(lines,
+                     int(wrappedLines(total ? m.bold : m.font, &device, cell.text, qMax(1.0, room))
+                             .size()));
+        }
+        s.rows << qMin(maxRow, qMax(base, m.rowFor(lines)));
+    }
     return s;
 }
 
+QVector<BlockShape> shapesOf(const QVector<ReportTable>& blocks, const Metrics& m,
+                             QPaintDevice& device, double width, double pageHeight) {
+    QVector<BlockShape> shapes;
+    shapes.reserve(blocks.size());
+    // A row never needs more than a page of its own: what does not fit is cut.
+    const double maxRow = qMax(m.row, pageHeight - m.footer - m.titleHeight - m.line * 4);
+    for (const ReportTable& t : blocks) shapes << shapeOf(t, m, device, width, maxRow);
+    return shapes;
+}
+
 QVector<Page> layOut(const QVector<ReportTable>& blocks, const QVector<BlockShape>& shapes,
-                     const Metrics& m, double pageHeight) {
+                     const Metrics& m, double pageHeight, double titleBlock) {
     QVector<Page> pages(1);
     const double bottom = pageHeight - m.footer;
-    double y = 0;
+    double y = titleBlock;
     for (int b = 0; b < blocks.size(); ++b) {
         const BlockShape& s = shapes[b];
         const int rows = int(blocks[b].rows.size());
-        const double start = m.titleHeight + s.header + (rows > 0 ? s.row : 0);
-        if (y > 0 && y + start > bottom) {
+        const double start = m.titleHeight + s.header + (rows > 0 ? s.rows.first() : 0);
+        if (y > titleBlock && y + start > bottom) {
             pages.append(Page());
             y = 0;
         }
@@ -125,10 +246,12 @@ QVector<Page> layOut(const QVector<ReportTable>& blocks, const QVector<BlockShap
             seg.continued = r > 0;
             seg.top = y;
             y += m.titleHeight + s.header;
-            const int room = qMax(1, int((bottom - y) / s.row));
-            seg.rowCount = qMin(room, rows - r);
-            y += seg.rowCount * s.row;
-            r += seg.rowCount;
+            // At least one row on each page, so that a long list always ends.
+            while (r < rows && (r == seg.firstRow || y + s.rows[r] <= bottom)) {
+                y += s.rows[r];
+                ++r;
+            }
+            seg.rowCount = r - seg.firstRow;
             pages.last().append(seg);
             if (r >= rows) break;
             pages.append(Page());
@@ -159,6 +282,31 @@ void drawFitted(QPainter& p, const QFontMetricsF& fm, const QString& text, doubl
         w = fm.horizontalAdvance(shown);
     }
     p.drawText(textOrigin(fm, left, width, top, height, align, w), shown);
+}
+
+// Draws a text cell: on one line when it fits, else wrapped onto as many
+// lines as the row holds, the block of lines in the middle of the row.
+void drawWrapped(QPainter& p, const QFont& font, const QFontMetricsF& fm, const QString& text,
+                 double left, double width, double top, double height, ReportAlign align,
+                 double line) {
+    if (text.isEmpty() || width <= 0) return;
+    if (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= width) {
+        drawFitted(p, fm, text, left, width, top, height, align);
+        return;
+    }
+    QStringList lines = wrappedLines(font, p.device(), text, width);
+    const int room = qMax(1, int(height / line));
+    if (lines.size() > room) {
+        // Cut at the foot of a row that would be taller than a page.
+        lines = lines.mid(0, room);
+        lines.last() =
+            fm.elidedText(lines.last() + QStringLiteral(" \u2026"), Qt::ElideRight, width);
+    }
+    double y = top + (height - line * lines.size()) / 2;
+    for (const QString& l : lines) {
+        drawFitted(p, fm, l, left, width, y, line, align);
+        y += line;
+    }
 }
 
 // Pictures read once per document, small, up to kMaxPrintedPictures files.
@@ -198,27 +346,51 @@ class Painter {
         m_p.setFont(m_m.font);
         m_p.setPen(Qt::black);
         const QFontMetricsF fm(m_m.font, m_p.device());
+        const double top = height - m_m.line * 1.2;
         const QString text = QStringLiteral("Page %1 of %2").arg(number).arg(count);
-        drawFitted(m_p, fm, text, 0, m_width, height - m_m.line * 1.2, m_m.line * 1.2,
-                   ReportAlign::Right);
+        const double pageWidth = fm.horizontalAdvance(text);
+        drawFitted(m_p, fm, text, 0, m_width, top, m_m.line * 1.2, ReportAlign::Right);
+        // Which shop's which report, on every page.
+        if (const ReportHeading* h = documentHeading(m_blocks)) {
+            QStringList names{h->shop, h->report};
+            names.removeAll(QString());
+            drawFitted(m_p, fm, names.join(QStringLiteral(" \u00B7 ")), 0,
+                       m_width - pageWidth - m_m.line, top, m_m.line * 1.2, ReportAlign::Left);
+        }
+    }
+
+    void titleBlock(const TitleBlock& t, const QDateTime& printed) {
+        if (!t.heading) return;
+        double y = 0;
+        m_p.setPen(Qt::black);
+        if (!t.heading->shop.isEmpty()) {
+            m_p.setFont(m_m.shop);
+            drawFitted(m_p, QFontMetricsF(m_m.shop, m_p.device()), t.heading->shop, 0, m_width, y,
+                       m_m.shopHeight, ReportAlign::Left);
+            y += m_m.shopHeight;
+        }
+        m_p.setFont(m_m.title);
+        drawFitted(m_p, QFontMetricsF(m_m.title, m_p.device()), t.heading->report, 0, m_width, y,
+                   m_m.titleHeight, ReportAlign::Left);
+        y += m_m.titleHeight;
+        m_p.setFont(m_m.font);
+        const QFontMetricsF fm(m_m.font, m_p.device());
+        for (const QString& line : t.details) {
+            drawFitted(m_p, fm, line, 0, m_width, y, m_m.line, ReportAlign::Left);
+            y += m_m.line;
+        }
+        drawFitted(
+            m_p, fm,
+            QStringLiteral("Printed on ") + printed.toString(QStringLiteral("dd-MM-yyyy hh:mm")), 0,
+            m_width, y, m_m.line, ReportAlign::Left);
     }
 
   private:
     void segment(const Segment& s) {
         const ReportTable& table = m_blocks[s.block];
         const BlockShape& shape = m_shapes[s.block];
-        // The shown columns' left edges and widths, scaled to the page width.
-        QVector<int> cols;
-        QVector<double> lefts, widths;
-        const double scale = m_width / qMax(1, shownTwips(table));
-        double x = 0;
-        for (int c = 0; c < table.columns.size(); ++c) {
-            if (table.columns[c].hidden()) continue;
-            cols << c;
-            lefts << x;
-            widths << table.columns[c].widthTwips * scale;
-            x += widths.last();
-        }
+        const QVector<int>& cols = shape.cols;
+        const double x = shape.right;
 
         double y = s.top;
         m_p.setFont(m_m.title);
@@ -239,25 +411,30 @@ class Painter {
             // Captions sit at the foot of the header, as in the grid.
             double lineTop = y + shape.header - m_m.line * 0.25 - m_m.line * lines.size();
             for (const QString& line : lines) {
-                drawFitted(m_p, boldFm, line, lefts[i] + m_m.pad, widths[i] - 2 * m_m.pad, lineTop,
-                           m_m.line, column.align);
+                drawFitted(m_p, boldFm, line, shape.lefts[i] + m_m.pad, textRoom(shape, i, m_m),
+                           lineTop, m_m.line, column.align);
                 lineTop += m_m.line;
             }
         }
         y += shape.header;
 
         const QFontMetricsF fm(m_m.font, m_p.device());
+        QVector<QLineF> lines;
+        lines.reserve(s.rowCount + cols.size() + 4);
+        lines << QLineF(0, headerTop, x, headerTop) << QLineF(0, y, x, y);
         for (int r = s.firstRow; r < s.firstRow + s.rowCount; ++r) {
             const ReportRow& row = table.rows[r];
+            const double height = shape.rows[r];
             const bool total = row.kind == ReportRow::Kind::Total;
-            m_p.setFont(total ? m_m.bold : m_m.font);
+            const QFont& font = total ? m_m.bold : m_m.font;
+            m_p.setFont(font);
             const QFontMetricsF& rowFm = total ? boldFm : fm;
             QRgb current = 0xFFFFFFFF;  // no pen set yet on this row
             for (int i = 0; i < cols.size(); ++i) {
                 const ReportCell& cell = table.cell(r, cols[i]);
                 if (cell.kind == ReportCellKind::Picture) {
                     if (!cell.picture.isEmpty())
-                        picture(cell.picture, lefts[i], y, widths[i], shape.row);
+                        picture(cell.picture, shape.lefts[i], y, shape.widths[i], height);
                     continue;
                 }
                 if (cell.text.isEmpty()) continue;
@@ -266,10 +443,18 @@ class Painter {
                     m_p.setPen(QColor::fromRgb(color));
                     current = color;
                 }
-                drawFitted(m_p, rowFm, cell.text, lefts[i] + m_m.pad, widths[i] - 2 * m_m.pad, y,
-                           shape.row, table.columns[cols[i]].align);
+                const double left = shape.lefts[i] + m_m.pad;
+                const ReportAlign align = table.columns[cols[i]].align;
+                if (cell.kind == ReportCellKind::Text) {
+                    drawWrapped(m_p, font, rowFm, cell.text, left, textRoom(shape, i, m_m), y,
+                                height, align, m_m.line);
+                } else {
+                    drawFitted(m_p, rowFm, cell.text, left, textRoom(shape, i, m_m), y, height,
+                               align);
+                }
             }
-            y += shape.row;
+            y += height;
+            lines << QLineF(0, y, x, y);
         }
 
         // The rules: one line under the header and under each row, one down
@@ -277,12 +462,8 @@ class Painter {
         QPen rule(kLine);
         rule.setWidthF(0);
         m_p.setPen(rule);
-        QVector<QLineF> lines;
-        lines.reserve(s.rowCount + cols.size() + 4);
-        lines << QLineF(0, headerTop, x, headerTop);
-        for (double ly = headerTop + shape.header; ly <= y + shape.row / 2; ly += shape.row)
-            lines << QLineF(0, ly, x, ly);
-        for (int i = 0; i < cols.size(); ++i) lines << QLineF(lefts[i], headerTop, lefts[i], y);
+        for (int i = 0; i < cols.size(); ++i)
+            lines << QLineF(shape.lefts[i], headerTop, shape.lefts[i], y);
         lines << QLineF(x, headerTop, x, y);
         m_p.drawLines(lines);
     }
@@ -307,12 +488,19 @@ class Painter {
     Pictures m_pictures;
 };
 
-QVector<BlockShape> shapesOf(const QVector<ReportTable>& blocks, const Metrics& m) {
+// Everything the pages need, measured on the device as it is laid out.
+struct Layout {
+    Metrics m;
+    TitleBlock title;
     QVector<BlockShape> shapes;
-    shapes.reserve(blocks.size());
-    for (const ReportTable& t : blocks) shapes << shapeOf(t, m);
-    return shapes;
-}
+    QVector<Page> pages;
+
+    Layout(QPagedPaintDevice& device, const QVector<ReportTable>& blocks)
+        : m(device),
+          title(blocks, m, device, device.width()),
+          shapes(shapesOf(blocks, m, device, device.width(), device.height())),
+          pages(layOut(blocks, shapes, m, device.height(), title.height)) {}
+};
 
 }  // namespace
 
@@ -328,25 +516,25 @@ void prepareReportPage(QPagedPaintDevice& device, const QVector<ReportTable>& bl
                                      QPageLayout::Millimeter));
 }
 
-bool paintReport(QPagedPaintDevice& device, const QVector<ReportTable>& blocks, QString* error) {
+bool paintReport(QPagedPaintDevice& device, const QVector<ReportTable>& blocks, QString* error,
+                 const QDateTime& printed) {
     QPainter p;
     if (!p.begin(&device)) {
         if (error) *error = QStringLiteral("The report could not be drawn on this device.");
         return false;
     }
-    const Metrics m(device);
+    const Layout layout(device, blocks);
     const double width = device.width();
     const double height = device.height();
-    const QVector<BlockShape> shapes = shapesOf(blocks, m);
-    const QVector<Page> pages = layOut(blocks, shapes, m, height);
-    Painter painter(p, blocks, shapes, m, width);
-    for (int i = 0; i < pages.size(); ++i) {
+    Painter painter(p, blocks, layout.shapes, layout.m, width);
+    painter.titleBlock(layout.title, printed.isValid() ? printed : QDateTime::currentDateTime());
+    for (int i = 0; i < layout.pages.size(); ++i) {
         if (i > 0 && !device.newPage()) {
             if (error) *error = QStringLiteral("A new page could not be started.");
             p.end();
             return false;
         }
-        painter.page(pages[i], i + 1, int(pages.size()), height);
+        painter.page(layout.pages[i], i + 1, int(layout.pages.size()), height);
     }
     if (!p.end()) {
         if (error) *error = QStringLiteral("The report could not be finished.");
@@ -359,8 +547,7 @@ int reportPageCount(const QVector<ReportTable>& blocks) {
     QBuffer none;
     QPdfWriter writer(&none);
     prepareReportPage(writer, blocks);
-    const Metrics m(writer);
-    return int(layOut(blocks, shapesOf(blocks, m), m, writer.height()).size());
+    return int(Layout(writer, blocks).pages.size());
 }
 
 bool writePdfFile(const QString& path, const QVector<ReportTable>& blocks, QString* error) {

@@ -27,6 +27,8 @@ struct ReportColumn {
     QString caption;  // a two-line caption is its lines joined by "\r\n"
     int widthTwips = 1200;
     ReportAlign align = ReportAlign::Left;
+    // A column of photos: left out on paper when no row has one.
+    bool pictures = false;
     bool hidden() const { return widthTwips == 0; }
     // The caption on one line, its lines joined by a space ("Rent Received").
     QString oneLineCaption() const;
@@ -65,11 +67,24 @@ struct ReportRow {
     int itemData = 0;   // the photo marker of rows that show an item's photo
 };
 
+// What a report says about itself on paper, above its tables: the shop, the
+// report's name, and what it was asked for (its period, view and filters,
+// each as "Label: value").
+struct ReportHeading {
+    QString shop;
+    QString report;
+    QStringList details;
+
+    bool isEmpty() const { return report.isEmpty(); }
+};
+
 // What a report shows: its columns and rows, ready for a grid, a file or a
 // printer. complete is false when filling stopped at a failure (already
-// reported); the rows written until then stay.
+// reported); the rows written until then stay. The report's logic gives its
+// first table the heading, so that every way of printing it says the same.
 struct ReportTable {
     QString title;
+    ReportHeading heading;
     QVector<ReportColumn> columns;
     QVector<ReportRow> rows;
     bool complete = true;

@@ -1,5 +1,7 @@
 #include "shell/about_window.h"
 
+#include "core/version.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,6 +22,10 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
                              this);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
+    auto* version = new QLabel(QStringLiteral("Version ") + programVersion(), this);
+    version->setObjectName(QStringLiteral("lblVersion"));
+    version->setAlignment(Qt::AlignCenter);
+    layout->addWidget(version);
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("cmdClose"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

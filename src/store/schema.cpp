@@ -41,6 +41,9 @@ QString columnTypeClause(const ColumnDef& column) {
         case K::Date:
             clause = QStringLiteral("TEXT");
             break;
+        case K::Picture:
+            clause = QStringLiteral("BLOB");
+            break;
     }
     if (!column.defaultValue.isEmpty()) clause += QStringLiteral(" DEFAULT ") + column.defaultValue;
     return clause;
@@ -61,6 +64,13 @@ const std::vector<TableDef>& generalTables() {
          {col("YourProfileID", K::Long), col("IsAutoBackup", K::YesNo), col("BackupType", K::Text)},
          {}},
         {QStringLiteral("YourProfile"), {col("ID", K::Long), col("ProfileName", K::Text)}, {}},
+        // What the bills and printed reports say about the shop, one row per profile.
+        {QStringLiteral("ShopDetails"),
+         {col("YourProfileID", K::Long), col("ShopName", K::Text), col("Tagline", K::Text),
+          col("Address", K::Text), col("Phones", K::Text), col("Email", K::Text),
+          col("TaxID", K::Text), col("CurrencySymbol", K::Text), col("BillTerms", K::Text),
+          col("Logo", K::Picture), col("ModUserID", K::Long), col("ModDate", K::Date)},
+         idx({"CREATE UNIQUE INDEX idxShopDetails_Profile ON ShopDetails (YourProfileID)"})},
     };
     return tables;
 }

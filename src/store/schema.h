@@ -10,7 +10,7 @@ namespace kestrano {
 class Database;
 
 // The kinds of column the data files use, and how each is stored.
-enum class ColumnKind { Long, Text, Currency, Date, YesNo, Year };
+enum class ColumnKind { Long, Text, Currency, Date, YesNo, Year, Picture };
 
 struct ColumnDef {
     QString name;
@@ -25,7 +25,8 @@ struct TableDef {
 };
 
 // Storage of a column kind: whole numbers and amounts as INTEGER, text compared
-// without regard to case, dates as ISO text, flags as 0/1 defaulting to 0.
+// without regard to case, dates as ISO text, flags as 0/1 defaulting to 0,
+// pictures as their bytes.
 QString columnTypeClause(const ColumnDef& column);
 
 const std::vector<TableDef>& generalTables();

@@ -36,6 +36,10 @@ constexpr Step kSteps[] = {
     {"Dress_OBR_Details", "Rent_Discount", Fill::Zero},
 };
 
+// Tables that earlier general data files lack, in the order they are added.
+// A new table changes no stored row, so the file is not copied aside first.
+constexpr const char* kGeneralTables[] = {"ShopDetails"};
+
 ColumnDef definitionOf(const QString& table, const QString& column) {
     for (const TableDef& t : yearTables()) {
         if (t.name != table) continue;
@@ -95,9 +99,31 @@ QString copyAsideBeforeUpdate(Context& ctx, const QString& dataFile) {
     return target;
 }
 
+void updateGeneralDataFile(Database& general) {
+    std::vector<const TableDef*> pending;
+    for (const char* name : kGeneralTables) {
+        for (const TableDef& t : generalTables()) {
+            if (t.name == QLatin1String(name) && !general.hasTable(t.name)) pending.push_back(&t);
+        }
+    }
+    if (pending.empty()) return;
+    Transaction tx(general);
+    for (const TableDef* t : pending) {
+        general.exec(createTableStatement(*t));
+        for (const QString& index : t->indexes) general.exec(index);
+    }
+    tx.commit();
+}
+
 bool Update_Database_Changes(Context& ctx) {
     QString statement;
     try {
+        Database& general = ctx.generalDb();
+        if (!general.isReadOnly()) {
+            statement = QStringLiteral("CREATE TABLE (general data file)");
+            updateGeneralDataFile(general);
+        }
+        statement.clear();
         Database& db = ctx.yearDb();
         // Start-up has said that nothing can be saved in a read-only file.
         if (db.isReadOnly()) return false;

@@ -5,14 +5,22 @@
 namespace kestrano {
 
 struct Context;
+class Database;
 
-// Brings the year data file up to the current columns: repairs empty dress
-// states, adds each missing column and fills it, and adds the table of the
-// numbers given (IdSequence) when it lacks it. All steps run in one
-// transaction; before a column is added the file is copied into Backup/.
-// False (after a report) when a step failed, in which case nothing changed;
-// false without a report for a read-only file, which is left as it is.
+// Brings the data files up to the current tables and columns. The general
+// data file first: the tables it lacks are added (updateGeneralDataFile).
+// Then the year data file: repairs empty dress states, adds each missing
+// column and fills it, and adds the table of the numbers given (IdSequence)
+// when it lacks it. Each file's steps run in one transaction; before a year
+// column is added the file is copied into Backup/. False (after a report)
+// when a step failed, in which case nothing of that file changed; false
+// without a report for a read-only file, which is left as it is.
 bool Update_Database_Changes(Context& ctx);
+
+// Adds the tables that a general data file from an earlier version lacks, in
+// their order, in one transaction; does nothing to a file that has them all.
+// Throws DbError, with nothing changed.
+void updateGeneralDataFile(Database& general);
 
 // The copy made before the columns change: Backup/<file>_BeforeUpdate_<when>.KBK.
 QString copyAsideBeforeUpdate(Context& ctx, const QString& dataFile);

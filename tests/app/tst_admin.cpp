@@ -1,11 +1,16 @@
 // Drives kestrano-admin as a shop's owner would, through its command line.
 #include "core/context.h"
 #include "core/start_check.h"
+#include "maintenance/shop_details.h"
 #include "maintenance/shop_key.h"
 #include "maintenance/shop_setup.h"
+#include "rental/bill.h"
+#include "rental/bill_print.h"
 #include "store/database.h"
 #include "store/passwords.h"
 
+#include "rental/bill_fixture.h"
+#include "support/pdf_text.h"
 #include "support/worker_process.h"
 
 #include <QDir>
@@ -199,6 +204,10 @@ class TestAdmin : public QObject {
         QVERIFY(verifyPassword(users.value(1, 1).toString(), QStringLiteral("staff pass")));
         QCOMPARE(general->scalar(QStringLiteral("SELECT YearCode FROM FinancialYear")).toString(),
                  QStringLiteral("2023-24"));
+        // A made-up shop, plainly so, with a logo.
+        const ShopDetails demo = readShopDetails(*general, 1);
+        QCOMPARE(demo.name, QStringLiteral("Demo Bridal Rentals"));
+        QVERIFY(!QImage::fromData(demo.logo, "PNG").isNull());
         QCOMPARE(general
                      ->scalar(QStringLiteral("SELECT BackupType FROM GeneralSettings WHERE "
                                              "YourProfileID = 1 AND IsAutoBackup = 1"))
@@ -788,6 +797,12 @@ class TestAdmin : public QObject {
         QVERIFY(QDir(shop() + QStringLiteral("/Backup")).isEmpty());
     }
 
+    void versionIsTheProjects() {
+        const Run run = admin({QStringLiteral("--version")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.trimmed(), QStringLiteral("kestrano-admin " KESTRANO_PROJECT_VERSION));
+    }
+
     // A lost or spoilt bill layout is written again; an edited one only when asked.
     void billTemplateWritesTheDefaultLayout() {
         QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
@@ -810,6 +825,116 @@ class TestAdmin : public QObject {
         QCOMPARE(fileBytes(layout), QByteArray("<p>{{customer}}</p>"));
         QCOMPARE(admin(command + QStringList{QStringLiteral("--replace")}).exitCode, 0);
         QCOMPARE(fileBytes(layout), original);
+    }
+
+    // The details set with `shop` are what the bill written by `bill` shows,
+    // read back from its PDF: the same text as the Report window's PDF of
+    // the bill, values printed as text.
+    void shopDetailsReachTheBillPdf() {
+        QVERIFY(admin({QStringLiteral("init"), QStringLiteral("--year"), QStringLiteral("2024"),
+                       shop()},
+                      "pw\npw\n")
+                    .exitCode == 0);
+        const QString password = storedDbPassword();
+        test::BillFixture::insert(*Database::open(yearDataFilePath(shop(), 2024), password));
+        QImage picture(300, 120, QImage::Format_RGB32);
+        picture.fill(QColor(109, 31, 75));
+        const QString logo = m_home->filePath(QStringLiteral("logo.jpg"));
+        QVERIFY(picture.save(logo));
+
+        const QStringList shopCommand{QStringLiteral("--folder"), shop(), QStringLiteral("shop")};
+        const Run set = admin(
+            shopCommand +
+            QStringList{QStringLiteral("--name"), QStringLiteral("Lakshmi <b>Rentals</b>"),
+                        QStringLiteral("--tagline"), QStringLiteral("Since 1998"),
+                        QStringLiteral("--address"), QStringLiteral("4 Temple Road\nMysuru 570001"),
+                        QStringLiteral("--phone"), QStringLiteral("98450 11111"),
+                        QStringLiteral("--email"), QStringLiteral("owner@lakshmi.example"),
+                        QStringLiteral("--tax-id"), QStringLiteral("29AAAAA0000A1Z5"),
+                        QStringLiteral("--terms"), QStringLiteral("Return on time."),
+                        QStringLiteral("--logo"), logo});
+        QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+        const Run shown = admin(shopCommand);
+        QCOMPARE(shown.exitCode, 0);
+        for (const char* line :
+             {"Name:         Lakshmi <b>Rentals</b>", "              Mysuru 570001",
+              "Currency:     \u20B9", "Logo:         PNG, 300 x 120 pixels"}) {
+            QVERIFY2(shown.out.contains(QString::fromUtf8(line)), qPrintable(shown.out));
+        }
+
+        const QString file = m_home->filePath(QStringLiteral("bill.pdf"));
+        const Run written =
+            admin({QStringLiteral("--folder"), shop(), QStringLiteral("bill"),
+                   QStringLiteral("--order"), QStringLiteral("42"), QStringLiteral("-o"), file});
+        QVERIFY2(written.exitCode == 0, qPrintable(written.err));
+        const QByteArray pdf = fileBytes(file);
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.contains("/Subtype /Image"));  // the logo
+        const QStringList texts = test::pdfTexts(pdf);
+        // A line that does not fit is wrapped onto the next.
+        const QString text = texts.join(u' ').simplified();
+        for (const char* shownText :
+             {"Lakshmi <b>Rentals</b>", "SINCE 1998", "4 Temple Road", "Mysuru 570001",
+              "Phone: 98450 11111", "E-mail: owner@lakshmi.example",
+              "Tax Reg. No.: 29AAAAA0000A1Z5", "Return on time.", "For Lakshmi <b>Rentals</b>",
+              "Meena Kumari", "\u20B92,500", "\u20B94,800"}) {
+            QVERIFY2(text.contains(QString::fromUtf8(shownText)),
+                     qPrintable(QString::fromUtf8(shownText) + QStringLiteral(" in:\n") + text));
+        }
+        QVERIFY(!text.contains(QStringLiteral("Shop address")));
+
+        // The window's Save as PDF draws the same bill.
+        RecordingErrorReporter errors;
+        Context ctx(shop(), password, &errors);
+        QVERIFY(Set_Basic_Values(ctx));
+        const BillResult bill = renderBill(ctx, test::BillFixture::kOrder);
+        QVERIFY(bill.ok());
+        const auto withoutDay = [](QStringList lines) {
+            lines.removeIf(
+                [](const QString& l) { return l.contains(QStringLiteral("Printed on")); });
+            return lines;
+        };
+        QCOMPARE(withoutDay(texts), withoutDay(test::pdfTexts(billPdf(bill.html, billTitle(42)))));
+        QVERIFY(errors.shown.isEmpty());
+    }
+
+    void refusalsOfShopAndBillChangeNothing_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("complaint");
+        QTest::newRow("bill of no order")
+            << QStringList{QStringLiteral("bill"), QStringLiteral("--order"),
+                           QStringLiteral("4711"), QStringLiteral("-o"), QStringLiteral("bill.pdf")}
+            << 15 << QStringLiteral("Order 4711 is not there");
+        QTest::newRow("empty shop name")
+            << QStringList{QStringLiteral("shop"), QStringLiteral("--tagline"),
+                           QStringLiteral("New"), QStringLiteral("--name"), QString()}
+            << 14 << QStringLiteral("Enter the Shop Name. Nothing was changed.");
+        QTest::newRow("logo that is no picture")
+            << QStringList{QStringLiteral("shop"), QStringLiteral("--name"), QStringLiteral("New"),
+                           QStringLiteral("--logo"), QStringLiteral("notes.txt")}
+            << 14 << QStringLiteral("is not a picture that can be read");
+    }
+    void refusalsOfShopAndBillChangeNothing() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, complaint);
+        QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
+        {
+            QFile notes(m_home->filePath(QStringLiteral("notes.txt")));
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("not a picture");
+        }
+        for (QString& arg : args) {
+            if (arg.endsWith(QStringLiteral(".txt")) || arg.endsWith(QStringLiteral(".pdf")))
+                arg = m_home->filePath(arg);
+        }
+        const Run refused = admin(QStringList{QStringLiteral("--folder"), shop()} + args);
+        QCOMPARE(refused.exitCode, exitCode);
+        QVERIFY2(refused.err.contains(complaint), qPrintable(refused.err));
+        QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("bill.pdf"))));
+        auto general = Database::open(generalDataFilePath(shop()), storedDbPassword());
+        QCOMPARE(readShopDetails(*general, 1), defaultShopDetails());
     }
 
     // Restore and generate replace or rewrite a data file: refused while any
@@ -981,5 +1106,6 @@ class TestAdmin : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestAdmin)
+// A GUI application: the bill drawn here for comparison needs fonts.
+QTEST_MAIN(TestAdmin)
 #include "tst_admin.moc"

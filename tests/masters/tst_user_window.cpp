@@ -1,5 +1,6 @@
 // The users window and the general settings window, driven offscreen.
 #include "maintenance/general_settings_window.h"
+#include "maintenance/shop_details.h"
 #include "masters/user_window.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
@@ -9,10 +10,15 @@
 #include "support/test_shop.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -261,6 +267,137 @@ class TestUserWindow : public QObject {
         QCOMPARE(rs.recordCount(), 1);
         QCOMPARE(rs.value(0, 0).toInt(), 0);
         QCOMPARE(rs.value(0, 1).toString(), QStringLiteral("Day with Time"));
+    }
+
+    // The shop's details typed from the keyboard alone: Enter moves on from
+    // a line, Enter in the address starts a new line and Tab leaves it, the
+    // logo is picked through the file dialog; Save stores them with the
+    // backup settings.
+    void shopDetailsAreTypedAndSaved() {
+        QTemporaryDir pictures;
+        QImage picture(600, 200, QImage::Format_RGB32);
+        picture.fill(QColor(109, 31, 75));
+        const QString logoFile = pictures.filePath(QStringLiteral("logo.jpg"));
+        QVERIFY(picture.save(logoFile));
+
+        auto w = open<GeneralSettingsWindow>();
+        QCOMPARE(w->txtShopName()->text(), defaultShopDetails().name);
+        QVERIFY(!w->txtShopName()->isEnabled());
+        QCOMPARE(w->imgLogo()->text(), QStringLiteral("No logo"));
+        QCOMPARE(QApplication::focusWidget(), w->cmdEditSave());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(w->isEditing());
+        QCOMPARE(QApplication::focusWidget(), w->txtShopName());
+        // What a box holds is selected on entry, so typing replaces it.
+        QTRY_COMPARE(w->txtShopName()->selectedText(), defaultShopDetails().name);
+        QTest::keyClicks(w->txtShopName(), QStringLiteral("Lakshmi Rentals"));
+        QTest::keyClick(w->txtShopName(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->txtTagline());
+        QTRY_COMPARE(w->txtTagline()->selectedText(), defaultShopDetails().tagline);
+        QTest::keyClicks(w->txtTagline(), QStringLiteral("Since 1998"));
+        QTest::keyClick(w->txtTagline(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->txtAddress());
+        QTest::keyClicks(w->txtAddress(), QStringLiteral("4 Temple Road"));
+        QTest::keyClick(w->txtAddress(), Qt::Key_Return);
+        QTest::keyClicks(w->txtAddress(), QStringLiteral("Mysuru"));
+        QTest::keyClick(w->txtAddress(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->txtPhones());
+        QTest::keyClicks(w->txtPhones(), QStringLiteral("98450 11111"));
+        // Alt and a label's letter go to its box.
+        QTest::keyClick(w.get(), Qt::Key_X, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w->txtTaxID());
+        QTest::keyClicks(w->txtTaxID(), QStringLiteral("29AAAAA0000A1Z5"));
+
+        // A button's letter presses it a moment later, as a click would look.
+        m_dialogs.file(logoFile);
+        QTest::keyClick(w.get(), Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(m_dialogs.shown.size(), 1);
+        QCOMPARE(m_dialogs.shown.last().text, GeneralSettingsWindow::kLogoTitle);
+        QVERIFY(w->imgLogo()->text().isEmpty());
+        QVERIFY(w->cmdRemoveLogo()->isEnabled());
+
+        m_dialogs.yes();
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(m_dialogs.texts().last(), QStringLiteral("Save General Settings?"));
+        const ShopDetails stored = readShopDetails(ctx().generalDb(), 1);
+        QCOMPARE(stored.name, QStringLiteral("Lakshmi Rentals"));
+        QCOMPARE(stored.tagline, QStringLiteral("Since 1998"));
+        QCOMPARE(stored.address, QStringLiteral("4 Temple Road\nMysuru"));
+        QCOMPARE(stored.phones, QStringLiteral("98450 11111"));
+        QCOMPARE(stored.taxId, QStringLiteral("29AAAAA0000A1Z5"));
+        QCOMPARE(stored.currency, QStringLiteral("\u20B9"));
+        const QImage logo = QImage::fromData(stored.logo, "PNG");
+        QCOMPARE(logo.size(), QSize(480, 160));  // made small, kept as PNG
+        QCOMPARE(ctx()
+                     .generalDb()
+                     .scalar(QStringLiteral("SELECT count(*) FROM GeneralSettings"))
+                     .toInt(),
+                 1);
+    }
+
+    // A refused detail keeps the window in its edit with the focus on it; a
+    // file that is no picture leaves the logo as it was; Cancel shows what
+    // is stored.
+    void refusedDetailsAreSaidWhereTheyAre() {
+        ShopDetails before = defaultShopDetails();
+        {
+            QImage logo(40, 20, QImage::Format_RGB32);
+            logo.fill(Qt::darkRed);
+            QBuffer png(&before.logo);
+            QVERIFY(png.open(QIODevice::WriteOnly));
+            QVERIFY(logo.save(&png, "PNG"));
+        }
+        writeShopDetails(ctx().generalDb(), 1, before, 1);
+        QTemporaryDir folder;
+        const QString notes = folder.filePath(QStringLiteral("notes.png"));
+        {
+            QFile f(notes);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("no picture");
+        }
+        auto w = open<GeneralSettingsWindow>();
+        QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
+        w->txtEmail()->setText(QStringLiteral("owner at lakshmi"));
+        m_dialogs.failure(
+            QStringLiteral("Enter the E-mail as name@example.com, or leave it empty."));
+        QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
+        QVERIFY(w->isEditing());
+        QCOMPARE(QApplication::focusWidget(), w->txtEmail());
+
+        m_dialogs.file(notes).failure();
+        QTest::mouseClick(w->cmdLogo(), Qt::LeftButton);
+        QVERIFY(m_dialogs.texts().last().contains(QStringLiteral("is not a picture")));
+        QTest::mouseClick(w->cmdRemoveLogo(), Qt::LeftButton);
+        QCOMPARE(w->imgLogo()->text(), QStringLiteral("No logo"));
+
+        QTest::mouseClick(w->cmdCloseCancel(), Qt::LeftButton);
+        QVERIFY(!w->isEditing());
+        QCOMPARE(w->txtEmail()->text(), QString());
+        QVERIFY(w->imgLogo()->text().isEmpty());  // the stored logo again
+        QCOMPARE(readShopDetails(ctx().generalDb(), 1), before);
+    }
+
+    // Should Staff reach the window, the save is refused and nothing stored.
+    void staffCannotSaveTheShopsDetails() {
+        auto w = open<GeneralSettingsWindow>();
+        ctx().CurrentUserID = 2;
+        ctx().CurrentUserIsAdmin = false;
+        QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
+        w->txtShopName()->setText(QStringLiteral("Not mine"));
+        m_dialogs.yes().failure(QStringLiteral("You don't have permission."));
+        QTest::mouseClick(w->cmdEditSave(), Qt::LeftButton);
+        QVERIFY(w->isEditing());
+        QCOMPARE(readShopDetails(ctx().generalDb(), 1), defaultShopDetails());
+    }
+
+    // The window fits the main window's frame on a 1366 x 768 screen, below
+    // the title bar, toolbar and status bar.
+    void theWindowFitsASmallScreen() {
+        auto w = open<GeneralSettingsWindow>();
+        const QSize size = w->sizeHint();
+        QVERIFY2(size.width() <= 1000 && size.height() <= 560,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
     }
 
     void unknownStoredTypeShowsAsDate() {

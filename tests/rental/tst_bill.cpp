@@ -1,5 +1,6 @@
 // The bill: the shop's template filled with an order, and what comes back
 // when it cannot be.
+#include "maintenance/shop_details.h"
 #include "maintenance/shop_setup.h"
 #include "rental/bill.h"
 
@@ -61,6 +62,8 @@ class TestBill : public QObject {
         m_shop.reset();
     }
 
+    // Also a template written before the shop's details were kept: its
+    // amounts stay plain figures.
     void everyTagIsFilledFromTheOrderItsRowsAndTotals() {
         writeFile(templatePath(), kPlainTemplate);
         const BillResult bill = renderBill(ctx(), BillFixture::kOrder);
@@ -78,6 +81,41 @@ class TestBill : public QObject {
             "[3|102|Anarkali Gown|Dress|01-07-2024|02-07-2024|1500|0|500|1000||Cancelled|CO]\n"
             "4800|200|2300|2300|3");
         QCOMPARE(bill.html, expected);
+    }
+
+    // The shop's details from the general data file, and each amount as the
+    // bill prints it: the shop's currency and Indian digit grouping.
+    void theShopsDetailsAndAmountsFillTheirTags() {
+        ShopDetails shop = defaultShopDetails();
+        shop.name = QStringLiteral("Lakshmi Rentals");
+        shop.tagline = QStringLiteral("Since 1998");
+        shop.address = QStringLiteral("4 Temple Road\nMysuru");
+        shop.phones = QStringLiteral("98450 11111");
+        shop.email = QStringLiteral("owner@lakshmi.example");
+        shop.taxId = QStringLiteral("29AAAAA0000A1Z5");
+        shop.currency = QStringLiteral("Rs.");
+        shop.terms = QStringLiteral("Return on time.\nNo refund of rent.");
+        shop.logo = QByteArray("\x89PNG\r\n\x1a\nxyz", 11);
+        writeShopDetails(ctx().generalDb(), 1, shop, 1);
+        ctx().yearDb().exec(QStringLiteral(
+            "UPDATE Dress_OBR_Details SET Rent_Demand = 1234567 WHERE DressID = 11"));
+        writeFile(
+            templatePath(),
+            "{{shop_name}}|{{shop_tagline}}|{{#shop_address_lines}}<{{.}}>{{/shop_address_lines}}"
+            "|{{shop_phones}}|{{shop_email}}|{{shop_tax_id}}|{{currency}}"
+            "|{{#shop_terms_lines}}<{{.}}>{{/shop_terms_lines}}|{{shop_logo}}\n"
+            "{{#items}}[{{rent}} {{rent_amount}} {{balance_amount}}]{{/items}}\n"
+            "{{total_rent_amount}}|{{total_discount_amount}}|{{total_received_amount}}"
+            "|{{total_balance_amount}}");
+        const BillResult bill = renderBill(ctx(), BillFixture::kOrder);
+        QVERIFY2(bill.ok(), qPrintable(bill.message ? bill.message->text : QString()));
+        QCOMPARE(bill.html,
+                 QStringLiteral("Lakshmi Rentals|Since 1998|<4 Temple Road><Mysuru>|98450 11111"
+                                "|owner@lakshmi.example|29AAAAA0000A1Z5|Rs.|<Return on time.>"
+                                "<No refund of rent.>|data:image/png;base64,iVBORw0KGgp4eXo=\n"
+                                "[1234567 Rs.12,34,567 Rs.12,33,367][800 Rs.800 Rs.0]"
+                                "[1500 Rs.1,500 Rs.1,000]\n"
+                                "Rs.12,36,867|Rs.200|Rs.2,300|Rs.12,34,367"));
     }
 
     void emptyValuesAreLeftOutSoSectionsCanHideThem() {
@@ -104,11 +142,23 @@ class TestBill : public QObject {
         QTest::newRow("measurement")
             << QStringLiteral("UPDATE Dress_OBR_Details SET Measurments = ? WHERE DressID = 11")
             << QByteArray("{{#items}}{{measurement}}{{/items}}");
+        // The shop's details, from the general data file.
+        QTest::newRow("shop name") << QStringLiteral("general:UPDATE ShopDetails SET ShopName = ?")
+                                   << QByteArray("{{shop_name}}");
+        QTest::newRow("shop address")
+            << QStringLiteral("general:UPDATE ShopDetails SET Address = ?")
+            << QByteArray("{{#shop_address_lines}}{{.}}{{/shop_address_lines}}");
+        QTest::newRow("currency") << QStringLiteral(
+                                         "general:UPDATE ShopDetails SET CurrencySymbol = ?")
+                                  << QByteArray("{{#items}}{{rent_amount}}{{/items}}");
     }
     void valuesCannotBecomeMarkup() {
         QFETCH(QString, sql);
         QFETCH(QByteArray, tag);
-        ctx().yearDb().exec(sql, {QStringLiteral("<b>A&B</b> \"q\" 'x'")});
+        const QString general = QStringLiteral("general:");
+        Database& db = sql.startsWith(general) ? ctx().generalDb() : ctx().yearDb();
+        db.exec(sql.mid(sql.startsWith(general) ? general.size() : 0),
+                {QStringLiteral("<b>A&B</b> \"q\" 'x'")});
         writeFile(templatePath(), tag);
         const BillResult bill = renderBill(ctx(), BillFixture::kOrder);
         QVERIFY(bill.ok());
@@ -136,13 +186,16 @@ class TestBill : public QObject {
                                   "Bust 34, waist 28",
                                   "20-06-2024",
                                   "22-06-2024",
-                                  "2500",
-                                  "1300",
-                                  "4800",
-                                  "2300",
+                                  "Kestrano",
+                                  "Dress &amp; Jewellery Rentals",
+                                  "Items are to be returned on the return date shown",
+                                  "\u20B92,500",
+                                  "\u20B91,300",
+                                  "\u20B94,800",
+                                  "\u20B92,300",
                                   "CANCELLED",
                                   "HANDED OVER"}) {
-            QVERIFY2(bill.html.contains(QLatin1String(shown)), shown);
+            QVERIFY2(bill.html.contains(QString::fromUtf8(shown)), shown);
         }
         QVERIFY(!bill.html.contains(QLatin1String("01-08-2024")));  // order 43's row
         QVERIFY2(!bill.html.contains(QLatin1String("{{")), "a tag was left unfilled");

@@ -1,6 +1,7 @@
 // The Report window: an order's bill in a print preview, printed or saved as
 // PDF, driven offscreen inside the main window.
 #include "rental/bill.h"
+#include "rental/bill_print.h"
 #include "rental/report_window.h"
 #include "shell/main_window.h"
 

@@ -3,6 +3,7 @@
 // are the logic's; here the windows must show exactly what it returns, ask
 // and stop where they should, and mark the rows they are told to.
 #include "app/window_registry.h"
+#include "maintenance/shop_details.h"
 #include "masters/photo_store.h"
 #include "reports/all_items_window.h"
 #include "reports/item_history_window.h"
@@ -12,6 +13,7 @@
 #include "shell/picture_viewer.h"
 #include "store/database.h"
 
+#include "support/pdf_text.h"
 #include "support/report_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
@@ -252,6 +254,47 @@ class TestItemReportWindows : public QObject {
         QTest::mouseClick(w.cmdCsv(), Qt::LeftButton);
         QCOMPARE(readAll(itemsFile),
                  readAll(expectedDir + QStringLiteral("all_items_jewellery.csv")));
+    }
+
+    // The PDF each window saves begins with the title block kestrano-admin
+    // writes for the same report: the shop, the report, the item or the type.
+    void savedPdfsCarryTheTitleBlock() {
+        ShopDetails shop = defaultShopDetails();
+        shop.name = QStringLiteral("Lakshmi Rentals");
+        writeShopDetails(ctx().generalDb(), 1, shop, 1);
+        QTemporaryDir out;
+        const auto titleBlock = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? test::pdfTexts(f.readAll()).mid(0, 3)
+                                               : QStringList();
+        };
+        const QString dot = QStringLiteral("   \u00B7   ");
+
+        ItemHistoryWindow& h = history();
+        typeCode(h.txtDress_Code(), QStringLiteral("12"));
+        QTest::keyClick(h.txtDress_Code(), Qt::Key_Return);
+        const QString historyFile = out.filePath(QStringLiteral("history.pdf"));
+        m_dialogs.file(historyFile);
+        QTest::mouseClick(h.cmdPdf(), Qt::LeftButton);
+        QCOMPARE(titleBlock(historyFile),
+                 (QStringList{QStringLiteral("Lakshmi Rentals"),
+                              QStringLiteral("Item History & Bookings"),
+                              QStringLiteral("Item: Dress Code 12, Red Lehenga") + dot +
+                                  QStringLiteral("Year: 2024-25")}));
+
+        AllItemsWindow& w = items();
+        w.cboType()->setFocus();
+        QTest::keyClick(w.cboType(), Qt::Key_Down);
+        QTest::keyClick(w.cboType(), Qt::Key_Down);
+        m_dialogs.information(QStringLiteral("Completed."));
+        QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
+        const QString itemsFile = out.filePath(QStringLiteral("items.pdf"));
+        m_dialogs.file(itemsFile);
+        QTest::mouseClick(w.cmdPdf(), Qt::LeftButton);
+        QCOMPARE(titleBlock(itemsFile),
+                 (QStringList{
+                     QStringLiteral("Lakshmi Rentals"), QStringLiteral("All Items Info"),
+                     QStringLiteral("Year: 2024-25") + dot + QStringLiteral("Type: Jewellery")}));
     }
 
     void itemHistoryRefusesAnUnknownCode_data() {

@@ -2,8 +2,10 @@
 // expected files written by hand from the fixture year
 // (tests/support/report_fixture.cpp). A missing expected file fails.
 #include "alerts/alerts_report.h"
+#include "maintenance/shop_details.h"
 #include "reports/general_accounts.h"
 
+#include "support/pdf_text.h"
 #include "support/report_fixture.h"
 #include "support/test_shop.h"
 
@@ -82,6 +84,9 @@ class TestReportExport : public QObject {
         QVERIFY(m_home.isValid());
         m_shop = std::make_unique<TestShop>();
         test::fillReportFixture(*m_shop);
+        ShopDetails shop = defaultShopDetails();
+        shop.name = QStringLiteral("Lakshmi Rentals");
+        writeShopDetails(m_shop->context().generalDb(), 1, shop, 1);
     }
 
     void standardOutput_data() {
@@ -189,6 +194,66 @@ class TestReportExport : public QObject {
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(magic.size()) == magic);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // A report as PDF begins with its title block: the shop's name, the
+    // report's, what it was asked for, and when it was printed. A column of
+    // photos without one (the second alerts) is left out on paper.
+    void pdfTitleBlock_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<bool>("picColumn");
+        const auto add = [](const char* name, std::initializer_list<const char*> args,
+                            const char* report, const char* details, bool pic = false) {
+            QStringList list;
+            for (const char* a : args) list << QString::fromUtf8(a);
+            QTest::newRow(name) << list << QString::fromUtf8(report)
+                                << QString::fromUtf8(details).replace(
+                                       QStringLiteral("|"), QStringLiteral("   \u00B7   "))
+                                << pic;
+        };
+        add("general accounts",
+            {"general-accounts", "--from", "2024-06-01", "--to", "2024-06-30", "--view", "detailed",
+             "--type", "Dress"},
+            "General Accounts",
+            "Period: 01-06-2024 to 30-06-2024|View: Detailed|Type: Dress|Paymode: All");
+        add("general accounts, overall",
+            {"general-accounts", "--from", "2024-06-14", "--to", "2024-06-18"}, "General Accounts",
+            "Period: 14-06-2024 to 18-06-2024|View: Overall Summary");
+        add("orders accounts",
+            {"orders-accounts", "--paymode", "Cash", "--order-from", "2", "--order-to", "6"},
+            "Orders Accounts", "Year: 2024-25|Order No.: 2 to 6|Type: Both|Paymode: Cash");
+        add("alerts with a photo", {"alerts", "--date", "2024-06-30", "--alert", "return"},
+            "Alerts", "Due on or before: 30-06-2024|Alert Type: Dress Return|Type: Both", true);
+        add("alerts without photos",
+            {"alerts", "--date", "2024-06-30", "--search-on", "mobile", "--search", "94471"},
+            "Alerts",
+            "Due on or before: 30-06-2024|Alert Type: Dress Booking|Type: Both|Mobile No.: 94471");
+        add("item history", {"item-history", "--code", "12"}, "Item History & Bookings",
+            "Item: Dress Code 12, Red Lehenga|Year: 2024-25");
+        add("all items", {"all-items", "--type", "Jewellery"}, "All Items Info",
+            "Year: 2024-25|Type: Jewellery");
+    }
+    void pdfTitleBlock() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, report);
+        QFETCH(QString, details);
+        QFETCH(bool, picColumn);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("report.pdf"));
+        const Run run = admin(args + QStringList{QStringLiteral("--format"), QStringLiteral("pdf"),
+                                                 QStringLiteral("-o"), file});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList texts = test::pdfTexts(f.readAll());
+        QCOMPARE(texts.mid(0, 3),
+                 (QStringList{QStringLiteral("Lakshmi Rentals"), report, details}));
+        QVERIFY2(texts.value(3).startsWith(QStringLiteral("Printed on ")),
+                 qPrintable(texts.value(3)));
+        if (args.first() == QStringLiteral("alerts"))
+            QCOMPARE(texts.contains(QStringLiteral("Pic")), picColumn);
     }
 
     void outputFileHoldsTheSameBytes() {

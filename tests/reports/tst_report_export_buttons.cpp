@@ -1,12 +1,14 @@
 // The export buttons under a report grid, driven as the operator drives
 // them, offscreen, on a real shop's data file.
 #include "alerts/alerts_window.h"
+#include "maintenance/shop_details.h"
 #include "reports/general_accounts_window.h"
 #include "reports/orders_accounts_window.h"
 #include "reports/report_export.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
 
+#include "support/pdf_text.h"
 #include "support/report_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
@@ -158,6 +160,29 @@ class TestReportExportButtons : public QObject {
         // Cancelling the file dialog writes nothing and says nothing.
         m_dialogs.cancelFile();
         QTest::mouseClick(w->cmdExcel(), Qt::LeftButton);
+    }
+
+    // The PDF begins with the title block kestrano-admin writes for the same
+    // report: the shop, the report, and the filters on screen.
+    void pdfCarriesTheTitleBlock() {
+        ShopDetails shop = defaultShopDetails();
+        shop.name = QStringLiteral("Lakshmi Rentals");
+        writeShopDetails(ctx().generalDb(), 1, shop, 1);
+        auto w = open<OrdersAccountsWindow>();
+        w->txtOrderNo_From()->setFocus();
+        QTest::keyClicks(w->txtOrderNo_From(), QStringLiteral("2"));
+        QTest::mouseClick(w->cmdShow(), Qt::LeftButton);
+        const QString file = m_out.filePath(QStringLiteral("orders.pdf"));
+        m_dialogs.file(file);
+        QTest::mouseClick(w->cmdPdf(), Qt::LeftButton);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList texts = test::pdfTexts(f.readAll());
+        QCOMPARE(texts.mid(0, 3),
+                 (QStringList{QStringLiteral("Lakshmi Rentals"), QStringLiteral("Orders Accounts"),
+                              QStringLiteral("Year: 2024-25   \u00B7   Order No.: from 2   "
+                                             "\u00B7   Type: Both   \u00B7   Paymode: All")}));
+        QVERIFY(texts.value(3).startsWith(QStringLiteral("Printed on ")));
     }
 
     // Nothing to export: the buttons are off, and come back with the rows.

@@ -3,12 +3,15 @@
 #include "reports/report_export.h"
 #include "reports/report_print.h"
 
+#include "support/pdf_text.h"
 #include "support/write_protection.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -170,6 +173,40 @@ ReportTable formulaLikeTable() {
     second.cells = {ReportCell::plain(QStringLiteral("-Ravi")),
                     ReportCell::plain(QStringLiteral("@x")), ReportCell::amountOrEmpty(-800)};
     t.rows << first << second;
+    return t;
+}
+
+// The report drawn as PDF, printed at a given moment.
+QByteArray pdfOf(const QVector<ReportTable>& blocks, const QDateTime& printed) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    prepareReportPage(writer, blocks);
+    QString error;
+    if (!paintReport(writer, blocks, &error, printed)) qWarning("%s", qPrintable(error));
+    return bytes;
+}
+
+// Orders with their order-number lists, one far longer than its column.
+ReportTable listTable(const QString& longList) {
+    ReportTable t;
+    t.title = QStringLiteral("Report: General Accounts");
+    t.heading = {
+        QStringLiteral("Lakshmi Rentals"),
+        QStringLiteral("General Accounts"),
+        {QStringLiteral("Period: 01-04-2024 to 30-04-2024"), QStringLiteral("View: Detailed")}};
+    t.columns = {column(QStringLiteral("Date"), 1200),
+                 column(QStringLiteral("Order\r\nOrder No.s"), 1200),
+                 column(QStringLiteral("Earnings"), 1200, ReportAlign::Right)};
+    const auto row = [](const char* day, const QString& orders, qint64 earnings) {
+        ReportRow r;
+        r.cells = {ReportCell::plain(QString::fromLatin1(day)), ReportCell::plain(orders),
+                   ReportCell::number(earnings)};
+        return r;
+    };
+    t.rows << row("01-04-2024", QStringLiteral("7"), 100) << row("02-04-2024", longList, 2500)
+           << row("03-04-2024", QStringLiteral("9, 10"), 300);
     return t;
 }
 
@@ -377,6 +414,77 @@ class TestReportFiles : public QObject {
         t.rows = {row, missing, row};
         QVERIFY2(writePdfFile(file, {t}, &error), qPrintable(error));
         QVERIFY(readAll(file).contains("/Subtype /Image"));
+    }
+
+    // The first page begins with the title block: the shop, the report, its
+    // period and view, and when it was printed; every page's foot names the
+    // shop and the report.
+    void pdfBeginsWithTheTitleBlock() {
+        QVector<ReportTable> blocks{listTable(QStringLiteral("8")), longTable(400)};
+        const QStringList texts =
+            test::pdfTexts(pdfOf(blocks, QDateTime(QDate(2024, 5, 2), QTime(17, 45))));
+        QCOMPARE(texts.mid(0, 5),
+                 (QStringList{
+                     QStringLiteral("Lakshmi Rentals"), QStringLiteral("General Accounts"),
+                     QStringLiteral("Period: 01-04-2024 to 30-04-2024   \u00B7   View: Detailed"),
+                     QStringLiteral("Printed on 02-05-2024 17:45"),
+                     QStringLiteral("Report: General Accounts")}));
+        const int pages = reportPageCount(blocks);
+        QVERIFY(pages > 1);
+        QCOMPARE(texts.count(QStringLiteral("Lakshmi Rentals \u00B7 General Accounts")), pages);
+        QCOMPARE(texts.count(QStringLiteral("Lakshmi Rentals")), 1);  // the block only once
+        // A report without a heading prints as before: its tables alone.
+        QCOMPARE(test::pdfTexts(pdfOf({smallTable()}, QDateTime::currentDateTime())).value(0),
+                 QStringLiteral("Orders"));
+    }
+
+    // A list too long for its column goes on over more lines of a taller
+    // row, whole, never cut short with "…".
+    void longTextWrapsWithinItsColumn() {
+        QStringList orders;
+        for (int n = 101; n <= 160; ++n) orders << QString::number(n);
+        const QString list = orders.join(QStringLiteral(", "));
+        const QStringList texts =
+            test::pdfTexts(pdfOf({listTable(list)}, QDateTime::currentDateTime()));
+        const qsizetype first = texts.indexOf(QRegularExpression(QStringLiteral("101, .*")));
+        QVERIFY2(first > 0, qPrintable(texts.join(u'\n')));
+        QStringList lines;
+        for (qsizetype i = first; i < texts.size() && lines.join(u' ').size() < list.size(); ++i)
+            lines << texts[i];
+        QVERIFY2(lines.size() > 3, qPrintable(lines.join(u'|')));
+        QCOMPARE(lines.join(u' '), list);
+        QVERIFY(!texts.join(u'\n').contains(QStringLiteral("\u2026")));
+        // The rows after it still follow, on the same page.
+        QVERIFY(texts.contains(QStringLiteral("9, 10")));
+        QCOMPARE(reportPageCount({listTable(list)}), 1);
+    }
+
+    // A column of pictures in which no row has one is left out on paper (its
+    // room goes to the other columns); the files keep every column.
+    void aPictureColumnWithoutPicturesIsLeftOut() {
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(QColor(200, 40, 120));
+        const QString photoFile = path(QStringLiteral("pic.png"));
+        QVERIFY(photo.save(photoFile));
+        ReportTable t;
+        t.title = QStringLiteral("Alerts");
+        t.columns = {column(QStringLiteral("Order\r\nNo."), 900),
+                     column(QStringLiteral("Pic"), 900), column(QStringLiteral("Place"), 1200)};
+        t.columns[1].pictures = true;
+        ReportRow row;
+        row.cells = {ReportCell::plain(QStringLiteral("7")), ReportCell::plain({}),
+                     ReportCell::plain(QStringLiteral("Hubli"))};
+        t.rows = {row, row};
+        const QStringList without = test::pdfTexts(pdfOf({t}, QDateTime::currentDateTime()));
+        QVERIFY(!without.contains(QStringLiteral("Pic")));
+        QVERIFY(without.contains(QStringLiteral("Place")) &&
+                without.contains(QStringLiteral("Hubli")));
+        QVERIFY(toCsv(t).startsWith(QStringLiteral("Order No.,Pic,Place\n")));
+
+        t.rows[1].cells[1] = ReportCell::photo(photoFile);
+        const QByteArray with = pdfOf({t}, QDateTime::currentDateTime());
+        QVERIFY(test::pdfTexts(with).contains(QStringLiteral("Pic")));
+        QVERIFY(with.contains("/Subtype /Image"));
     }
 
     void aFailedWriteLeavesNoFile_data() {

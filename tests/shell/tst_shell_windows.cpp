@@ -610,14 +610,19 @@ class TestShellWindows : public QObject {
     void aboutWindow() {
         MainWindow& main = frame(false);
         QString title;
+        QString version;
         QTimer::singleShot(0, this, [&] {
             QWidget* about = QApplication::activeModalWidget();
             QVERIFY(about);
             title = about->windowTitle();
+            if (auto* label = about->findChild<QLabel*>(QStringLiteral("lblVersion")))
+                version = label->text();
             QTest::keyClick(about, Qt::Key_Escape);
         });
         main.RunCommand(QStringLiteral("About Software"));
         QCOMPARE(title, QStringLiteral("About Software"));
+        // The project's version, as CMakeLists.txt gives it.
+        QCOMPARE(version, QStringLiteral("Version " KESTRANO_PROJECT_VERSION));
     }
 
     void activationGuard_data() {

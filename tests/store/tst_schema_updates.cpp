@@ -1,3 +1,4 @@
+#include "maintenance/shop_details.h"
 #include "maintenance/shop_setup.h"
 #include "store/new_ids.h"
 #include "store/schema.h"
@@ -54,6 +55,24 @@ void writeOlderYearFile(const QString& path) {
         "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, SlNo, DressID, BookingID, "
         "ReturnID) VALUES"
         " (1, 1, 1, 1, 1, 1), (1, 1, 2, 2, 0, 0), (1, 2, 1, 4, 9, 0), (1, 7, 1, 3, 0, 0);"));
+}
+
+// Replaces the shop's general file by one from before the shop's details were
+// kept, with its users, year and settings.
+void writeOlderGeneralFile(const QString& path) {
+    QFile::remove(path);
+    auto db = Database::create(path, TestShop::kDbPassword);
+    for (const TableDef& table : generalTables()) {
+        if (table.name == QStringLiteral("ShopDetails")) continue;
+        db->exec(createTableStatement(table));
+        for (const QString& index : table.indexes) db->exec(index);
+    }
+    db->execScript(
+        QStringLiteral("INSERT INTO FinancialYear VALUES ('2024-25', 2024);"
+                       "INSERT INTO YourProfile VALUES (1, 'Shop');"
+                       "INSERT INTO GeneralSettings VALUES (1, 0, 'Day');"
+                       "INSERT INTO \"User\" (ID, YourProfileID, Name, Password, IsAdmin) VALUES"
+                       " (1, 1, 'Admin', 'x', 1), (2, 1, 'Staff', 'y', 0);"));
 }
 
 // Every row of every table, as text, to compare two states of a file.
@@ -168,6 +187,40 @@ class TestSchemaUpdates : public QObject {
         QCOMPARE(takeNewId(db, QStringLiteral("Master")), 6);
         QCOMPARE(takeNewId(db, QStringLiteral("Master")), 7);
         tx.commit();
+    }
+
+    // A general file from before the shop's details were kept: the check
+    // calls it sound, the start adds their table once, without a copy aside,
+    // and until the details are set the bills keep what they showed before.
+    void anOlderGeneralFileGetsTheShopDetailsTable() {
+        TestShop shop;
+        writeOlderGeneralFile(shop.generalFile());
+        const ShopCheck check = checkShop(shop.folder(), TestShop::kDbPassword);
+        QVERIFY2(check.ok, qPrintable(check.lines.join(u'\n')));
+        QVERIFY(check.lines.contains(QStringLiteral(
+            "General data file: missing ShopDetails (table) (added when the program starts)")));
+        Context& ctx = shop.context();
+        Database& general = ctx.generalDb();
+        QCOMPARE(readShopDetails(general, 1), defaultShopDetails());
+        const QString before = dump(general);
+
+        QVERIFY(Update_Database_Changes(ctx));
+        QVERIFY2(shop.errors().shown.isEmpty(), qPrintable(shop.errors().shown.join(u'\n')));
+        QCOMPARE(missingColumns(general, generalTables()), QStringList());
+        // Every earlier row is as it was; the new table is empty.
+        QCOMPARE(dump(general), before + QStringLiteral("ShopDetails\n"));
+        QCOMPARE(readShopDetails(general, 1), defaultShopDetails());
+        QVERIFY(backups(shop).isEmpty());
+
+        ShopDetails mine = defaultShopDetails();
+        mine.name = QStringLiteral("Lakshmi Rentals");
+        writeShopDetails(general, 1, mine, 1);
+        QCOMPARE(readShopDetails(general, 1), mine);
+        // A second start changes nothing.
+        const QString after = dump(general);
+        QVERIFY(Update_Database_Changes(ctx));
+        QCOMPARE(dump(general), after);
+        QVERIFY(checkShop(shop.folder(), TestShop::kDbPassword).ok);
     }
 
     void currentFileOnlyRepairsDressStates() {
