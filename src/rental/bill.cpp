@@ -6,6 +6,7 @@
 #include "rental/order_service.h"
 #include "store/database.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,9 @@
 
 #include <kainjow/mustache.hpp>
 
+#include <algorithm>
+#include <iterator>
+
 namespace kestrano {
 
 namespace mustache = kainjow::mustache;
@@ -21,6 +25,12 @@ namespace mustache = kainjow::mustache;
 namespace {
 
 const QString kResourcePath = QStringLiteral(":/kestrano/rental/Register_Bill.html");
+// SHA-256 of the layouts earlier versions installed as the default. A shop's
+// file that is still one of them was never edited: it gives way to the
+// current default, which shows the shop's own details.
+const QByteArray kFormerDefaults[] = {
+    QByteArrayLiteral("75ff8dbe7e430cdfbc61da683f1c1897dfa21a51c5efc375d4b001993a049f35"),
+};
 const QString kDateFormat = QStringLiteral("dd-MM-yyyy");
 // Where the operator is sent when the template is gone.
 const QString kRestoreHint = QStringLiteral(
@@ -218,7 +228,16 @@ BillResult renderBill(Context& ctx, qint64 orderId) {
         return failed(QStringLiteral("The bill template ") + QDir::toNativeSeparators(path) +
                       QStringLiteral(" cannot be read: ") + file.errorString());
     }
-    mustache::mustache tmpl{file.readAll().toStdString()};
+    QByteArray layout = file.readAll();
+    file.close();
+    const QByteArray digest = QCryptographicHash::hash(layout, QCryptographicHash::Sha256).toHex();
+    if (std::find(std::begin(kFormerDefaults), std::end(kFormerDefaults), digest) !=
+        std::end(kFormerDefaults)) {
+        layout = defaultBillTemplate();
+        // Kept for next time where the folder can be written; used either way.
+        writeDefaultBillTemplate(ctx.ProgramFolder, true);
+    }
+    mustache::mustache tmpl{layout.toStdString()};
     auto brokenTemplate = [&] {
         return failed(QStringLiteral("The bill template ") + QDir::toNativeSeparators(path) +
                       QStringLiteral(" has a mistake: ") +

@@ -201,6 +201,28 @@ class TestBill : public QObject {
         QVERIFY2(!bill.html.contains(QLatin1String("{{")), "a tag was left unfilled");
     }
 
+    // A shop made by an earlier version still has that version's default
+    // layout: unedited, it gives way to today's, which shows the shop's own
+    // details; the same layout edited by the shop is the shop's own and stays.
+    void aFormerDefaultLayoutGivesWayUnlessEdited() {
+        const QByteArray former = readFile(QStringLiteral(KESTRANO_FORMER_BILL));
+        QVERIFY(former.contains("Shop address, Town"));
+        writeFile(templatePath(), former);
+        BillResult bill = renderBill(ctx(), BillFixture::kOrder);
+        QVERIFY2(bill.ok(), qPrintable(bill.message ? bill.message->text : QString()));
+        QVERIFY(!bill.html.contains(QLatin1String("Shop address, Town")));
+        QVERIFY(bill.html.contains(QString::fromUtf8("\u20B92,500")));
+        QCOMPARE(readFile(templatePath()), defaultBillTemplate());
+
+        QByteArray edited = former;
+        edited.replace("Shop address, Town", "4 Temple Road, Mysuru");
+        writeFile(templatePath(), edited);
+        bill = renderBill(ctx(), BillFixture::kOrder);
+        QVERIFY(bill.ok());
+        QVERIFY(bill.html.contains(QLatin1String("4 Temple Road, Mysuru")));
+        QCOMPARE(readFile(templatePath()), edited);
+    }
+
     void aMissingTemplateIsNamedWithTheWayBack() {
         QVERIFY(QFile::remove(templatePath()));
         const BillResult bill = renderBill(ctx(), BillFixture::kOrder);
