@@ -3,6 +3,7 @@
 #include "shell/inputs.h"
 
 #include "shell/grid_delegate.h"
+#include "shell/keyboard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -327,7 +328,8 @@ bool Grid::reportKey(QKeyEvent* event) {
     const QPersistentModelIndex before = currentIndex();
     const QPointer<QWidget> editor = m_editor;
     emit keyDown(event->key(), event->modifiers());
-    if (!event->text().isEmpty()) emit keyPressed(event->text().at(0));
+    if (!event->text().isEmpty() && !EntryKeys::isCommandLetter(event))
+        emit keyPressed(event->text().at(0));
     return QModelIndex(before) != currentIndex() || editor != m_editor;
 }
 

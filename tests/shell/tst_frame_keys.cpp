@@ -1,6 +1,7 @@
 // The program from the keyboard, on its real windows and a test shop: each
-// command's key from inside another window, the toolbar's buttons, and moving
-// between and closing the child windows.
+// command's key from inside another window, letters held with Alt in an
+// order's item cell, the toolbar's buttons, and moving between and closing
+// the child windows.
 #include "app/window_registry.h"
 #include "core/commands.h"
 #include "core/settings.h"
@@ -204,6 +205,52 @@ class TestFrameKeys : public QObject {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_F3);
         QVERIFY(m_main->childWindows().isEmpty());
+    }
+
+    void altLettersNeverTypeIntoAnItemCell_data() {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("code list open") << QStringLiteral("list");
+        QTest::newRow("cell in edit") << QStringLiteral("edit");
+        QTest::newRow("cell not in edit") << QStringLiteral("cell");
+    }
+    // In a new order, Alt+N, Alt+Q and Alt+Z (no button has those letters)
+    // leave the Item Code cell as it was; Alt+C still presses Cancel,
+    // wherever in the cell the keyboard is.
+    void altLettersNeverTypeIntoAnItemCell() {
+        QFETCH(QString, state);
+        addItem(1, 3);
+        frame();
+        auto* order = qobject_cast<OrderWindow*>(open(QStringLiteral("Dress Order")));
+        QVERIFY(order);
+        Grid* grid = order->sprDress();
+        QTest::mouseClick(order->cmdNewSave(), Qt::LeftButton);
+        QVERIFY(order->isEditing());
+        QCOMPARE(grid->activeCol(), int(Code));
+        QVERIFY(grid->isEditing());
+        if (state != QStringLiteral("list")) {
+            QTest::keyClick(focus(), Qt::Key_Escape);  // closes the list, keeps the edit
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        }
+        if (state == QStringLiteral("cell")) {
+            QTest::keyClick(focus(), Qt::Key_Escape);  // ends the edit
+            QVERIFY(!grid->isEditing());
+            QCOMPARE(focus(), grid);
+        }
+        QVERIFY(order->isEditing());
+
+        for (Qt::Key letter : {Qt::Key_N, Qt::Key_Q, Qt::Key_Z})
+            QTest::keyClick(focus(), letter, Qt::AltModifier);
+        QCOMPARE(grid->text(Code, 1), QString());
+        if (auto* combo = grid->findChild<QComboBox*>(); combo && grid->isEditing())
+            QCOMPARE(combo->currentText(), QString());
+        QVERIFY(order->isEditing());
+        QCOMPARE(grid->isEditing(), state != QStringLiteral("cell"));
+
+        // Typing still works, and the underlined letter still reaches its button.
+        QTest::keyClicks(focus(), QStringLiteral("3"));
+        QCOMPARE(grid->text(Code, 1), QStringLiteral("3"));
+        QTest::keyClick(focus(), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!order->isEditing());
     }
 
     void enterOnAFocusedToolbarButtonRunsIt_data() {
