@@ -364,7 +364,11 @@ class TestShellWindows : public QObject {
         QCOMPARE(m_dialogs.shown.first().kind, ShownDialog::Critical);
         QVERIFY(login.isVisible());
         QCOMPARE(login.result(), 0);
-        QCOMPARE(QApplication::focusWidget(), login.txtName());
+        // The name stays; the password is typed again from the start.
+        QCOMPARE(login.txtName()->text(), name);
+        QVERIFY(login.txtPassword()->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), login.txtPassword());
+        QVERIFY(!login.cmdLogin()->isEnabled());
         QCOMPARE(ctx().CurrentUserID, 0);
     }
 
