@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -189,10 +190,13 @@ void AllItemsWindow::Add_Row(int row, const ReportRow& item) {
         if (next.color >= 0) g.setForeColor(cell, QColor::fromRgb(QRgb(next.color)));
     }
 
-    if (item.itemData == 1) {
+    // An item flagged as having a photo whose file is not there shows
+    // nothing: a star would open no picture.
+    const QString photo = item.itemData == 1 ? item.cells[kPic].picture : QString();
+    if (!photo.isEmpty() && QFileInfo::exists(photo)) {
         // The grid reads a picture only when its cell is first drawn.
         if (m_showImages->isChecked()) {
-            g.setPicture(col(kPic), row, item.cells[kPic].picture);
+            g.setPicture(col(kPic), row, photo);
         } else {
             const CellRange cell = CellRange::cell(col(kPic), row);
             g.setCellType(cell, CellType::button(QString(), kStarPicture));

@@ -14,8 +14,8 @@ class NumberBox;
 
 // Every item of the catalogue in code order, one row each, with its order
 // count, whether it is out now, its next booking and its earnings; a star (or
-// with "Show Item Image" the picture itself) where it has a photo. The code
-// box and Jump find an item's row and mark it. It opens empty.
+// with "Show Item Image" the picture itself) where its photo is there to be
+// seen. The code box and Jump find an item's row and mark it. It opens empty.
 class AllItemsWindow : public ReportGridWindow {
     Q_OBJECT
   public:

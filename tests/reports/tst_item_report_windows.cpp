@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -115,15 +116,22 @@ class TestItemReportWindows : public QObject {
     ItemHistoryWindow& history() { return shown(m_history); }
     AllItemsWindow& items() { return shown(m_items); }
 
-    // Items 101 to 140, codes 1001 to 1040, every other one with a photo:
-    // 50 items of the type [Both] in all, two of them another profile's.
+    // Items 101 to 140, codes 1001 to 1040, every other one flagged as having
+    // a photo, and every other of those with its file there: 50 items of the
+    // type [Both] in all, two of them another profile's.
     void addManyItems() {
         for (int i = 1; i <= 40; ++i) {
             db().exec(QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code, Name, "
                                      "Status, IsPhoto_1) VALUES (1, ?, 'Dress', ?, ?, ?, ?)"),
                       {100 + i, 1000 + i, QStringLiteral("Gown %1").arg(i),
                        i == 7 ? QStringLiteral("booked") : QStringLiteral("Available"), i % 2});
+            if (i % 4 == 1) savePicture(itemPhotoPath(ctx(), 100 + i, 1), Qt::darkGreen);
         }
+    }
+
+    // Whether the row's item has a photo to show: flagged, and its file there.
+    static bool photoThere(const ReportRow& row) {
+        return row.itemData == 1 && QFileInfo::exists(row.cells[all_items::kPic].picture);
     }
 
     static void typeCode(NumberBox* box, const QString& code) {
@@ -437,7 +445,8 @@ class TestItemReportWindows : public QObject {
                                             : cell.text);
             }
             QCOMPARE(g->rowItemData(r), row.itemData);
-            if (row.itemData == 1) {
+            // A star only where there is a photo to open behind it.
+            if (photoThere(row)) {
                 QCOMPARE(g->cellKind(col(all_items::kPic), r), CellKind::Button);
                 QCOMPARE(g->cellType(col(all_items::kPic), r).picturePath,
                          AllItemsWindow::kStarPicture);
@@ -534,10 +543,12 @@ class TestItemReportWindows : public QObject {
         for (int r = 1; r <= rows; ++r) {
             QCOMPARE(g->text(col(all_items::kCode), r), t.cell(r - 1, all_items::kCode).text);
             QCOMPARE(g->rowItemData(r), t.rows[r - 1].itemData);
-            if (t.rows[r - 1].itemData == 1) {
+            if (photoThere(t.rows[r - 1])) {
                 QCOMPARE(g->cellKind(col(all_items::kPic), r), CellKind::Picture);
                 QCOMPARE(g->picturePath(col(all_items::kPic), r),
                          t.cell(r - 1, all_items::kPic).picture);
+            } else {
+                QCOMPARE(g->cellKind(col(all_items::kPic), r), CellKind::StaticText);
             }
         }
         const ReportRow total = allItemsTotalRow(t, rows);
