@@ -20,7 +20,6 @@ class AllItemsWindow : public ReportGridWindow {
     Q_OBJECT
   public:
     static inline const QColor kJumpColor{192, 255, 255};
-    static constexpr int kRowTwips = 850;
     // With pictures the fill stops to ask after every so many rows.
     static constexpr int kRowsPerQuestion = 25;
     static inline const QString kContinueQuestion = QStringLiteral("Do you want to Continue?");

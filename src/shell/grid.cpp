@@ -151,6 +151,17 @@ void Grid::applyRowHeights() {
     }
 }
 
+void Grid::setPreferredSize(const QSize& size) {
+    m_preferred = size;
+    updateGeometry();
+}
+
+QSize Grid::sizeHint() const {
+    const QSize own = QTableView::sizeHint();
+    return QSize(m_preferred.width() > 0 ? m_preferred.width() : own.width(),
+                 m_preferred.height() > 0 ? m_preferred.height() : own.height());
+}
+
 // ------------------------------------------------------------------ cells
 
 void Grid::setCellType(const CellRange& range, const CellType& type) {

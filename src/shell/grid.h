@@ -90,6 +90,18 @@ class Grid : public QTableView {
     }
     QString picturePath(int col, int row) const { return m_model->picturePath(col, row); }
 
+    // Whether the row header shows a number: the entries are counted 1, 2,
+    // ... in the order shown; a total or a caption row has none.
+    bool isRowNumbered(int row) const { return m_model->isRowNumbered(row); }
+    void setRowNumbered(int row, bool numbered) { m_model->setRowNumbered(row, numbered); }
+
+    // The size the grid asks of its window's layout, which may give it more
+    // or less (scroll bars then show the rest); the item view's own guess
+    // while not set.
+    void setPreferredSize(const QSize& size);
+    QSize preferredSize() const { return m_preferred; }
+    QSize sizeHint() const override;
+
     // The whole number kept per row (item data).
     int rowItemData(int row) const { return m_model->itemData(row); }
     void setRowItemData(int row, int value) { m_model->setItemData(row, value); }
@@ -212,6 +224,7 @@ class Grid : public QTableView {
     int m_sortCol = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_defaultRowTwips = -1;
+    QSize m_preferred;
     std::vector<int> m_columnTwips;
 };
 

@@ -133,6 +133,14 @@ class TestItemReportWindows : public QObject {
     static bool photoThere(const ReportRow& row) {
         return row.itemData == 1 && QFileInfo::exists(row.cells[all_items::kPic].picture);
     }
+    // A row is as tall as a picture where it shows one, else as its text.
+    static bool rowFits(const Grid& g, int row, bool picture) {
+        const int pictureHeight =
+            qRound(double(ReportGridWindow::kPictureRowTwips) / Grid::kTwipsPerPixel);
+        const int height = g.rowHeight(row - 1);
+        return picture ? height == pictureHeight
+                       : height < pictureHeight && height >= g.fontMetrics().height();
+    }
 
     static void typeCode(NumberBox* box, const QString& code) {
         box->setFocus();
@@ -418,7 +426,6 @@ class TestItemReportWindows : public QObject {
         QVERIFY(!w.chkShow_Dress_Image()->isChecked());
         QVERIFY(!w.PrBar()->isVisible());
         QCOMPARE(w.sprDress()->rowCount(), 0);
-        QCOMPARE(w.sprDress()->rowHeightTwips(-1), 850);
         w.cboType()->setFocus();
         for (int i = 0; i < typeSteps; ++i) QTest::keyClick(w.cboType(), Qt::Key_Down);
 
@@ -454,6 +461,9 @@ class TestItemReportWindows : public QObject {
                 QCOMPARE(g->cellKind(col(all_items::kPic), r), CellKind::StaticText);
                 QVERIFY(g->text(col(all_items::kPic), r).isEmpty());
             }
+            QVERIFY(rowFits(*g, r, false));
+            QCOMPARE(g->model()->headerData(r - 1, Qt::Vertical).toString(),
+                     row.kind == ReportRow::Kind::Data ? QString::number(r) : QString());
             const QColor status = g->foreColor(col(all_items::kStatus), r);
             QCOMPARE(status.isValid() ? status.rgb() & 0xFFFFFF : rgb::kBlack,
                      quint32(t.cell(r - 1, all_items::kStatus).color >= 0
@@ -543,14 +553,18 @@ class TestItemReportWindows : public QObject {
         for (int r = 1; r <= rows; ++r) {
             QCOMPARE(g->text(col(all_items::kCode), r), t.cell(r - 1, all_items::kCode).text);
             QCOMPARE(g->rowItemData(r), t.rows[r - 1].itemData);
-            if (photoThere(t.rows[r - 1])) {
+            const bool picture = photoThere(t.rows[r - 1]);
+            if (picture) {
                 QCOMPARE(g->cellKind(col(all_items::kPic), r), CellKind::Picture);
                 QCOMPARE(g->picturePath(col(all_items::kPic), r),
                          t.cell(r - 1, all_items::kPic).picture);
             } else {
                 QCOMPARE(g->cellKind(col(all_items::kPic), r), CellKind::StaticText);
             }
+            QVERIFY(rowFits(*g, r, picture));
         }
+        QVERIFY(rowFits(*g, rows + 1, false));
+        QVERIFY(g->model()->headerData(rows, Qt::Vertical).toString().isEmpty());
         const ReportRow total = allItemsTotalRow(t, rows);
         for (int c = 1; c <= g->columnCount(); ++c)
             QCOMPARE(g->text(c, rows + 1), total.cells[c - 1].text);
@@ -691,8 +705,8 @@ class TestItemReportWindows : public QObject {
         QTest::newRow("all items") << "Report: All Items Info"
                                    << "frmReport_All_Dressess_Info";
     }
-    // The commands open the windows empty, fixed, inside a 1366 x 768
-    // screen's frame, their grids whole.
+    // The commands open the windows empty inside a 1366 x 768 screen's
+    // frame, their grids whole; they can be maximised.
     void openedFromTheMainWindow() {
         QFETCH(QString, command);
         QFETCH(QString, windowName);
@@ -710,7 +724,8 @@ class TestItemReportWindows : public QObject {
         QCOMPARE(report->windowName(), windowName);
         QCOMPARE(qobject_cast<ReportGridWindow*>(report)->grid()->rowCount(), 0);
         QMdiSubWindow* sub = report->subWindow();
-        QCOMPARE(sub->minimumSize(), sub->maximumSize());
+        QVERIFY(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(sub->minimumSize() != sub->maximumSize());
         const QSize area = m_main->mdiArea()->viewport()->size();
         QVERIFY2(sub->width() <= area.width() && sub->height() <= area.height(),
                  qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
@@ -718,8 +733,23 @@ class TestItemReportWindows : public QObject {
                                 .arg(sub->height())
                                 .arg(area.width())
                                 .arg(area.height())));
-        for (Grid* g : report->findChildren<Grid*>())
+        QHash<Grid*, QSize> normal;
+        for (Grid* g : report->findChildren<Grid*>()) {
             QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
+            normal.insert(g, g->size());
+        }
+        // Maximised, the grids take the room: all of them taller, and wider
+        // together.
+        sub->showMaximized();
+        QTRY_COMPARE(sub->size(), area);
+        int widthBefore = 0;
+        int widthNow = 0;
+        for (auto it = normal.cbegin(); it != normal.cend(); ++it) {
+            QVERIFY(it.key()->height() > it.value().height());
+            widthBefore += it.value().width();
+            widthNow += it.key()->width();
+        }
+        QVERIFY(widthNow > widthBefore);
     }
 };
 

@@ -33,6 +33,20 @@ using namespace kestrano::order_columns;
 using test::ScriptedDialogs;
 using test::TestShop;
 
+namespace {
+
+// The letter a button's or label's text underlines, lower case; none without.
+QChar underlinedLetter(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] != u'&') return text[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+}  // namespace
+
 class TestFrameKeys : public QObject {
     Q_OBJECT
 
@@ -311,6 +325,41 @@ class TestFrameKeys : public QObject {
         QCOMPARE(m_main->childWindows().size(), 2);
         QVERIFY(active());
         QVERIFY(active()->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void noTwoUnderlinedLettersAlike_data() {
+        QTest::addColumn<QString>("command");
+        for (const Command& c : commands()) {
+            if (c.action == CommandAction::OpenWindow) QTest::newRow(qPrintable(c.key)) << c.key;
+        }
+    }
+    // In each window, no letter is underlined twice among its buttons and
+    // captions and the toolbar's: Alt+letter would then press neither. Every
+    // report window shows with the same letter.
+    void noTwoUnderlinedLettersAlike() {
+        QFETCH(QString, command);
+        frame();
+        ChildWindow* w = open(command);
+        QVERIFY(w);
+        QHash<QChar, QString> owner;
+        auto take = [&](const QString& text) {
+            const QChar letter = underlinedLetter(text);
+            if (letter.isNull()) return;
+            QVERIFY2(!owner.contains(letter),
+                     qPrintable(text + QStringLiteral(" and ") + owner.value(letter)));
+            owner.insert(letter, text);
+        };
+        for (QToolButton* b : m_main->findChildren<QToolButton*>()) {
+            if (b->isVisible() && !w->isAncestorOf(b)) take(b->text());
+        }
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            if (b->isVisibleTo(w) && b->isEnabled()) take(b->text());
+        }
+        for (QLabel* l : w->findChildren<QLabel*>()) {
+            if (l->buddy()) take(l->text());
+        }
+        if (auto* show = w->findChild<QPushButton*>(QStringLiteral("cmdShow")))
+            QCOMPARE(show->text(), QStringLiteral("&Show"));
     }
 };
 
