@@ -60,6 +60,9 @@ MainWindow::MainWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     setCentralWidget(m_mdi);
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A maximised window does not make the next one maximised: closing the
+    // bill's preview leaves the order window as it was.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
     buildToolbar();
     buildWindowKeys();
