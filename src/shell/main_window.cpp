@@ -11,6 +11,7 @@
 #include "store/schema_updates.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -91,7 +92,10 @@ void MainWindow::buildToolbar() {
             // Wherever the focus is, an open code list included; never past a
             // modal window.
             action->setShortcutContext(Qt::ApplicationShortcut);
-            connect(action, &QAction::triggered, this, [this, key = c.key] { RunCommand(key); });
+            connect(action, &QAction::triggered, this, [this, key = c.key] {
+                closeOpenList();
+                RunCommand(key);
+            });
             addAction(action);
             m_actions.insert(c.key, action);
         }
@@ -145,9 +149,18 @@ void MainWindow::buildWindowKeys() {
         auto* action = new QAction(this);
         action->setShortcut(k.keys);
         action->setShortcutContext(Qt::ApplicationShortcut);
-        connect(action, &QAction::triggered, m_mdi, k.act);
+        connect(action, &QAction::triggered, this, [this, act = k.act] {
+            closeOpenList();
+            (m_mdi->*act)();
+        });
         addAction(action);
     }
+}
+
+void MainWindow::closeOpenList() {
+    // A list left open would keep the keyboard from the window a key brings
+    // to the front.
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
 void MainWindow::buildStatusBar() {

@@ -72,6 +72,7 @@ class MainWindow : public QMainWindow {
   private:
     void buildToolbar();
     void buildWindowKeys();
+    void closeOpenList();
     void buildStatusBar();
     void showRights();
     void showChild(const QString& command);

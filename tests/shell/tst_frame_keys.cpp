@@ -6,7 +6,6 @@
 #include "core/commands.h"
 #include "core/settings.h"
 #include "masters/item_window.h"
-#include "rental/booking_return_window.h"
 #include "rental/order_window.h"
 #include "shell/grid.h"
 #include "shell/main_window.h"
@@ -23,7 +22,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -205,6 +203,23 @@ class TestFrameKeys : public QObject {
         const QAction* action = m_main->commandAction(opens);
         QVERIFY(action && action->isVisible());
         QCOMPARE(action->shortcut(), keys);
+    }
+
+    // From an open list, the key closes it and the keyboard goes with the
+    // window it opens.
+    void commandKeysCloseAnOpenList() {
+        frame();
+        ChildWindow* alerts = open(QStringLiteral("Alerts"));
+        auto* type = alerts->findChild<QComboBox*>(QStringLiteral("cboType"));
+        type->setFocus();
+        type->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        press(QKeySequence(Qt::Key_F6));
+        QVERIFY(!QApplication::activePopupWidget());
+        ChildWindow* dress = m_main->FindOpenWindow(QStringLiteral("Dress"));
+        QVERIFY(dress);
+        QCOMPARE(active(), dress);
+        QVERIFY(dress->isAncestorOf(QApplication::focusWidget()));
     }
 
     // A key of the frame is no key at all while a message box or another
