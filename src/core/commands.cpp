@@ -6,10 +6,12 @@ namespace {
 
 QList<Command> buildCommands() {
     using A = CommandAction;
-    // The toolbar's underlined letters keep clear of the letters the child
-    // windows underline (New, Save, Edit, Cancel, Delete, Close, Print, Show,
-    // the bill's Zoom In/Out and Fit Page/Width, the report options), and the
-    // keys clear of those the windows use (Esc, Enter, Ctrl+P, Ctrl++/-).
+    // The toolbar's underlined letters keep clear of every letter a child
+    // window underlines (New, Save, Edit, Cancel, Delete, Close, Print, Show,
+    // the bill's Zoom In/Out and Fit Page/Width, the report options, the
+    // alert kind, the shop's details in General Settings), which leaves few;
+    // the keys keep clear of those the windows use (Esc, Enter, Ctrl+P,
+    // Ctrl++/-).
     return {
         {.key = QStringLiteral("Dress"),
          .caption = QStringLiteral("Dress"),
@@ -23,8 +25,7 @@ QList<Command> buildCommands() {
         {.key = QStringLiteral("Dress Order"),
          .caption = QStringLiteral("Order"),
          .icon = QStringLiteral("order.svg"),
-         .shortcut = QStringLiteral("F2"),
-         .underline = u'r'},
+         .shortcut = QStringLiteral("F2")},
         {.key = QStringLiteral("Dress Booking"),
          .caption = QStringLiteral("Booking"),
          .icon = QStringLiteral("booking.svg"),
@@ -33,13 +34,11 @@ QList<Command> buildCommands() {
         {.key = QStringLiteral("Dress Return"),
          .caption = QStringLiteral("Return"),
          .icon = QStringLiteral("return.svg"),
-         .shortcut = QStringLiteral("F4"),
-         .underline = u'u'},
+         .shortcut = QStringLiteral("F4")},
         {.key = QStringLiteral("Alerts"),
          .caption = QStringLiteral("Alerts"),
          .icon = QStringLiteral("alerts.svg"),
-         .shortcut = QStringLiteral("F5"),
-         .underline = u'l'},
+         .shortcut = QStringLiteral("F5")},
         {.caption = QStringLiteral("Reports"),
          .icon = QStringLiteral("reports.svg"),
          .underline = u't',
@@ -88,12 +87,10 @@ QList<Command> buildCommands() {
         {.key = QStringLiteral("About Software"),
          .caption = QStringLiteral("About Software"),
          .icon = QStringLiteral("about.svg"),
-         .underline = u'A',
          .action = A::About},
         {.key = QStringLiteral("Exit"),
          .caption = QStringLiteral("Exit"),
          .icon = QStringLiteral("exit.svg"),
-         .underline = u'x',
          .action = A::Exit},
         {.key = QStringLiteral("Restore"),
          .caption = QStringLiteral("Restore"),
