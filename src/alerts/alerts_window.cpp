@@ -15,15 +15,13 @@ namespace kestrano {
 
 namespace {
 
-constexpr int kRowTwips = 850;
 const QStringList kTypes = {QStringLiteral("[Both]"), QStringLiteral("Dress"),
                             QStringLiteral("Jewellery")};
 
 }  // namespace
 
 AlertsWindow::AlertsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
-    : ReportGridWindow(ctx, dialogs, QStringLiteral("frmAlerts"), kAlertsCaption,
-                       QStringLiteral("S&how"), parent),
+    : ReportGridWindow(ctx, dialogs, QStringLiteral("frmAlerts"), kAlertsCaption, parent),
       m_date(new DatePicker(this)),
       m_type(new ListCombo(this)),
       m_alertType(new ListCombo(this)),
@@ -58,30 +56,31 @@ AlertsWindow::AlertsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     auto* filters = new QGridLayout;
     filters->setHorizontalSpacing(8);
     filters->setVerticalSpacing(2);
+    // Alt+Y takes the keyboard to the kind of alert.
     const QList<QPair<const char*, QWidget*>> captioned = {{"Date", m_date},
                                                            {"Type", m_type},
-                                                           {"Alert Type", m_alertType},
+                                                           {"Alert T&ype", m_alertType},
                                                            {"Search On", m_searchOn},
                                                            {"", m_search}};
     for (int i = 0; i < captioned.size(); ++i) {
-        filters->addWidget(new QLabel(QString::fromLatin1(captioned[i].first), this), 0, i);
+        auto* label = new QLabel(QString::fromLatin1(captioned[i].first), this);
+        label->setBuddy(captioned[i].second);
+        filters->addWidget(label, 0, i);
         filters->addWidget(captioned[i].second, 1, i);
     }
     filters->setColumnStretch(4, 1);
     filters->addWidget(cmdShow(), 1, 5);
     filters->addWidget(cmdClose(), 1, 6);
 
-    Grid& g = *grid();
-    g.setRowHeightTwips(-1, kRowTwips);
     // Columns before the first fill, so the window has its size whatever
     // the fill finds.
     AlertsFilter none = filter();
     none.alertType.clear();
     setColumns(alertsReport(m_ctx, none).columns);
     showDateCaption();
-    // A header and about seven item rows.
+    // A header and about seven item rows with their photos.
     buildLayout(filters, {m_date, m_type, m_alertType, m_searchOn, m_search},
-                (kHeaderTwips + 7 * kRowTwips) / Grid::kTwipsPerPixel + 4);
+                (kHeaderTwips + 7 * kPictureRowTwips) / Grid::kTwipsPerPixel + 4);
 
     connect(grid(), &Grid::cellDoubleClicked, this, [this](int col, int row) {
         if (col != Pic || row < 1) return;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -18,9 +19,9 @@ namespace {
 
 constexpr int kCodeLimit = 9999;
 constexpr int kAmountLimit = 999999999;
-// A header and six item rows.
-constexpr int kGridHeight =
-    (ReportGridWindow::kHeaderTwips + 6 * AllItemsWindow::kRowTwips) / Grid::kTwipsPerPixel + 4;
+// A header and six item rows with their pictures.
+constexpr int kGridTwips = ReportGridWindow::kHeaderTwips + 6 * ReportGridWindow::kPictureRowTwips;
+constexpr int kGridHeight = kGridTwips / Grid::kTwipsPerPixel + 4;
 
 // Grid columns, from 1.
 constexpr int col(int allItemsColumn) {
@@ -31,7 +32,7 @@ constexpr int col(int allItemsColumn) {
 
 AllItemsWindow::AllItemsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     : ReportGridWindow(ctx, dialogs, QStringLiteral("frmReport_All_Dressess_Info"),
-                       kAllItemsCaption, QStringLiteral("&Show"), parent),
+                       kAllItemsCaption, parent),
       m_type(new ListCombo(this)),
       m_showImages(new QCheckBox(QStringLiteral("Show Item Image"), this)),
       m_lastCode(new QLabel(kLastCodeCaption, this)),
@@ -69,7 +70,6 @@ AllItemsWindow::AllItemsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     for (int c : {kCode, kOrderCount})
         g.setCellType(CellRange::column(col(c)), CellType::number(0, kAmountLimit));
     g.setCellType(CellRange::column(col(kEarnings)), CellType::number(-kAmountLimit, kAmountLimit));
-    g.setRowHeightTwips(-1, kRowTwips);
 
     auto* filters = new QGridLayout;
     filters->setHorizontalSpacing(8);
@@ -189,10 +189,14 @@ void AllItemsWindow::Add_Row(int row, const ReportRow& item) {
         if (next.color >= 0) g.setForeColor(cell, QColor::fromRgb(QRgb(next.color)));
     }
 
-    if (item.itemData == 1) {
+    // An item flagged as having a photo whose file is not there shows
+    // nothing: a star would open no picture.
+    const QString photo = item.itemData == 1 ? item.cells[kPic].picture : QString();
+    if (!photo.isEmpty() && QFileInfo::exists(photo)) {
         // The grid reads a picture only when its cell is first drawn.
         if (m_showImages->isChecked()) {
-            g.setPicture(col(kPic), row, item.cells[kPic].picture);
+            g.setPicture(col(kPic), row, photo);
+            g.setRowHeightTwips(row, kPictureRowTwips);
         } else {
             const CellRange cell = CellRange::cell(col(kPic), row);
             g.setCellType(cell, CellType::button(QString(), kStarPicture));
@@ -200,6 +204,7 @@ void AllItemsWindow::Add_Row(int row, const ReportRow& item) {
         }
     }
     g.setRowItemData(row, item.itemData);
+    if (item.kind != ReportRow::Kind::Data) g.setRowNumbered(row, false);
 }
 
 void AllItemsWindow::viewPhoto(int row) {

@@ -14,13 +14,12 @@ class NumberBox;
 
 // Every item of the catalogue in code order, one row each, with its order
 // count, whether it is out now, its next booking and its earnings; a star (or
-// with "Show Item Image" the picture itself) where it has a photo. The code
-// box and Jump find an item's row and mark it. It opens empty.
+// with "Show Item Image" the picture itself) where its photo is there to be
+// seen. The code box and Jump find an item's row and mark it. It opens empty.
 class AllItemsWindow : public ReportGridWindow {
     Q_OBJECT
   public:
     static inline const QColor kJumpColor{192, 255, 255};
-    static constexpr int kRowTwips = 850;
     // With pictures the fill stops to ask after every so many rows.
     static constexpr int kRowsPerQuestion = 25;
     static inline const QString kContinueQuestion = QStringLiteral("Do you want to Continue?");

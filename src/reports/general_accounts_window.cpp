@@ -25,14 +25,14 @@ constexpr int kGridHeight = 380;
 
 GeneralAccountsWindow::GeneralAccountsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     : ReportGridWindow(ctx, dialogs, QStringLiteral("frmReport_General_Accounts"),
-                       kGeneralAccountsCaption, QStringLiteral("&Show"), parent),
+                       kGeneralAccountsCaption, parent),
       m_from(new DatePicker(this)),
       m_to(new DatePicker(this)),
       m_type(new ListCombo(this)),
       m_paymode(new ListCombo(this)),
-      m_overall(new QRadioButton(QStringLiteral("Overall Summary"), this)),
-      m_detailed(new QRadioButton(QStringLiteral("Detailed"), this)),
-      m_summarised(new QRadioButton(QStringLiteral("Summarised"), this)) {
+      m_overall(new QRadioButton(QStringLiteral("&Overall Summary"), this)),
+      m_detailed(new QRadioButton(QStringLiteral("&Detailed"), this)),
+      m_summarised(new QRadioButton(QStringLiteral("Su&mmarised"), this)) {
     m_from->setObjectName(QStringLiteral("dtpFromDate"));
     m_to->setObjectName(QStringLiteral("dtpToDate"));
     m_type->setObjectName(QStringLiteral("cboType"));

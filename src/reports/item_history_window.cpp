@@ -105,7 +105,7 @@ void ItemPhotoLabel::mouseDoubleClickEvent(QMouseEvent* event) {
 
 ItemHistoryWindow::ItemHistoryWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     : ReportGridWindow(ctx, dialogs, QStringLiteral("frmReport_Dress_History_Bookings"),
-                       kItemHistoryCaption, QStringLiteral("&Show"), parent),
+                       kItemHistoryCaption, parent),
       m_code(new NumberBox(this)),
       m_photo(new ItemPhotoLabel(this)),
       m_booking(new Grid(this)) {
@@ -150,8 +150,8 @@ ItemHistoryWindow::ItemHistoryWindow(Context& ctx, Dialogs& dialogs, QWidget* pa
     buildLayout(filters, {m_code}, kGridHeight);
 
     // The two grids side by side under their captions, in the frame's grid
-    // place.
-    m_booking->setFixedHeight(kGridHeight);
+    // place; more room goes to both.
+    m_booking->setPreferredSize(QSize(m_booking->preferredSize().width(), kGridHeight));
     auto* body = new QHBoxLayout;
     body->setSpacing(8);
     auto* history = new QVBoxLayout;
@@ -160,15 +160,14 @@ ItemHistoryWindow::ItemHistoryWindow(Context& ctx, Dialogs& dialogs, QWidget* pa
     auto* booking = new QVBoxLayout;
     booking->setSpacing(2);
     booking->addWidget(boldCaption(this, none.bookings.title));
-    booking->addWidget(m_booking);
     body->addLayout(history);
     body->addLayout(booking);
-    body->addStretch(1);
     auto* frame = qobject_cast<QBoxLayout*>(layout());
     const int at = frame->indexOf(grid());
     frame->removeWidget(grid());
     history->addWidget(grid());
-    frame->insertLayout(at, body);
+    booking->addWidget(m_booking);
+    frame->insertLayout(at, body, 1);
     setTabOrder(grid(), m_booking);
 
     connect(m_booking, &Grid::cellClicked, this,

@@ -21,7 +21,7 @@ constexpr int kOrderNoLimit = 99999;
 
 OrdersAccountsWindow::OrdersAccountsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     : ReportGridWindow(ctx, dialogs, QStringLiteral("frmReport_Orders_Accounts"),
-                       kOrdersAccountsCaption, QStringLiteral("&Show"), parent),
+                       kOrdersAccountsCaption, parent),
       m_type(new ListCombo(this)),
       m_paymode(new ListCombo(this)),
       m_from(new NumberBox(this)),

@@ -59,11 +59,10 @@ const ReportCell& cellOf(const ReportRow& row, int col) {
 }  // namespace
 
 ReportGridWindow::ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString& windowName,
-                                   const QString& caption, const QString& showCaption,
-                                   QWidget* parent)
+                                   const QString& caption, QWidget* parent)
     : ChildWindow(ctx, dialogs, windowName, parent),
       m_grid(new Grid(this)),
-      m_show(new QPushButton(showCaption, this)),
+      m_show(new QPushButton(kShowCaption, this)),
       m_close(new QPushButton(kCloseCaption, this)),
       m_csv(new QPushButton(QStringLiteral("CSV\u2026"), this)),
       m_excel(new QPushButton(QStringLiteral("Excel\u2026"), this)),
@@ -112,12 +111,12 @@ ReportGridWindow::ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString
 
 void ReportGridWindow::buildLayout(QLayout* filters, const QList<QWidget*>& inputs,
                                    int gridHeightPixels, QWidget* underGrid) {
-    m_grid->setFixedHeight(gridHeightPixels);
+    m_grid->setPreferredSize(QSize(m_grid->preferredSize().width(), gridHeightPixels));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
     layout->addLayout(filters);
-    layout->addWidget(m_grid);
+    layout->addWidget(m_grid, 1);
     // What is under the grid shares its row with the export buttons.
     auto* under = new QHBoxLayout;
     under->setSpacing(6);
@@ -125,7 +124,6 @@ void ReportGridWindow::buildLayout(QLayout* filters, const QList<QWidget*>& inpu
     under->addStretch(underGrid ? 0 : 1);
     for (QPushButton* b : {m_csv, m_excel, m_pdf, m_print}) under->addWidget(b);
     layout->addLayout(under);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_firstInput = inputs.isEmpty() ? static_cast<QWidget*>(m_show) : inputs.first();
     QList<QWidget*> order = inputs;
     order << m_show << m_close << m_grid << m_csv << m_excel << m_pdf << m_print;
@@ -168,6 +166,7 @@ void ReportGridWindow::Highlight_Row(Grid& grid, int row) {
 void ReportGridWindow::prepareGrid(Grid& g) {
     g.setWordWrap(false);
     g.setRowHeightTwips(0, kHeaderTwips);
+    g.setRowHeightTwips(-1, (g.fontMetrics().height() + 8) * Grid::kTwipsPerPixel);
     // Room for the row numbers of a long report, so the grid keeps its width.
     const int digits = g.verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
     g.verticalHeader()->setFixedWidth(digits + 12);
@@ -205,7 +204,7 @@ void ReportGridWindow::setUpColumns(Grid& g, const QVector<ReportColumn>& column
     // is cleared, so the active cell shows only its frame.
     g.setLocked(CellRange::all(), true);
     g.setBackColor(CellRange::all(), kWhite);
-    g.setFixedWidth(width);
+    g.setPreferredSize(QSize(width, g.preferredSize().height()));
 }
 
 void ReportGridWindow::setColumns(const QVector<ReportColumn>& columns) {
@@ -257,6 +256,7 @@ void ReportGridWindow::showTable(const ReportTable& table, bool sortable) {
                     g.setCellType(CellRange::cell(c, r), CellType::picture());
                 } else {
                     g.setPicture(c, r, cell.picture);
+                    g.setRowHeightTwips(r, kPictureRowTwips);
                 }
                 continue;
             }
@@ -267,6 +267,7 @@ void ReportGridWindow::showTable(const ReportTable& table, bool sortable) {
             if (!cell.text.isEmpty()) g.setText(c, r, cell.text);
         }
         g.setRowItemData(r, row.itemData);
+        if (row.kind != ReportRow::Kind::Data) g.setRowNumbered(r, false);
     }
 
     int footer = 0;

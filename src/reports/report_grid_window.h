@@ -12,11 +12,12 @@ namespace kestrano {
 
 class Grid;
 
-// The frame the report windows and the alerts list share: a fixed window on
-// a grey ground, filters over one read-only grid, a Show and a Close button
-// (Esc). The figures come from the report logic; the window shows the table
-// it returns, and empties the grid whenever a filter changes so that what is
-// shown always belongs to the filters on screen.
+// The frame the report windows and the alerts list share: a window on a grey
+// ground, filters over one read-only grid, a Show and a Close button (Esc).
+// It opens at the size its columns need and may be resized or maximised, the
+// grid taking the room. The figures come from the report logic; the window
+// shows the table it returns, and empties the grid whenever a filter changes
+// so that what is shown always belongs to the filters on screen.
 class ReportGridWindow : public ChildWindow {
     Q_OBJECT
   public:
@@ -24,14 +25,15 @@ class ReportGridWindow : public ChildWindow {
     static inline const QColor kWhite{255, 255, 255};
     static inline const QColor kHighlight{249, 219, 242};
     static constexpr int kHeaderTwips = 520;
+    // A row that shows a picture; the others are as tall as their text.
+    static constexpr int kPictureRowTwips = 850;
+    // Show has the same letter in every report window.
+    static inline const QString kShowCaption = QStringLiteral("&Show");
     // Pixels beside a caption: the margins and the sort arrow.
     static constexpr int kCaptionRoom = 32;
 
     ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString& windowName,
-                     const QString& caption, const QString& showCaption = QStringLiteral("&Show"),
-                     QWidget* parent = nullptr);
-
-    bool hasFixedFrame() const override { return true; }
+                     const QString& caption, QWidget* parent = nullptr);
 
     Grid* grid() const { return m_grid; }
     QPushButton* cmdShow() const { return m_show; }
@@ -47,10 +49,10 @@ class ReportGridWindow : public ChildWindow {
     static void Highlight_Row(Grid& grid, int row);
 
     // Any report grid of a window: a grid of its own first gets the report
-    // look (prepareGrid), then its columns (setUpColumns), their widths at
-    // the scale and never narrower than the caption and captionRoom pixels
-    // (the sort arrow's room), read-only white cells, the grid as wide as
-    // its columns.
+    // look (prepareGrid: rows as tall as their text), then its columns
+    // (setUpColumns), their widths at the scale and never narrower than the
+    // caption and captionRoom pixels (the sort arrow's room), read-only white
+    // cells, the grid asking for the width of its columns.
     static void prepareGrid(Grid& g);
     static void setUpColumns(Grid& g, const QVector<ReportColumn>& columns, double scale,
                              int captionRoom = kCaptionRoom);
@@ -86,10 +88,12 @@ class ReportGridWindow : public ChildWindow {
     void setColumns(const QVector<ReportColumn>& columns);
     // Shows the table's rows in one go. With sortable on, a click on a
     // column's header sorts the rows by it; the total rows at the end stay.
+    // Only the entries are numbered, not the totals and captions between
+    // them; a row showing a picture is tall enough for it.
     void showTable(const ReportTable& table, bool sortable);
     void clearGrid();
-    // Lays the window out: the filters above the grid (its height in pixels),
-    // and optionally something under it. The keyboard goes through the
+    // Lays the window out: the filters above the grid (the height in pixels
+    // it opens with), and optionally something under it. The keyboard goes through the
     // inputs in the order given, then Show, Close and the grid. Call once
     // every input exists.
     void buildLayout(QLayout* filters, const QList<QWidget*>& inputs, int gridHeightPixels,

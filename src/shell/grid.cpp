@@ -3,6 +3,7 @@
 #include "shell/inputs.h"
 
 #include "shell/grid_delegate.h"
+#include "shell/keyboard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -148,6 +149,17 @@ void Grid::applyRowHeights() {
         const int twips = m_model->rowHeightTwips(r);
         verticalHeader()->resizeSection(r - 1, twips >= 0 ? qMax(1, toPixels(twips)) : defaultPx);
     }
+}
+
+void Grid::setPreferredSize(const QSize& size) {
+    m_preferred = size;
+    updateGeometry();
+}
+
+QSize Grid::sizeHint() const {
+    const QSize own = QTableView::sizeHint();
+    return QSize(m_preferred.width() > 0 ? m_preferred.width() : own.width(),
+                 m_preferred.height() > 0 ? m_preferred.height() : own.height());
 }
 
 // ------------------------------------------------------------------ cells
@@ -327,7 +339,8 @@ bool Grid::reportKey(QKeyEvent* event) {
     const QPersistentModelIndex before = currentIndex();
     const QPointer<QWidget> editor = m_editor;
     emit keyDown(event->key(), event->modifiers());
-    if (!event->text().isEmpty()) emit keyPressed(event->text().at(0));
+    if (!event->text().isEmpty() && !EntryKeys::isCommandLetter(event))
+        emit keyPressed(event->text().at(0));
     return QModelIndex(before) != currentIndex() || editor != m_editor;
 }
 

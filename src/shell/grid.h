@@ -28,9 +28,12 @@ class GridDelegate;
 // and an unlocked photo cell in a locked grid answers as well.
 //
 // Keys: typing into an unlocked edit, number, date or combo cell starts editing
-// it (F2 and a double-click too); Enter ends an edit and otherwise does nothing
-// but report keyDown; Space presses a button or ticks a check box; Esc while
-// editing restores the text the cell had, and otherwise goes on to the window.
+// it (a double-click too, and F2 outside the main window, where F2 is the
+// Order command); a key held with Alt or Ctrl neither starts an edit nor types
+// into one, so a button's underlined letter never lands in a cell. Enter ends
+// an edit and otherwise does nothing but report keyDown; Space presses a
+// button or ticks a check box; Esc while editing restores the text the cell
+// had, and otherwise goes on to the window.
 // A key that the window answers in its keyDown handler by moving the active
 // cell, or by ending or starting an edit, goes no further: the window has
 // decided where the key leads.
@@ -87,6 +90,18 @@ class Grid : public QTableView {
     }
     QString picturePath(int col, int row) const { return m_model->picturePath(col, row); }
 
+    // Whether the row header shows a number: the entries are counted 1, 2,
+    // ... in the order shown; a total or a caption row has none.
+    bool isRowNumbered(int row) const { return m_model->isRowNumbered(row); }
+    void setRowNumbered(int row, bool numbered) { m_model->setRowNumbered(row, numbered); }
+
+    // The size the grid asks of its window's layout, which may give it more
+    // or less (scroll bars then show the rest); the item view's own guess
+    // while not set.
+    void setPreferredSize(const QSize& size);
+    QSize preferredSize() const { return m_preferred; }
+    QSize sizeHint() const override;
+
     // The whole number kept per row (item data).
     int rowItemData(int row) const { return m_model->itemData(row); }
     void setRowItemData(int row, int value) { m_model->setItemData(row, value); }
@@ -139,7 +154,8 @@ class Grid : public QTableView {
     void cellDoubleClicked(int col, int row);
     // The active cell moved, by the operator or by code; emitted after the move.
     void leaveCell(int col, int row, int newCol, int newRow);
-    // Every key typed (the character), also into an open editor.
+    // Every key typed (the character), also into an open editor; not a
+    // letter held with Alt.
     void keyPressed(QChar ch);
     // Every key going down, also in an open editor, before the grid acts on it.
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -208,6 +224,7 @@ class Grid : public QTableView {
     int m_sortCol = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_defaultRowTwips = -1;
+    QSize m_preferred;
     std::vector<int> m_columnTwips;
 };
 

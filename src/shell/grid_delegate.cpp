@@ -4,6 +4,7 @@
 
 #include "shell/grid.h"
 #include "shell/inputs.h"
+#include "shell/keyboard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,7 +20,8 @@
 namespace kestrano {
 
 // Keys of a combo editor's open list, for a grid whose lists take typing:
-// text goes into the cell, the list follows it, and Enter or Tab ends the edit.
+// text goes into the cell, the list follows it, Enter or Tab ends the edit,
+// and a letter held with Alt closes the list and goes to its button.
 class GridDelegate::ListKeys : public QObject {
   public:
     ListKeys(Grid* grid, QComboBox* combo) : QObject(combo), m_grid(grid), m_combo(combo) {
@@ -32,6 +34,12 @@ class GridDelegate::ListKeys : public QObject {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::ShortcutOverride && EntryKeys::isCommandLetter(key)) {
+            // A button's letter: the list gives way before the shortcuts are
+            // looked up, so that the window's button answers it.
+            m_combo->hidePopup();
+            return false;
+        }
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         const bool ends = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
                           key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
@@ -291,10 +299,12 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
 }
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
-    // A key the window answered goes no further, not even to the editor it
-    // may have closed.
-    if (event->type() == QEvent::KeyPress && m_grid->editorKey(static_cast<QKeyEvent*>(event)))
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A key the window answered goes no further, not even to the editor
+        // it may have closed; a letter held with Alt is no text for the cell.
+        if (m_grid->editorKey(key) || EntryKeys::isCommandLetter(key)) return true;
+    }
     return QStyledItemDelegate::eventFilter(object, event);
 }
 

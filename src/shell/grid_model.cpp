@@ -149,8 +149,15 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     }
     if (section < 0 || section >= rows()) return {};
-    if (role == Qt::DisplayRole) return section + 1;
-    return {};
+    if (role != Qt::DisplayRole || !m_rows[section].numbered) return {};
+    if (m_unnumbered == 0) return section + 1;
+    if (m_numbersStale) {
+        m_numbers.resize(m_rows.size());
+        int number = 0;
+        for (size_t r = 0; r < m_rows.size(); ++r) m_numbers[r] = m_rows[r].numbered ? ++number : 0;
+        m_numbersStale = false;
+    }
+    return m_numbers[section];
 }
 
 // ------------------------------------------------------------------ size
@@ -184,6 +191,7 @@ void GridModel::setRows(int count) {
     if (count > old) {
         beginInsertRows({}, old, count - 1);
         m_rows.resize(count);
+        m_numbersStale = true;
         for (int r = old; r < count; ++r) {
             auto& cells = m_rows[r].cells;
             cells.resize(m_columns.size());
@@ -192,6 +200,8 @@ void GridModel::setRows(int count) {
         endInsertRows();
     } else {
         beginRemoveRows({}, count, old - 1);
+        for (int r = count; r < old; ++r) m_unnumbered -= m_rows[r].numbered ? 0 : 1;
+        m_numbersStale = true;
         m_rows.erase(m_rows.begin() + count, m_rows.end());
         if (count == 0) m_rows.shrink_to_fit();
         endRemoveRows();
@@ -202,6 +212,8 @@ void GridModel::removeGridRows(int row, int count) {
     if (row < 1 || row > rows() || count < 1) return;
     count = qMin(count, rows() - row + 1);
     beginRemoveRows({}, row - 1, row + count - 2);
+    for (int r = row - 1; r < row - 1 + count; ++r) m_unnumbered -= m_rows[r].numbered ? 0 : 1;
+    m_numbersStale = true;
     m_rows.erase(m_rows.begin() + (row - 1), m_rows.begin() + (row - 1 + count));
     endRemoveRows();
 }
@@ -394,6 +406,19 @@ void GridModel::setRowHeightTwips(int row, int twips) {
     if (row >= 1 && row <= rows()) m_rows[row - 1].heightTwips = twips;
 }
 
+bool GridModel::isRowNumbered(int row) const {
+    return row >= 1 && row <= rows() && m_rows[row - 1].numbered;
+}
+
+void GridModel::setRowNumbered(int row, bool numbered) {
+    if (row < 1 || row > rows() || m_rows[row - 1].numbered == numbered) return;
+    m_rows[row - 1].numbered = numbered;
+    m_unnumbered += numbered ? -1 : 1;
+    m_numbersStale = true;
+    // The rows after it are counted again.
+    emit headerDataChanged(Qt::Vertical, row - 1, rows() - 1);
+}
+
 // ------------------------------------------------------- search and sort
 
 int GridModel::search(int col, int afterRow, const QString& text, Qt::CaseSensitivity cs) const {
@@ -472,6 +497,7 @@ void GridModel::sortRows(int col, Qt::SortOrder order, int footerRows) {
     for (int i = 0; i < n; ++i) newRowOf[perm[i]] = i;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_numbersStale = true;
     std::vector<Row> sorted;
     sorted.reserve(n);
     for (int i = 0; i < n; ++i) sorted.push_back(std::move(m_rows[perm[i]]));

@@ -155,6 +155,10 @@ class GridModel : public QAbstractTableModel {
     void setItemData(int row, int value);
     int rowHeightTwips(int row) const;  // -1: the grid's default
     void setRowHeightTwips(int row, int twips);
+    // Whether the row header shows a number: the rows that are entries are
+    // counted 1, 2, ... in the order shown; a total or a caption row has none.
+    bool isRowNumbered(int row) const;
+    void setRowNumbered(int row, bool numbered);
 
     int search(int col, int afterRow, const QString& text, Qt::CaseSensitivity cs) const;
     // Orders rows 1 .. rowCount - footerRows by the column's text: numbers as
@@ -193,6 +197,7 @@ class GridModel : public QAbstractTableModel {
         std::vector<Cell> cells;
         int itemData = 0;
         int heightTwips = -1;
+        bool numbered = true;
         // Pictures given as pixmaps, by column index; rare, so kept aside.
         std::unique_ptr<std::vector<std::pair<int, QPixmap>>> pixmaps;
     };
@@ -215,6 +220,11 @@ class GridModel : public QAbstractTableModel {
 
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;
+    // The row header's numbers, worked out again after a change while some
+    // row has none; with every row numbered a row's number is its place.
+    int m_unnumbered = 0;
+    mutable std::vector<int> m_numbers;
+    mutable bool m_numbersStale = true;
     std::vector<Format> m_formats;
     QHash<Format, quint32> m_formatIds;
     mutable QHash<QString, QStringListModel*> m_comboModels;

@@ -1,5 +1,7 @@
 #include "shell/icons.h"
 
+#include "core/commands.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -38,27 +40,10 @@ QIcon cachedIcon(const QString& file) {
 }
 
 QString fileForName(const QString& name) {
-    static const QHash<QString, QString> files = {
-        {QStringLiteral("Dress"), QStringLiteral("dress.svg")},
-        {QStringLiteral("Jewellery"), QStringLiteral("jewellery.svg")},
-        {QStringLiteral("Order"), QStringLiteral("order.svg")},
-        {QStringLiteral("Booking"), QStringLiteral("booking.svg")},
-        {QStringLiteral("Return"), QStringLiteral("return.svg")},
-        {QStringLiteral("Alerts"), QStringLiteral("alerts.svg")},
-        {QStringLiteral("Reports"), QStringLiteral("reports.svg")},
-        {QStringLiteral("Others"), QStringLiteral("others.svg")},
-        {QStringLiteral("About Software"), QStringLiteral("about.svg")},
-        {QStringLiteral("Exit"), QStringLiteral("exit.svg")},
-        {QStringLiteral("User"), QStringLiteral("user.svg")},
-        {QStringLiteral("General Settings"), QStringLiteral("general_settings.svg")},
-        {QStringLiteral("Backup"), QStringLiteral("backup.svg")},
-        {QStringLiteral("Report"), QStringLiteral("report.svg")},
-        // The windows of the toolbar's commands go by their own captions.
-        {QStringLiteral("Dress Order"), QStringLiteral("order.svg")},
-        {QStringLiteral("Dress Booking"), QStringLiteral("booking.svg")},
-        {QStringLiteral("Dress Return"), QStringLiteral("return.svg")},
-    };
-    return files.value(name);
+    if (const Command* command = findCommandByName(name)) return command->icon;
+    // The bill's window belongs to no command.
+    if (name == QStringLiteral("Report")) return QStringLiteral("report.svg");
+    return {};
 }
 
 }  // namespace

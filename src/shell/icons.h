@@ -8,9 +8,9 @@ namespace kestrano {
 // The program's own pictures, drawn from the SVG files built into the program.
 QIcon programIcon();
 
-// The icon of a toolbar command or child window by its caption ("Dress", "Jewellery", "Order",
-// ..., "User", "General Settings", "Backup", "Report"); the program icon for a name it does not
-// know.
+// The icon of a command by its key or caption ("Dress Order", "Order", "Reports", "User"), so
+// also of a command's window by its caption, and of the bill's window ("Report"); the program
+// icon for a name it does not know.
 QIcon namedIcon(const QString& name);
 
 }  // namespace kestrano

@@ -67,14 +67,15 @@ class DatePicker : public QLineEdit {
     QChar separator() const { return m_separator; }
     QString format() const;
 
-    // Opens the calendar under the field (also Alt+Down and F4).
+    // Opens the calendar under the field (also Alt+Down, and F4 outside the
+    // main window, where F4 is the Return command).
     void showCalendar();
     // Takes what was typed: the date it stands for, or none for an empty
     // field. False, after refused(), for text that is no date.
     bool commitTyped();
     // Without the calendar button and margins, for a grid cell's editor: the
-    // whole date stays readable in a narrow column (F4 and Alt+Down still
-    // open the calendar).
+    // whole date stays readable in a narrow column (Alt+Down still opens the
+    // calendar).
     void setCompact();
     QCalendarWidget* calendar() const { return m_calendar; }
 

@@ -57,6 +57,11 @@ bool EntryKeys::movedIn(const QFocusEvent* event) {
            event->reason() != Qt::PopupFocusReason;
 }
 
+bool EntryKeys::isCommandLetter(const QKeyEvent* event) {
+    return (event->modifiers() & Qt::AltModifier) && !event->text().isEmpty() &&
+           event->text().at(0).isPrint();
+}
+
 void EntryKeys::keepEnter(QWidget* w) {
     w->setProperty(kKeepEnter, true);
 }
@@ -71,6 +76,7 @@ bool EntryKeys::eventFilter(QObject* watched, QEvent* event) {
     if (!w) return false;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (isCommandLetter(key)) return true;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
         if (auto* button = qobject_cast<QAbstractButton*>(w); button && isButton(w)) {

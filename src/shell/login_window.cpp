@@ -111,7 +111,9 @@ void LoginWindow::onLogin() {
             return;
         case LoginOutcome::Refused:
             m_dialogs.fail(QStringLiteral("Invalid UserName/Password, try again!"));
-            m_name->setFocus();
+            // The name is mostly right; the password is typed again from the start.
+            m_password->clear();
+            m_password->setFocus();
             return;
         case LoginOutcome::Failed:
             return;

@@ -7,8 +7,11 @@
 #include "shell/about_window.h"
 #include "shell/child_window.h"
 #include "shell/icons.h"
+#include "shell/keyboard.h"
 #include "store/schema_updates.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -58,8 +61,12 @@ MainWindow::MainWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     setCentralWidget(m_mdi);
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A maximised window does not make the next one maximised: closing the
+    // bill's preview leaves the order window as it was.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
     buildToolbar();
+    buildWindowKeys();
     buildStatusBar();
 }
 
@@ -69,63 +76,91 @@ void MainWindow::buildToolbar() {
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setIconSize(QSize(32, 32));
-    struct Button {
-        const char* caption;
-        QStringList menu;  // an empty entry is a separator
-    };
-    const QList<Button> buttons = {
-        {"Dress", {}},
-        {"Jewellery", {}},
-        {"Order", {}},
-        {"Booking", {}},
-        {"Return", {}},
-        {"Alerts", {}},
-        {"Reports",
-         {QStringLiteral("Item History & Bookings"), QStringLiteral("All Items Info"), QString(),
-          QStringLiteral("Orders Accounts"), QStringLiteral("General Accounts")}},
-        {"Others",
-         {QStringLiteral("Arrange Windows"), QStringLiteral("General Settings"),
-          QStringLiteral("User"), QString(), QStringLiteral("Backup")}},
-        {"About Software", {}},
-        {"Exit", {}},
-    };
-    for (const Button& b : buttons) {
-        const QString caption = QString::fromLatin1(b.caption);
-        auto* button = new QToolButton(bar);
-        button->setText(caption);
-        button->setObjectName(caption);
-        button->setIcon(namedIcon(caption));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        if (b.menu.isEmpty()) {
-            connect(button, &QToolButton::clicked, this, [this, caption] {
-                const QString command = commandForButton(caption);
-                if (!command.isEmpty()) RunCommand(command);
+    QHash<QString, QMenu*> menus;
+    for (const Command& c : commands()) {
+        QAction* action = nullptr;
+        if (!c.key.isEmpty()) {
+            // A lone "&" in a menu text would underline the next letter.
+            QString text = c.caption;
+            text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            // A menu item belongs to its menu, as QMenu::addAction() would have it.
+            QObject* owner = menus.value(c.menu, nullptr);
+            action = new QAction(text, owner ? owner : this);
+            action->setObjectName(c.caption);
+            if (!c.icon.isEmpty()) action->setIcon(namedIcon(c.key));
+            action->setShortcut(QKeySequence(c.shortcut, QKeySequence::PortableText));
+            // Wherever the focus is, an open code list included; never past a
+            // modal window.
+            action->setShortcutContext(Qt::ApplicationShortcut);
+            connect(action, &QAction::triggered, this, [this, key = c.key] {
+                closeOpenList();
+                RunCommand(key);
             });
-        } else {
+            addAction(action);
+            m_actions.insert(c.key, action);
+        }
+        if (!c.onToolbar) continue;
+        if (!c.menu.isEmpty()) {
+            QMenu* menu = menus.value(c.menu);
+            if (!menu) continue;
+            if (c.separatorBefore) menu->addSeparator();
+            menu->addAction(action);
+            continue;
+        }
+        auto* button = new QToolButton(bar);
+        button->setText(underlinedCaption(c));
+        button->setObjectName(c.caption);
+        button->setIcon(namedIcon(c.caption));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setToolTip(action && !action->shortcut().isEmpty()
+                               ? c.caption + QStringLiteral(" (") +
+                                     action->shortcut().toString(QKeySequence::NativeText) +
+                                     QLatin1Char(')')
+                               : c.caption);
+        if (c.action == CommandAction::OpenMenu) {
             // The button itself issues nothing; only its menu items do.
             auto* menu = new QMenu(button);
-            for (const QString& item : b.menu) {
-                if (item.isEmpty()) {
-                    menu->addSeparator();
-                    continue;
-                }
-                // A lone "&" in a menu text would underline the next letter.
-                QString text = item;
-                text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-                QAction* action = menu->addAction(text, this, [this, item] {
-                    const QString command = commandForMenuItem(item);
-                    if (!command.isEmpty()) RunCommand(command);
-                });
-                action->setObjectName(item);
-                const QIcon icon = namedIcon(item);
-                if (icon.cacheKey() != programIcon().cacheKey()) action->setIcon(icon);
-            }
             button->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);
+            menus.insert(c.caption, menu);
+        } else if (action) {
+            connect(button, &QToolButton::clicked, action, &QAction::trigger);
         }
         bar->addWidget(button);
-        m_buttons.insert(caption, button);
+        m_buttons.insert(c.caption, button);
     }
+    // Enter on a focused button presses it, as Space does.
+    (new EntryKeys(this))->install(bar);
+    showRights();
+}
+
+// Ctrl+F4 is each child window's own, from its frame's menu: it closes the
+// window through its close, so that an unsaved entry still holds it.
+void MainWindow::buildWindowKeys() {
+    struct Key {
+        QKeySequence keys;
+        void (QMdiArea::*act)();
+    };
+    const Key keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), &QMdiArea::activateNextSubWindow},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), &QMdiArea::activatePreviousSubWindow},
+    };
+    for (const Key& k : keys) {
+        auto* action = new QAction(this);
+        action->setShortcut(k.keys);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        connect(action, &QAction::triggered, this, [this, act = k.act] {
+            closeOpenList();
+            (m_mdi->*act)();
+        });
+        addAction(action);
+    }
+}
+
+void MainWindow::closeOpenList() {
+    // A list left open would keep the keyboard from the window a key brings
+    // to the front.
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
 void MainWindow::buildStatusBar() {
@@ -152,6 +187,11 @@ void MainWindow::load() {
 }
 
 void MainWindow::setWindowFactory(const QString& command, WindowFactory factory) {
+    const Command* c = findCommand(command);
+    if (!c || c->action != CommandAction::OpenWindow) {
+        qWarning("No command opens a window by the name %s", qUtf8Printable(command));
+        return;
+    }
     m_factories.insert(command, std::move(factory));
 }
 
@@ -170,8 +210,24 @@ QToolButton* MainWindow::toolButton(const QString& caption) const {
     return m_buttons.value(caption);
 }
 
-void MainWindow::setUserPanel(const QString& text) {
-    m_userPanel->setText(text);
+QAction* MainWindow::commandAction(const QString& command) const {
+    return m_actions.value(command);
+}
+
+void MainWindow::showUser() {
+    m_userPanel->setText(QStringLiteral("User: ") + m_ctx.CurrentUserName);
+    showRights();
+}
+
+void MainWindow::showRights() {
+    // Hidden rather than disabled: nobody is shown what they may not use.
+    // A hidden action's key does nothing either.
+    for (const Command& c : commands()) {
+        if (!c.adminOnly) continue;
+        if (QAction* action = m_actions.value(c.key)) action->setVisible(m_ctx.CurrentUserIsAdmin);
+        if (QToolButton* button = m_buttons.value(c.caption))
+            button->setVisible(m_ctx.CurrentUserIsAdmin);
+    }
 }
 
 QString MainWindow::userPanelText() const {
@@ -209,8 +265,9 @@ bool MainWindow::refuseWithoutPermission() {
     return true;
 }
 
-void MainWindow::showChild(const QString& command, const QString& caption) {
-    ChildWindow* child = FindOpenWindow(caption);
+void MainWindow::showChild(const QString& command) {
+    // A command's window has the command as caption.
+    ChildWindow* child = FindOpenWindow(command);
     if (!child) {
         const WindowFactory factory = m_factories.value(command);
         if (!factory) return;
@@ -252,42 +309,47 @@ void MainWindow::showWindow(ChildWindow* child) {
     if (m_mdi->activeSubWindow() == sub) child->takeFocus();
 }
 
+bool MainWindow::readyToCopyTheYear() {
+    if (!AreOtherWindowsClosed()) return false;
+    QString message;
+    if (!Check_FinancialYear(m_ctx, &message)) {
+        if (!message.isEmpty()) m_dialogs.fail(message);
+        return false;
+    }
+    return true;
+}
+
 void MainWindow::RunCommand(const QString& command) {
-    if (command == QStringLiteral("About Software")) {
-        AboutWindow about(this);
-        about.exec();
-    } else if (command == QStringLiteral("Dress") || command == QStringLiteral("Jewellery") ||
-               command == QStringLiteral("Dress Order") ||
-               command == QStringLiteral("Dress Booking") ||
-               command == QStringLiteral("Dress Return") || command == QStringLiteral("Alerts") ||
-               command.startsWith(QStringLiteral("Report: "))) {
-        showChild(command, command);
-    } else if (command == QStringLiteral("User") || command == QStringLiteral("General Settings")) {
-        if (!refuseWithoutPermission()) showChild(command, command);
-    } else if (command == QStringLiteral("Arrange Windows")) {
-        m_mdi->cascadeSubWindows();
-    } else if (command == QStringLiteral("Backup")) {
-        QString message;
-        if (!AreOtherWindowsClosed()) return;
-        if (!Check_FinancialYear(m_ctx, &message)) {
-            if (!message.isEmpty()) m_dialogs.fail(message);
-            return;
+    const Command* c = findCommand(command);
+    if (!c) return;
+    if (c->adminOnly && refuseWithoutPermission()) return;
+    switch (c->action) {
+        case CommandAction::OpenWindow:
+            showChild(command);
+            break;
+        case CommandAction::About: {
+            AboutWindow about(this);
+            about.exec();
+            break;
         }
-        if (m_backup) m_backup();
-    } else if (command == QStringLiteral("Restore")) {
-        if (refuseWithoutPermission() || !AreOtherWindowsClosed()) return;
-        QString message;
-        if (!Check_FinancialYear(m_ctx, &message)) {
-            if (!message.isEmpty()) m_dialogs.fail(message);
-            return;
-        }
-        if (m_restore) m_restore();
-    } else if (command == QStringLiteral("Exit")) {
-        if (!AreOtherWindowsClosed()) return;
-        if (m_dialogs.ask(QStringLiteral("Do you want to Exit from ") + QStringLiteral("KESTRANO") +
-                          QLatin1Char('?'))) {
-            closeFromCode();
-        }
+        case CommandAction::ArrangeWindows:
+            m_mdi->cascadeSubWindows();
+            break;
+        case CommandAction::Backup:
+            if (readyToCopyTheYear() && m_backup) m_backup();
+            break;
+        case CommandAction::Restore:
+            if (readyToCopyTheYear() && m_restore) m_restore();
+            break;
+        case CommandAction::Exit:
+            if (!AreOtherWindowsClosed()) return;
+            if (m_dialogs.ask(QStringLiteral("Do you want to Exit from ") +
+                              QStringLiteral("KESTRANO") + QLatin1Char('?'))) {
+                closeFromCode();
+            }
+            break;
+        case CommandAction::OpenMenu:
+            break;
     }
 }
 

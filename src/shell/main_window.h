@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -31,7 +32,8 @@ class MainWindow : public QMainWindow {
     // status bar, background picture, then the settings loader.
     void load();
 
-    // A window for a command; commands without one do nothing.
+    // The window of a command that opens one (see core/commands.h), by its
+    // key; such a command does nothing until it has one.
     void setWindowFactory(const QString& command, WindowFactory factory);
     // Loads the general settings into the context, last step of load().
     void setSettingsLoader(std::function<void()> loadSettings);
@@ -48,8 +50,9 @@ class MainWindow : public QMainWindow {
     // False, after telling the operator, while any child window is open.
     bool AreOtherWindowsClosed();
 
-    // The user panel of the status bar.
-    void setUserPanel(const QString& text);
+    // After the log-in: the user in the status bar, and only the commands
+    // the user may use on the toolbar and its keys.
+    void showUser();
     QString userPanelText() const;
     bool showsBackgroundPicture() const { return !m_background.isNull(); }
 
@@ -57,6 +60,8 @@ class MainWindow : public QMainWindow {
     QList<ChildWindow*> childWindows() const;
     ChildWindow* lastOpened() const { return m_lastOpened; }
     QToolButton* toolButton(const QString& caption) const;
+    // The action behind a command, by its key: its menu item and its key.
+    QAction* commandAction(const QString& command) const;
 
     // Closes from program code: no open-window check, no question.
     void closeFromCode();
@@ -66,8 +71,13 @@ class MainWindow : public QMainWindow {
 
   private:
     void buildToolbar();
+    void buildWindowKeys();
+    void closeOpenList();
     void buildStatusBar();
-    void showChild(const QString& command, const QString& caption);
+    void showRights();
+    void showChild(const QString& command);
+    // Backup and Restore run alone, and only with a financial year.
+    bool readyToCopyTheYear();
     void onSubWindowActivated(QMdiSubWindow* sub);
     // Another window, not of the active one's design, with an unsaved entry.
     ChildWindow* windowHoldingAnEntry(const ChildWindow* active) const;
@@ -80,6 +90,7 @@ class MainWindow : public QMainWindow {
     QLabel* m_modulePanel = nullptr;
     QHash<QString, WindowFactory> m_factories;
     QHash<QString, QToolButton*> m_buttons;
+    QHash<QString, QAction*> m_actions;
     std::function<void()> m_backup;
     std::function<void()> m_restore;
     std::function<void()> m_autoBackup;

@@ -70,7 +70,7 @@ void Startup::onLoginFinished(int result) {
         emit finished(false);
         return;
     }
-    m_main->setUserPanel(QStringLiteral("User: ") + m_ctx.CurrentUserName);
+    m_main->showUser();
     const QString due = dueTodayMessage ? dueTodayMessage() : QString();
     if (!due.isEmpty()) {
         m_dialogs.inform(due);

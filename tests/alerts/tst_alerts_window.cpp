@@ -132,19 +132,28 @@ class TestAlertsWindow : public QObject {
             QCOMPARE(g->isColumnHidden(c - 1), t.columns[c - 1].hidden());
         }
         QCOMPARE(g->rowCount(), int(t.rows.size()));
+        const int pictureHeight =
+            qRound(double(ReportGridWindow::kPictureRowTwips) / Grid::kTwipsPerPixel);
         for (int r = 1; r <= g->rowCount(); ++r) {
+            bool picture = false;
             for (int c = 1; c <= g->columnCount(); ++c) {
                 const ReportCell& cell = t.cell(r - 1, c - 1);
                 if (cell.kind == ReportCellKind::Picture) {
                     QCOMPARE(g->cellKind(c, r), CellKind::Picture);
                     QCOMPARE(g->picturePath(c, r), cell.picture);
+                    picture = picture || !cell.picture.isEmpty();
                 } else {
                     QCOMPARE(g->text(c, r), cell.text);
                 }
                 QVERIFY(g->isLocked(c, r));
             }
             QCOMPARE(g->rowItemData(r), t.rows[r - 1].itemData);
-            QCOMPARE(g->rowHeight(r - 1), qRound(850.0 / Grid::kTwipsPerPixel));
+            // Tall for a photo shown, else as tall as the text.
+            if (picture) {
+                QCOMPARE(g->rowHeight(r - 1), pictureHeight);
+            } else {
+                QVERIFY(g->rowHeight(r - 1) < pictureHeight);
+            }
         }
     }
 
@@ -221,9 +230,9 @@ class TestAlertsWindow : public QObject {
         ctx().PendingAlertKind = pending;
         AlertsWindow& w = window();
         QCOMPARE(w.windowTitle(), QStringLiteral("Alerts"));
-        QCOMPARE(w.cmdShow()->text(), QStringLiteral("S&how"));
+        QCOMPARE(w.cmdShow()->text(), QStringLiteral("&Show"));
         QCOMPARE(w.cmdClose()->text(), QStringLiteral("&Close"));
-        QVERIFY(w.hasFixedFrame());
+        QVERIFY(!w.hasFixedFrame());
         QCOMPARE(w.palette().color(QPalette::Window), QColor(224, 224, 224));
         QCOMPARE(w.dtpDate()->date(), today());
         QCOMPARE(w.cboType()->selectedText(), QStringLiteral("[Both]"));
@@ -452,7 +461,7 @@ class TestAlertsWindow : public QObject {
         QVERIFY(alerts);
         QCOMPARE(alerts->windowName(), QStringLiteral("frmAlerts"));
         QMdiSubWindow* sub = alerts->subWindow();
-        QCOMPARE(sub->minimumSize(), sub->maximumSize());
+        QVERIFY(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(sub->width() <= m_main->mdiArea()->viewport()->width());
         QVERIFY(sub->height() <= m_main->mdiArea()->viewport()->height());
 

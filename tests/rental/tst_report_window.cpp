@@ -3,6 +3,7 @@
 #include "rental/bill.h"
 #include "rental/bill_print.h"
 #include "rental/report_window.h"
+#include "shell/child_window.h"
 #include "shell/main_window.h"
 
 #include "rental/bill_fixture.h"
@@ -104,6 +105,29 @@ class TestReportWindow : public QObject {
         QCOMPARE(w->orderNumber(), BillFixture::kOrder);
         QCOMPARE(w->html(), renderBill(ctx(), BillFixture::kOrder).html);
         QTRY_COMPARE(w->preview()->pageCount(), 1);
+    }
+
+    void closingTheBillLeavesTheOtherWindowAsItWas_data() {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+    // The bill opens maximised over the window it was printed from; closed,
+    // that window is as large as it was before.
+    void closingTheBillLeavesTheOtherWindowAsItWas() {
+        QFETCH(bool, maximised);
+        auto* order = new ChildWindow(ctx(), m_dialogs, QStringLiteral("frmDress_Order"));
+        order->setWindowTitle(QStringLiteral("Dress Order"));
+        order->resize(400, 300);
+        m_main->showWindow(order);
+        if (maximised) order->subWindow()->showMaximized();
+        ReportWindow* w = openFixtureBill();
+        QVERIFY(w);
+        QVERIFY(w->subWindow()->isMaximized());
+        QTest::keyClick(w->preview(), Qt::Key_Escape);
+        QTRY_VERIFY(!reportWindow());
+        QCOMPARE(m_main->mdiArea()->activeSubWindow(), order->subWindow());
+        QCOMPARE(order->subWindow()->isMaximized(), maximised);
     }
 
     void savedAsPdfInTheReportsFolder() {

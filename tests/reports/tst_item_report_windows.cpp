@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -115,15 +116,30 @@ class TestItemReportWindows : public QObject {
     ItemHistoryWindow& history() { return shown(m_history); }
     AllItemsWindow& items() { return shown(m_items); }
 
-    // Items 101 to 140, codes 1001 to 1040, every other one with a photo:
-    // 50 items of the type [Both] in all, two of them another profile's.
+    // Items 101 to 140, codes 1001 to 1040, every other one flagged as having
+    // a photo, and every other of those with its file there: 50 items of the
+    // type [Both] in all, two of them another profile's.
     void addManyItems() {
         for (int i = 1; i <= 40; ++i) {
             db().exec(QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code, Name, "
                                      "Status, IsPhoto_1) VALUES (1, ?, 'Dress', ?, ?, ?, ?)"),
                       {100 + i, 1000 + i, QStringLiteral("Gown %1").arg(i),
                        i == 7 ? QStringLiteral("booked") : QStringLiteral("Available"), i % 2});
+            if (i % 4 == 1) savePicture(itemPhotoPath(ctx(), 100 + i, 1), Qt::darkGreen);
         }
+    }
+
+    // Whether the row's item has a photo to show: flagged, and its file there.
+    static bool photoThere(const ReportRow& row) {
+        return row.itemData == 1 && QFileInfo::exists(row.cells[all_items::kPic].picture);
+    }
+    // A row is as tall as a picture where it shows one, else as its text.
+    static bool rowFits(const Grid& g, int row, bool picture) {
+        const int pictureHeight =
+            qRound(double(ReportGridWindow::kPictureRowTwips) / Grid::kTwipsPerPixel);
+        const int height = g.rowHeight(row - 1);
+        return picture ? height == pictureHeight
+                       : height < pictureHeight && height >= g.fontMetrics().height();
     }
 
     static void typeCode(NumberBox* box, const QString& code) {
@@ -410,7 +426,6 @@ class TestItemReportWindows : public QObject {
         QVERIFY(!w.chkShow_Dress_Image()->isChecked());
         QVERIFY(!w.PrBar()->isVisible());
         QCOMPARE(w.sprDress()->rowCount(), 0);
-        QCOMPARE(w.sprDress()->rowHeightTwips(-1), 850);
         w.cboType()->setFocus();
         for (int i = 0; i < typeSteps; ++i) QTest::keyClick(w.cboType(), Qt::Key_Down);
 
@@ -437,7 +452,8 @@ class TestItemReportWindows : public QObject {
                                             : cell.text);
             }
             QCOMPARE(g->rowItemData(r), row.itemData);
-            if (row.itemData == 1) {
+            // A star only where there is a photo to open behind it.
+            if (photoThere(row)) {
                 QCOMPARE(g->cellKind(col(all_items::kPic), r), CellKind::Button);
                 QCOMPARE(g->cellType(col(all_items::kPic), r).picturePath,
                          AllItemsWindow::kStarPicture);
@@ -445,6 +461,9 @@ class TestItemReportWindows : public QObject {
                 QCOMPARE(g->cellKind(col(all_items::kPic), r), CellKind::StaticText);
                 QVERIFY(g->text(col(all_items::kPic), r).isEmpty());
             }
+            QVERIFY(rowFits(*g, r, false));
+            QCOMPARE(g->model()->headerData(r - 1, Qt::Vertical).toString(),
+                     row.kind == ReportRow::Kind::Data ? QString::number(r) : QString());
             const QColor status = g->foreColor(col(all_items::kStatus), r);
             QCOMPARE(status.isValid() ? status.rgb() & 0xFFFFFF : rgb::kBlack,
                      quint32(t.cell(r - 1, all_items::kStatus).color >= 0
@@ -534,12 +553,18 @@ class TestItemReportWindows : public QObject {
         for (int r = 1; r <= rows; ++r) {
             QCOMPARE(g->text(col(all_items::kCode), r), t.cell(r - 1, all_items::kCode).text);
             QCOMPARE(g->rowItemData(r), t.rows[r - 1].itemData);
-            if (t.rows[r - 1].itemData == 1) {
+            const bool picture = photoThere(t.rows[r - 1]);
+            if (picture) {
                 QCOMPARE(g->cellKind(col(all_items::kPic), r), CellKind::Picture);
                 QCOMPARE(g->picturePath(col(all_items::kPic), r),
                          t.cell(r - 1, all_items::kPic).picture);
+            } else {
+                QCOMPARE(g->cellKind(col(all_items::kPic), r), CellKind::StaticText);
             }
+            QVERIFY(rowFits(*g, r, picture));
         }
+        QVERIFY(rowFits(*g, rows + 1, false));
+        QVERIFY(g->model()->headerData(rows, Qt::Vertical).toString().isEmpty());
         const ReportRow total = allItemsTotalRow(t, rows);
         for (int c = 1; c <= g->columnCount(); ++c)
             QCOMPARE(g->text(c, rows + 1), total.cells[c - 1].text);
@@ -680,8 +705,8 @@ class TestItemReportWindows : public QObject {
         QTest::newRow("all items") << "Report: All Items Info"
                                    << "frmReport_All_Dressess_Info";
     }
-    // The commands open the windows empty, fixed, inside a 1366 x 768
-    // screen's frame, their grids whole.
+    // The commands open the windows empty inside a 1366 x 768 screen's
+    // frame, their grids whole; they can be maximised.
     void openedFromTheMainWindow() {
         QFETCH(QString, command);
         QFETCH(QString, windowName);
@@ -699,7 +724,8 @@ class TestItemReportWindows : public QObject {
         QCOMPARE(report->windowName(), windowName);
         QCOMPARE(qobject_cast<ReportGridWindow*>(report)->grid()->rowCount(), 0);
         QMdiSubWindow* sub = report->subWindow();
-        QCOMPARE(sub->minimumSize(), sub->maximumSize());
+        QVERIFY(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(sub->minimumSize() != sub->maximumSize());
         const QSize area = m_main->mdiArea()->viewport()->size();
         QVERIFY2(sub->width() <= area.width() && sub->height() <= area.height(),
                  qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
@@ -707,8 +733,23 @@ class TestItemReportWindows : public QObject {
                                 .arg(sub->height())
                                 .arg(area.width())
                                 .arg(area.height())));
-        for (Grid* g : report->findChildren<Grid*>())
+        QHash<Grid*, QSize> normal;
+        for (Grid* g : report->findChildren<Grid*>()) {
             QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
+            normal.insert(g, g->size());
+        }
+        // Maximised, the grids take the room: all of them taller, and wider
+        // together.
+        sub->showMaximized();
+        QTRY_COMPARE(sub->size(), area);
+        int widthBefore = 0;
+        int widthNow = 0;
+        for (auto it = normal.cbegin(); it != normal.cend(); ++it) {
+            QVERIFY(it.key()->height() > it.value().height());
+            widthBefore += it.value().width();
+            widthNow += it.key()->width();
+        }
+        QVERIFY(widthNow > widthBefore);
     }
 };
 

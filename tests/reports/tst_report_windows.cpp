@@ -47,7 +47,8 @@ QDate earlierThisMonth(int days) {
 }
 
 // The grid shows the table: its captions, every cell, the row colours and
-// each row's item data, every cell locked.
+// each row's item data, every cell locked; the entries numbered 1, 2, ...,
+// the totals and captions not.
 void compareGrid(const Grid& g, const ReportTable& t) {
     QVERIFY(t.complete);
     QCOMPARE(g.columnCount(), int(t.columns.size()));
@@ -56,6 +57,7 @@ void compareGrid(const Grid& g, const ReportTable& t) {
         QCOMPARE(g.isColumnHidden(c - 1), t.columns[c - 1].hidden());
     }
     QCOMPARE(g.rowCount(), int(t.rows.size()));
+    int entries = 0;
     for (int r = 1; r <= g.rowCount(); ++r) {
         const ReportRow& row = t.rows[r - 1];
         for (int c = 1; c <= g.columnCount(); ++c) {
@@ -71,6 +73,8 @@ void compareGrid(const Grid& g, const ReportTable& t) {
             QCOMPARE(fore.isValid() ? fore.rgb() & 0xFFFFFF : rgb::kBlack, color);
         }
         QCOMPARE(g.rowItemData(r), row.itemData);
+        QCOMPARE(g.model()->headerData(r - 1, Qt::Vertical).toString(),
+                 row.kind == ReportRow::Kind::Data ? QString::number(++entries) : QString());
     }
 }
 
@@ -649,8 +653,9 @@ class TestReportWindows : public QObject {
         QTest::newRow("orders accounts") << "Report: Orders Accounts"
                                          << "frmReport_Orders_Accounts";
     }
-    // The commands open the windows, fixed, inside a 1366 x 768 screen's
-    // frame; an unsaved entry elsewhere keeps the operator out.
+    // The commands open the windows inside a 1366 x 768 screen's frame,
+    // their grids whole; maximised, the grid takes the room; an unsaved entry
+    // elsewhere keeps the operator out.
     void openedFromTheMainWindow() {
         QFETCH(QString, command);
         QFETCH(QString, windowName);
@@ -668,9 +673,8 @@ class TestReportWindows : public QObject {
         QCOMPARE(report->windowName(), windowName);
         QVERIFY(qobject_cast<ReportGridWindow*>(report)->grid()->rowCount() > 0);
         QMdiSubWindow* sub = report->subWindow();
-        QVERIFY(!(sub->windowFlags() & Qt::WindowMinimizeButtonHint));
-        QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(sub->minimumSize(), sub->maximumSize());
+        QVERIFY(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(sub->minimumSize() != sub->maximumSize());
         const QSize area = m_main->mdiArea()->viewport()->size();
         QVERIFY2(sub->width() <= area.width() && sub->height() <= area.height(),
                  qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
@@ -681,6 +685,12 @@ class TestReportWindows : public QObject {
         // Its grid shows whole, with no column cut off at the right.
         const Grid* g = qobject_cast<ReportGridWindow*>(report)->grid();
         QVERIFY(g->horizontalScrollBar()->maximum() == 0);
+        const QSize normal = g->size();
+        sub->showMaximized();
+        QTRY_COMPARE(sub->size(), area);
+        QVERIFY(g->width() > normal.width() && g->height() > normal.height());
+        sub->showNormal();
+        QTRY_COMPARE(g->size(), normal);
         // Closed and opened again at the same place.
         const QPoint at = QPoint(40, 30);
         sub->move(at);

@@ -364,7 +364,11 @@ class TestShellWindows : public QObject {
         QCOMPARE(m_dialogs.shown.first().kind, ShownDialog::Critical);
         QVERIFY(login.isVisible());
         QCOMPARE(login.result(), 0);
-        QCOMPARE(QApplication::focusWidget(), login.txtName());
+        // The name stays; the password is typed again from the start.
+        QCOMPARE(login.txtName()->text(), name);
+        QVERIFY(login.txtPassword()->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), login.txtPassword());
+        QVERIFY(!login.cmdLogin()->isEnabled());
         QCOMPARE(ctx().CurrentUserID, 0);
     }
 
@@ -426,6 +430,46 @@ class TestShellWindows : public QObject {
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QCOMPARE(ctx().CurrentUserName, QStringLiteral("STAFF"));
         QVERIFY(!ctx().CurrentUserIsAdmin);
+    }
+
+    void administratorCommandsHiddenFromOthers_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("others");
+        QTest::newRow("administrator")
+            << QStringLiteral("admin") << TestShop::kAdminPassword
+            << QStringList{QStringLiteral("Arrange Windows"), QStringLiteral("General Settings"),
+                           QStringLiteral("User"), QStringLiteral("Backup")};
+        QTest::newRow("staff") << QStringLiteral("Staff") << QStringLiteral("counter")
+                               << QStringList{QStringLiteral("Arrange Windows"),
+                                              QStringLiteral("Backup")};
+    }
+    // What the log-in allows is all the Others menu shows.
+    void administratorCommandsHiddenFromOthers() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QStringList, others);
+        ctx().generalDb().exec(
+            QStringLiteral("INSERT INTO \"User\" (ID, YourProfileID, Name, Password, IsAdmin) "
+                           "VALUES (2, 1, 'Staff', ?, 0)"),
+            {hashPassword(QStringLiteral("counter"))});
+        ctx().reporter = &m_dialogs;
+        ctx().IsAutoBackup = false;
+        Startup startup(ctx(), m_dialogs);
+        startup.dueTodayMessage = [] { return QString(); };
+        QVERIFY(startup.start());
+        QTest::keyClick(startup.splash(), Qt::Key_Return);
+        LoginWindow* login = startup.loginWindow();
+        QTest::keyClicks(login->txtName(), name);
+        QTest::keyClicks(login->txtPassword(), password);
+        QTest::mouseClick(login->cmdLogin(), Qt::LeftButton);
+        MainWindow* main = startup.mainWindow();
+        QStringList shown;
+        for (QAction* a : main->toolButton(QStringLiteral("Others"))->menu()->actions()) {
+            if (!a->isSeparator() && a->isVisible()) shown << a->objectName();
+        }
+        QCOMPARE(shown, others);
+        main->closeFromCode();
     }
 
     void administratorCommandsRefusedToOthers_data() {
