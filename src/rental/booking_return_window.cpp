@@ -224,7 +224,6 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
         if (isEditing() && IsNewEntry()) clearEntry(true);
     });
 
-
     installEntryKeys();
     // Enter in the order-number box loads the order's pending items.
     EntryKeys::keepEnter(m_orderNo);
@@ -253,19 +252,17 @@ QVector<RowTable<BookingItemRow>::Column> BookingReturnWindow::rowColumns() cons
     };
     // Shown at a Return only.
     auto returnFigure = [returns](qint64 Row::*field) {
-        return Column{{}, [field, returns](const Row& r) {
-                          return returns ? amount(r.*field) : QString();
-                      }};
+        return Column{
+            {}, [field, returns](const Row& r) { return returns ? amount(r.*field) : QString(); }};
     };
     auto typed = [](qint64 Row::*field) {
         return [field](Row& r, const QString& t) { r.*field = t.toLongLong(); };
     };
     QVector<Column> columns(Count);
-    columns[Select - 1] = {{},
-                           [](const Row& r) {
-                               return r.selected ? QStringLiteral("1") : QStringLiteral("0");
-                           },
-                           [](Row& r, const QString& t) { r.selected = t == QStringLiteral("1"); }};
+    columns[Select - 1] = {
+        {},
+        [](const Row& r) { return r.selected ? QStringLiteral("1") : QStringLiteral("0"); },
+        [](Row& r, const QString& t) { r.selected = t == QStringLiteral("1"); }};
     columns[ItemID - 1] = figure(&Row::itemId);
     columns[Code - 1] = {{}, [](const Row& r) { return r.itemCode; }};
     columns[BookingDate - 1] = {{}, [](const Row& r) { return dateText(r.bookingDate); }};
@@ -310,8 +307,8 @@ QVector<RowTable<BookingItemRow>::Column> BookingReturnWindow::rowColumns() cons
 void BookingReturnWindow::SetupGrids() {
     const bool returns = isReturnMode();
     Grid& g = *m_grid;
-    setItemColumnWidths({400, 0, 900, 900, 1300, 1300, 800, 800, 800, 800, 1000,
-                         returns ? 1000 : 0, returns ? 1000 : 0, returns ? 0 : 1500});
+    setItemColumnWidths({400, 0, 900, 900, 1300, 1300, 800, 800, 800, 800, 1000, returns ? 1000 : 0,
+                         returns ? 1000 : 0, returns ? 0 : 1500});
     g.setRowHeightTwips(0, 520);
     g.setRowHeightTwips(-1, kRowHeight);
     g.setCellType(CellRange::column(Select), CellType::checkBox());

@@ -116,8 +116,8 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     m_address->setFixedHeight(line * 2 + 4);
     // Room for a number with its country code, as clerks space it.
     for (QLineEdit* box : {m_mobile1, m_mobile2}) {
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("+91 00000 00000")) +
-                             12);
+        box->setMinimumWidth(
+            box->fontMetrics().horizontalAdvance(QStringLiteral("+91 00000 00000")) + 12);
     }
 
     auto* header = new QGridLayout(m_details);
@@ -270,7 +270,8 @@ QSize OrderWindow::sizeHint() const {
 QVector<RowTable<OrderLine>::Column> OrderWindow::lineColumns() {
     using Column = RowTable<OrderLine>::Column;
     auto money = [](qint64 OrderItemRow::*field) {
-        return Column{{}, [field](const OrderLine& l) { return amount(l.item.*field); },
+        return Column{{},
+                      [field](const OrderLine& l) { return amount(l.item.*field); },
                       [field](OrderLine& l, const QString& t) { l.item.*field = t.toLongLong(); }};
     };
     auto date = [](QDate OrderItemRow::*field, QString OrderLine::*typed) {
@@ -288,15 +289,14 @@ QVector<RowTable<OrderLine>::Column> OrderWindow::lineColumns() {
     auto kept = [](const OrderLine& l) { return l.item.handedOver() || l.wasCancelled; };
     QVector<Column> columns(Count);
     columns[ItemID - 1] = {{}, [](const OrderLine& l) { return amount(l.item.itemId); }};
-    columns[Code - 1] = {{},
-                         [](const OrderLine& l) { return l.item.itemCode; },
-                         [this](OrderLine& l, const QString& t) {
-                             l.item.itemCode = t;
-                             const QString code = t.trimmed();
-                             l.item.itemId = code.isEmpty()
-                                                 ? 0
-                                                 : m_catalogue.idOfCode(qint64(leadingNumber(code)));
-                         }};
+    columns[Code - 1] = {
+        {},
+        [](const OrderLine& l) { return l.item.itemCode; },
+        [this](OrderLine& l, const QString& t) {
+            l.item.itemCode = t;
+            const QString code = t.trimmed();
+            l.item.itemId = code.isEmpty() ? 0 : m_catalogue.idOfCode(qint64(leadingNumber(code)));
+        }};
     columns[BookingDate - 1] = date(&OrderItemRow::bookingDate, &OrderLine::typedBookingDate);
     columns[ReturnDate - 1] = date(&OrderItemRow::returnDate, &OrderLine::typedReturnDate);
     columns[Rent - 1] = money(&OrderItemRow::rent);
@@ -306,36 +306,38 @@ QVector<RowTable<OrderLine>::Column> OrderWindow::lineColumns() {
     columns[Measurement - 1] = {{},
                                 [](const OrderLine& l) { return l.item.measurement; },
                                 [](OrderLine& l, const QString& t) { l.item.measurement = t; }};
-    columns[Remove - 1] = {{},
-                           [](const OrderLine& l) {
-                               return l.item.handedOver() ? QStringLiteral("-") : QString();
-                           },
-                           {},
-                           true,
-                           [](const OrderLine& l) {
-                               return l.item.handedOver() ? CellType::staticText()
-                                                          : CellType::button(QStringLiteral("x"));
-                           }};
-    columns[Cancel - 1] = {{},
-                           [kept](const OrderLine& l) {
-                               if (kept(l))
-                                   return l.item.cancelled ? QStringLiteral("C")
-                                                           : QStringLiteral("-");
-                               return l.item.cancelled ? QStringLiteral("1") : QStringLiteral("0");
-                           },
-                           [](OrderLine& l, const QString& t) {
-                               l.item.cancelled = t == QStringLiteral("1");
-                           },
-                           false,
-                           [kept](const OrderLine& l) {
-                               return kept(l) ? CellType::staticText() : CellType::checkBox();
-                           }};
-    const QStringList captions{QStringLiteral("Dress ID"),         QStringLiteral("Item Code"),
-                               QStringLiteral("Pic"),              QStringLiteral("Booking\r\nDate"),
-                               QStringLiteral("Return\r\nDate"),   QStringLiteral("Rent"),
-                               QStringLiteral("Discount"),         QStringLiteral("Rent\r\nReceived"),
-                               QStringLiteral("Rent\r\nBalance"),  QStringLiteral("Measurment"),
-                               QStringLiteral("Remove"),           QStringLiteral("Cancel")};
+    columns[Remove - 1] = {
+        {},
+        [](const OrderLine& l) { return l.item.handedOver() ? QStringLiteral("-") : QString(); },
+        {},
+        true,
+        [](const OrderLine& l) {
+            return l.item.handedOver() ? CellType::staticText()
+                                       : CellType::button(QStringLiteral("x"));
+        }};
+    columns[Cancel - 1] = {
+        {},
+        [kept](const OrderLine& l) {
+            if (kept(l)) return l.item.cancelled ? QStringLiteral("C") : QStringLiteral("-");
+            return l.item.cancelled ? QStringLiteral("1") : QStringLiteral("0");
+        },
+        [](OrderLine& l, const QString& t) { l.item.cancelled = t == QStringLiteral("1"); },
+        false,
+        [kept](const OrderLine& l) {
+            return kept(l) ? CellType::staticText() : CellType::checkBox();
+        }};
+    const QStringList captions{QStringLiteral("Dress ID"),
+                               QStringLiteral("Item Code"),
+                               QStringLiteral("Pic"),
+                               QStringLiteral("Booking\r\nDate"),
+                               QStringLiteral("Return\r\nDate"),
+                               QStringLiteral("Rent"),
+                               QStringLiteral("Discount"),
+                               QStringLiteral("Rent\r\nReceived"),
+                               QStringLiteral("Rent\r\nBalance"),
+                               QStringLiteral("Measurment"),
+                               QStringLiteral("Remove"),
+                               QStringLiteral("Cancel")};
     for (int c = 0; c < Count; ++c) {
         columns[c].caption = captions[c];
         // A row handed over is red throughout.
@@ -387,9 +389,8 @@ void OrderWindow::Add_Row_Details(int row, const OrderItemRow& item) {
 void OrderWindow::applyGridLocks() {
     m_rows->setEditable(isEditing());
     const QVector<OrderLine>& lines = m_rows->rows();
-    const bool anyHandedOver = std::any_of(lines.begin(), lines.end(), [](const OrderLine& l) {
-        return l.item.handedOver();
-    });
+    const bool anyHandedOver = std::any_of(lines.begin(), lines.end(),
+                                           [](const OrderLine& l) { return l.item.handedOver(); });
     // The money of a hand-over is counted on the order's day and paymode.
     m_entryDate->setEnabled(isEditing() && !anyHandedOver);
     m_paymode->setEnabled(isEditing() && !anyHandedOver);

@@ -71,9 +71,8 @@ SearchList* RentalWindow::makeListPanel(const QDate& from, const QDate& to) {
     m_list->addAboveSearch(dates);
     Grid* list = m_list->grid();
     // The number's column as wide as its caption and six digits.
-    const int captionPixels = list->horizontalHeader()->fontMetrics().horizontalAdvance(
-                                  list->text(kListNumber, 0)) +
-                              12;
+    const int captionPixels =
+        list->horizontalHeader()->fontMetrics().horizontalAdvance(list->text(kListNumber, 0)) + 12;
     const int digitsPixels = list->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12;
     list->setColumnWidthTwips(kListNumber,
                               qMax(captionPixels, digitsPixels) * Grid::kTwipsPerPixel);
@@ -98,9 +97,9 @@ void RentalWindow::setListRows(const QVector<ListRow>& rows) {
     QList<QPair<qint64, QStringList>> texts;
     texts.reserve(rows.size());
     for (const ListRow& r : rows) {
-        texts.append({r.id,
-                      {QString::number(r.number), r.date.toString(kListDateFormat), r.customer,
-                       r.mobile}});
+        texts.append(
+            {r.id,
+             {QString::number(r.number), r.date.toString(kListDateFormat), r.customer, r.mobile}});
     }
     m_list->setRows(texts);
 }

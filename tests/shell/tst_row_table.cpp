@@ -32,10 +32,11 @@ RowTable<Line>* makeTable(QObject* parent) {
          [](Line& l, const QString& t) { l.code = t; }},
         {QStringLiteral("Rent"), [](const Line& l) { return QString::number(l.rent); },
          [](Line& l, const QString& t) { l.rent = t.toLongLong(); }},
-        {QStringLiteral("Balance"),
-         [](const Line& l) { return QString::number(l.rent - l.paid); }},
-        {QStringLiteral("Remove"), [](const Line& l) { return l.out ? QStringLiteral("-") : QString(); },
-         {}, true,
+        {QStringLiteral("Balance"), [](const Line& l) { return QString::number(l.rent - l.paid); }},
+        {QStringLiteral("Remove"),
+         [](const Line& l) { return l.out ? QStringLiteral("-") : QString(); },
+         {},
+         true,
          [](const Line& l) {
              return l.out ? CellType::staticText() : CellType::button(QStringLiteral("x"));
          }},
