@@ -109,7 +109,7 @@ class BigShop {
             folder = m_temp->filePath(QStringLiteral("shop"));
         }
         try {
-            if (!QFileInfo::exists(generalDataFilePath(folder))) makeShop(folder, benchYear());
+            if (!QFileInfo::exists(generalDataFile(folder))) makeShop(folder, benchYear());
         } catch (const DbError& e) {
             failure = e.description();
             return;

@@ -78,7 +78,7 @@ class BigShop {
             folder = m_temp->filePath(QStringLiteral("shop"));
         }
         try {
-            if (!QFileInfo::exists(generalDataFilePath(folder))) {
+            if (!QFileInfo::exists(generalDataFile(folder))) {
                 ShopSetup setup;
                 setup.folder = folder;
                 setup.openingYear = benchYear();

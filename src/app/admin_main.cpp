@@ -1,6 +1,7 @@
 // kestrano-admin: creates and looks after a shop's data files, which the
 // program itself never creates, and writes the reports' tables.
 #include "app/report_cli.h"
+#include "core/data_files.h"
 #include "core/context.h"
 #include "core/settings.h"
 #include "core/shop_lock.h"
@@ -178,7 +179,7 @@ QString databasePasswordOrComplain(const QString& folder) {
 
 int runInit(const std::string& folderArg, int year, bool demo, bool askDbPassword) {
     const QString folder = shopFolderOr(folderArg);
-    if (QFileInfo::exists(generalDataFilePath(folder))) {
+    if (QFileInfo::exists(generalDataFile(folder))) {
         complain(QStringLiteral("a shop already exists in %1.").arg(folder));
         return ShopExists;
     }
@@ -217,10 +218,10 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
     try {
         createShop(setup);
         if (demo) {
-            auto general = Database::open(generalDataFilePath(folder), dbPassword);
+            auto general = Database::open(generalDataFile(folder), dbPassword);
             addUser(*general, QStringLiteral("Staff"), staffPassword, false, 1);
             writeShopDetails(*general, 1, demoShopDetails(), 1);
-            auto yearDb = Database::open(yearDataFilePath(folder, setup.openingYear), dbPassword);
+            auto yearDb = Database::open(yearDataFile(folder, setup.openingYear), dbPassword);
             const int items =
                 fillDemoCatalogue(*yearDb, QDir(folder).filePath(QStringLiteral("Photos")));
             writeDemoBackground(QDir(folder).filePath(QStringLiteral("Misc/MainPic.jpg")));
@@ -239,7 +240,7 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
     say(QStringLiteral("Financial year %1-%2, data file %3")
             .arg(setup.openingYear)
             .arg((setup.openingYear + 1) % 100, 2, 10, QLatin1Char('0'))
-            .arg(yearDataFilePath(folder, setup.openingYear)));
+            .arg(yearDataFile(folder, setup.openingYear)));
     say(demo ? QStringLiteral("Users: Admin (administrator), Staff")
              : QStringLiteral("User: Admin (administrator)"));
     if (qEnvironmentVariableIsEmpty("KESTRANO_DB_PASSWORD")) {
@@ -274,7 +275,7 @@ int runPasswd(const std::string& folderArg, const std::string& user) {
     ShopLock lock(folder);
     if (const int refused = takeShopLock(lock, ShopLock::Mode::Shared, folder)) return refused;
     try {
-        auto general = Database::open(generalDataFilePath(folder), password);
+        auto general = Database::open(generalDataFile(folder), password);
         if (general
                 ->scalar(QStringLiteral("SELECT count(*) FROM \"User\" WHERE Name = ?"),
                          {qs(user).trimmed()})
@@ -340,7 +341,7 @@ int runRestore(const std::string& folderArg, const std::string& fileArg, bool ov
     if (password.isEmpty()) return DataError;
     StderrReporter reporter;
     Context ctx(folder, password, &reporter);
-    if (!QFileInfo(ctx.folder(QStringLiteral("Data"))).isDir()) {
+    if (!QFileInfo(dataFolder(ctx.ProgramFolder)).isDir()) {
         complain(QStringLiteral("there is no shop in %1.").arg(folder));
         return DataError;
     }
@@ -385,7 +386,7 @@ int runKeyShow(const std::string& folderArg) {
     if (password.isEmpty()) return DataError;
     ShopLock lock(folder);
     if (const int refused = takeShopLock(lock, ShopLock::Mode::Shared, folder)) return refused;
-    const QString generalFile = generalDataFilePath(folder);
+    const QString generalFile = generalDataFile(folder);
     std::unique_ptr<Database> general;
     try {
         general = Database::open(generalFile, password);
@@ -432,7 +433,7 @@ int runKeyShow(const std::string& folderArg) {
 // the shop: a wrong one stored would only trade one locked shop for another.
 int runKeySet(const std::string& folderArg) {
     const QString folder = shopFolderOr(folderArg);
-    const QString generalFile = generalDataFilePath(folder);
+    const QString generalFile = generalDataFile(folder);
     if (!QFileInfo::exists(generalFile)) {
         complain(
             QStringLiteral("there is no shop in %1 (%2 is missing).").arg(folder, generalFile));
@@ -553,7 +554,7 @@ int runGenerate(const std::string& folderArg, const GeneratorOptions& given) {
 
 int runBillTemplate(const std::string& folderArg, bool replace) {
     const QString folder = shopFolderOr(folderArg);
-    if (!QFileInfo(QDir(folder).filePath(QStringLiteral("Data"))).isDir()) {
+    if (!QFileInfo(dataFolder(folder)).isDir()) {
         complain(QStringLiteral("there is no shop in %1.").arg(folder));
         return DataError;
     }
@@ -720,7 +721,7 @@ int runShop(const std::string& folderArg, const ShopChanges& changes) {
     if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Shared, folder)) {
         return refused;
     }
-    ctx.GeneralDataFile = generalDataFilePath(folder);
+    ctx.GeneralDataFile = generalDataFile(folder);
     try {
         ctx.generalDb();
     } catch (const DbError& e) {

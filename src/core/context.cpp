@@ -1,4 +1,5 @@
 #include "core/context.h"
+#include "core/data_files.h"
 
 #include "core/settings.h"
 #include "store/helpers.h"
@@ -61,7 +62,7 @@ QString Context::folder(const QString& name) const {
 
 bool Set_Basic_Values(Context& ctx) {
     try {
-        ctx.GeneralDataFile = QDir(ctx.ProgramFolder).filePath(QStringLiteral("Data/General.mdb"));
+        ctx.GeneralDataFile = generalDataFile(ctx.ProgramFolder);
         const RecordSet rs = ctx.generalDb().query(
             QStringLiteral("SELECT * FROM FinancialYear ORDER BY OpeningYear"));
         if (rs.isEmpty()) return false;
@@ -69,9 +70,7 @@ bool Set_Basic_Values(Context& ctx) {
         ctx.YearCode = FieldValueOrDefault(rs.field(last, QStringLiteral("YearCode"))).toString();
         ctx.OpeningYear =
             FieldValueOrDefault(rs.field(last, QStringLiteral("OpeningYear"))).toString();
-        ctx.YearDataFile = QDir(ctx.ProgramFolder)
-                               .filePath(QStringLiteral("Data/Kestrano") + ctx.OpeningYear +
-                                         QStringLiteral(".MDB"));
+        ctx.YearDataFile = yearDataFile(ctx.ProgramFolder, ctx.OpeningYear);
         const int year = ctx.OpeningYear.toInt();
         ctx.OpeningDate = QStringLiteral("01/04/") + ctx.OpeningYear;
         ctx.ClosingDate = QStringLiteral("31/03/") + QString::number(year + 1);

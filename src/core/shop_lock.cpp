@@ -1,4 +1,5 @@
 #include "core/shop_lock.h"
+#include "core/data_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +15,6 @@ namespace kestrano {
 
 namespace {
 
-QString dataFolderOf(const QString& shopFolder) {
-    return QDir(shopFolder).filePath(QStringLiteral("Data"));
-}
 
 QString errnoText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -28,7 +26,7 @@ QString errnoText(int error) {
 void takeShopPermissions(int fd, const QString& shopFolder) {
     struct stat general {};
     const QByteArray generalFile =
-        QFile::encodeName(QDir(dataFolderOf(shopFolder)).filePath(QStringLiteral("General.mdb")));
+        QFile::encodeName(generalDataFile(shopFolder));
     if (::stat(generalFile.constData(), &general) != 0) return;
     if (::fchown(fd, uid_t(-1), general.st_gid) != 0) {
         // Not a member of the file's group: the lock file keeps this user's.
@@ -49,7 +47,7 @@ ShopLock::~ShopLock() {
 }
 
 QString ShopLock::pathFor(const QString& shopFolder) {
-    return QDir(dataFolderOf(shopFolder)).filePath(kFileName);
+    return QDir(dataFolder(shopFolder)).filePath(kFileName);
 }
 
 ShopLock::Access ShopLock::open() {
@@ -112,7 +110,7 @@ ShopLock::Result ShopLock::lockShared() {
     if (m_mode == Mode::Shared) return Result::Taken;
     if (m_mode == Mode::None) {
         if (open() == Access::Missing) {
-            if (!writableFolder(dataFolderOf(m_folder))) {
+            if (!writableFolder(dataFolder(m_folder))) {
                 m_error.clear();
                 return Result::Taken;
             }

@@ -1,4 +1,5 @@
 #include "core/start_check.h"
+#include "core/data_files.h"
 
 #include "core/context.h"
 
@@ -59,7 +60,7 @@ QString readOnlyWarning(const QStringList& paths) {
 
 StartCheck openDataFilesAtStart(Context& ctx) {
     StartCheck check;
-    ctx.GeneralDataFile = QDir(ctx.ProgramFolder).filePath(QStringLiteral("Data/General.mdb"));
+    ctx.GeneralDataFile = generalDataFile(ctx.ProgramFolder);
     // Held from here until the program ends: no restore replaces a file under it.
     switch (ctx.shopLock.lockShared()) {
         case ShopLock::Result::Taken:

@@ -1,4 +1,5 @@
 #include "maintenance/backup.h"
+#include "core/data_files.h"
 
 #include "core/context.h"
 #include "core/shop_lock.h"
@@ -31,7 +32,7 @@ const QChar kCr = QLatin1Char('\r');
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString transientCopyPath(const Context& ctx) {
-    return ctx.folder(QStringLiteral("Data/Temp.MDB"));
+    return backupCopyFile(ctx.ProgramFolder);
 }
 
 QString journalOf(const QString& path) {
@@ -291,7 +292,7 @@ void refuseDataFolderTarget(const Context& ctx, const QString& target) {
         const QString canonical = info.canonicalFilePath();
         return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
     };
-    if (real(QFileInfo(target).absolutePath()) == real(ctx.folder(QStringLiteral("Data")))) {
+    if (real(QFileInfo(target).absolutePath()) == real(dataFolder(ctx.ProgramFolder))) {
         throw DbError(kFileAccessError,
                       QStringLiteral("A backup is never written into the Data folder: ") + target);
     }
@@ -376,7 +377,7 @@ BackupYear inspectBackup(const QString& path, const QString& password) {
 }
 
 QString restoreTargetPath(const Context& ctx, const BackupYear& year) {
-    return ctx.folder(QStringLiteral("Data/Kestrano") + year.openingYear + QStringLiteral(".MDB"));
+    return yearDataFile(ctx.ProgramFolder, year.openingYear);
 }
 
 QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupYear& year,
@@ -391,8 +392,7 @@ QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupY
     ctx.files.close(target);
 
     const QString journal = journalOf(target);
-    const QString staging = ctx.folder(QStringLiteral("Data/Kestrano") + year.openingYear +
-                                       QStringLiteral(".restoring"));
+    const QString staging = restoreStagingFile(ctx.ProgramFolder, year.openingYear);
     QString kept;
     bool liveFileTouched = false;
     std::optional<DataFileHold> hold;

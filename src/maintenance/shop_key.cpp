@@ -31,7 +31,7 @@ QString pathKey(const QString& shopFolder) {
 
 bool opensGeneralDataFile(const QString& shopFolder, const QString& password) {
     try {
-        Database::open(generalDataFilePath(shopFolder), password);
+        Database::open(generalDataFile(shopFolder), password);
         return true;
     } catch (const DbError&) {
         return false;

@@ -23,14 +23,6 @@ QStringList shopFolderNames() {
             QStringLiteral("samples")};
 }
 
-QString generalDataFilePath(const QString& shopFolder) {
-    return QDir(shopFolder).filePath(QStringLiteral("Data/General.mdb"));
-}
-
-QString yearDataFilePath(const QString& shopFolder, int openingYear) {
-    return QDir(shopFolder).filePath(QStringLiteral("Data/Kestrano%1.MDB").arg(openingYear));
-}
-
 namespace {
 
 QString yearCodeText(int openingYear) {
@@ -40,7 +32,7 @@ QString yearCodeText(int openingYear) {
 }
 
 void createGeneralDataFile(const ShopSetup& setup) {
-    auto db = Database::create(generalDataFilePath(setup.folder), setup.databasePassword);
+    auto db = Database::create(generalDataFile(setup.folder), setup.databasePassword);
     createGeneralSchema(*db);
     Transaction tx(*db);
     db->exec(QStringLiteral("INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (?, ?)"),
@@ -90,7 +82,7 @@ void createShop(const ShopSetup& setup) {
         if (!writeShopId(setup.folder, id, &error)) throw DbError(75, error);
         if (!writeDefaultBillTemplate(setup.folder, false, &error)) throw DbError(75, error);
         createGeneralDataFile(setup);
-        createYearDataFile(yearDataFilePath(setup.folder, setup.openingYear),
+        createYearDataFile(yearDataFile(setup.folder, setup.openingYear),
                            setup.databasePassword, setup.openingYear);
         // Made by the shop's creator, with the general data file's permissions.
         if (!ShopLock::createFile(setup.folder, &error)) throw DbError(75, error);
@@ -146,7 +138,7 @@ ShopCheck checkShop(const QString& folder, const QString& password) {
     };
     std::unique_ptr<Database> general;
     try {
-        general = Database::open(generalDataFilePath(folder), password);
+        general = Database::open(generalDataFile(folder), password);
     } catch (const DbError& e) {
         fail(QStringLiteral("General data file: ") + e.description());
         return result;
@@ -193,7 +185,7 @@ ShopCheck checkShop(const QString& folder, const QString& password) {
         result.lines << QStringLiteral("Financial year: %1-%2")
                             .arg(openingYear)
                             .arg((openingYear + 1) % 100, 2, 10, QLatin1Char('0'));
-        const QString yearPath = yearDataFilePath(folder, openingYear);
+        const QString yearPath = yearDataFile(folder, openingYear);
         auto yearDb = Database::open(yearPath, password);
         report(QStringLiteral("Year data file ") + QFileInfo(yearPath).fileName(), *yearDb,
                yearTables());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data_files.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,6 @@ class Database;
 // The folders of a shop, as the program names them.
 QStringList shopFolderNames();
 
-QString generalDataFilePath(const QString& shopFolder);
-QString yearDataFilePath(const QString& shopFolder, int openingYear);
 
 struct ShopSetup {
     QString folder;

@@ -191,9 +191,9 @@ class TestAdmin : public QObject {
             QVERIFY2(QDir(shop()).exists(folder), qPrintable(folder));
         const QString password = storedDbPassword();
         QVERIFY(password.size() >= 10);
-        QVERIFY(!fileBytes(generalDataFilePath(shop())).contains("SQLite format 3"));
+        QVERIFY(!fileBytes(generalDataFile(shop())).contains("SQLite format 3"));
 
-        auto general = Database::open(generalDataFilePath(shop()), password);
+        auto general = Database::open(generalDataFile(shop()), password);
         const RecordSet users = general->query(
             QStringLiteral("SELECT Name, Password, IsAdmin FROM \"User\" ORDER BY ID"));
         QCOMPARE(users.recordCount(), 2);
@@ -214,7 +214,7 @@ class TestAdmin : public QObject {
                      .toString(),
                  QStringLiteral("Date"));
 
-        auto year = Database::open(yearDataFilePath(shop(), 2023), password);
+        auto year = Database::open(yearDataFile(shop(), 2023), password);
         QCOMPARE(
             year->scalar(QStringLiteral("SELECT OpeningYear || '/' || ClosingYear FROM YearCode"))
                 .toString(),
@@ -252,11 +252,11 @@ class TestAdmin : public QObject {
 
     void initRefusesAnExistingShopAndTouchesNothing() {
         QVERIFY(admin({QStringLiteral("init"), shop()}, "first\nfirst\n").exitCode == 0);
-        const QByteArray before = fileBytes(generalDataFilePath(shop()));
+        const QByteArray before = fileBytes(generalDataFile(shop()));
         const Run again = admin({QStringLiteral("init"), shop()}, "second\nsecond\n");
         QCOMPARE(again.exitCode, 3);
         QVERIFY(again.err.contains(QStringLiteral("already exists")));
-        QCOMPARE(fileBytes(generalDataFilePath(shop())), before);
+        QCOMPARE(fileBytes(generalDataFile(shop())), before);
 
         // A folder with anything else in it is refused too.
         const QString other = m_home->filePath(QStringLiteral("busy"));
@@ -317,7 +317,7 @@ class TestAdmin : public QObject {
         if (args.contains(QStringLiteral("--ask-db-password"))) {
             QCOMPARE(dbPassword, QStringLiteral("D"));
         }
-        auto general = Database::open(generalDataFilePath(shop()), dbPassword);
+        auto general = Database::open(generalDataFile(shop()), dbPassword);
         const RecordSet users =
             general->query(QStringLiteral("SELECT Name, Password FROM \"User\" ORDER BY ID"));
         QCOMPARE(users.recordCount(), 2);
@@ -393,7 +393,7 @@ class TestAdmin : public QObject {
         const QString kept = storedDbPassword();
         QVERIFY(!kept.isEmpty() && kept != QStringLiteral("kept-before"));
         if (source == QStringLiteral("typed")) QCOMPARE(kept, QStringLiteral("db-pw"));
-        Database::open(generalDataFilePath(shop()), kept);
+        Database::open(generalDataFile(shop()), kept);
     }
 
     // Only whoever knows the Admin password sees the database password.
@@ -414,7 +414,7 @@ class TestAdmin : public QObject {
         QFETCH(int, exitCode);
         QVERIFY(admin({QStringLiteral("init"), shop()}, "pw\npw\n").exitCode == 0);
         const QString password = storedDbPassword();
-        Database::open(generalDataFilePath(shop()), password)
+        Database::open(generalDataFile(shop()), password)
             ->exec(QStringLiteral("UPDATE \"User\" SET Name = ?"), {adminName});
         const Run run = admin({QStringLiteral("key"), QStringLiteral("--show")}, input);
         QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
@@ -630,7 +630,7 @@ class TestAdmin : public QObject {
         QVERIFY(wrong.exitCode != 0);
         QVERIFY(wrong.out.contains(QStringLiteral("wrong database password")));
 
-        const QString yearFile = yearDataFilePath(shop(), 2024);
+        const QString yearFile = yearDataFile(shop(), 2024);
         QVERIFY(QFile::exists(yearFile));
         {
             QFile f(yearFile);
@@ -669,7 +669,7 @@ class TestAdmin : public QObject {
         QCOMPARE(
             admin({QStringLiteral("passwd"), QStringLiteral("ADMIN")}, "new pw\nnew pw\n").exitCode,
             0);
-        auto general = Database::open(generalDataFilePath(shop()), storedDbPassword());
+        auto general = Database::open(generalDataFile(shop()), storedDbPassword());
         const QString hash =
             general->scalar(QStringLiteral("SELECT Password FROM \"User\"")).toString();
         QVERIFY(verifyPassword(hash, QStringLiteral("new pw")));
@@ -686,7 +686,7 @@ class TestAdmin : public QObject {
 
     void passwdReportsAPasswordThatWasNotChanged() {
         QVERIFY(admin({QStringLiteral("init"), shop()}, "old pw\nold pw\n").exitCode == 0);
-        auto general = Database::open(generalDataFilePath(shop()), storedDbPassword());
+        auto general = Database::open(generalDataFile(shop()), storedDbPassword());
         // The user is found, yet the update changes no row.
         general->exec(
             QStringLiteral("CREATE TRIGGER keep_user BEFORE UPDATE ON \"User\" "
@@ -706,7 +706,7 @@ class TestAdmin : public QObject {
                        shop()},
                       "pw\npw\n")
                     .exitCode == 0);
-        const QString yearFile = yearDataFilePath(shop(), 2024);
+        const QString yearFile = yearDataFile(shop(), 2024);
         QStringList saved;
         {
             auto year = Database::open(yearFile, storedDbPassword());
@@ -775,7 +775,7 @@ class TestAdmin : public QObject {
         Database::open(notAYear, password)
             ->exec(QStringLiteral("UPDATE YearCode SET OpeningYear = '../../x'"));
         const QString damaged = m_home->filePath(QStringLiteral("damaged.KBK"));
-        QVERIFY(QFile::copy(yearDataFilePath(shop(), 2024), damaged));
+        QVERIFY(QFile::copy(yearDataFile(shop(), 2024), damaged));
         {
             QFile f(damaged);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -785,13 +785,13 @@ class TestAdmin : public QObject {
 
         const QString dataFolder = shop() + QStringLiteral("/Data");
         const QStringList before = QDir(dataFolder).entryList(QDir::Files);
-        const QByteArray live = fileBytes(yearDataFilePath(shop(), 2024));
+        const QByteArray live = fileBytes(yearDataFile(shop(), 2024));
         for (const QString& file :
              {wrongPassword, notAYear, damaged, m_home->filePath(QStringLiteral("missing.KBK"))}) {
             const Run run = admin({QStringLiteral("restore"), file, QStringLiteral("--overwrite")});
             QVERIFY2(run.exitCode == 8, qPrintable(file + QLatin1Char(' ') + run.err));
             QVERIFY2(run.err.contains(QStringLiteral("nothing was restored")), qPrintable(run.err));
-            QCOMPARE(fileBytes(yearDataFilePath(shop(), 2024)), live);
+            QCOMPARE(fileBytes(yearDataFile(shop(), 2024)), live);
             QCOMPARE(QDir(dataFolder).entryList(QDir::Files), before);
         }
         QVERIFY(QDir(shop() + QStringLiteral("/Backup")).isEmpty());
@@ -836,7 +836,7 @@ class TestAdmin : public QObject {
                       "pw\npw\n")
                     .exitCode == 0);
         const QString password = storedDbPassword();
-        test::BillFixture::insert(*Database::open(yearDataFilePath(shop(), 2024), password));
+        test::BillFixture::insert(*Database::open(yearDataFile(shop(), 2024), password));
         QImage picture(300, 120, QImage::Format_RGB32);
         picture.fill(QColor(109, 31, 75));
         const QString logo = m_home->filePath(QStringLiteral("logo.jpg"));
@@ -933,7 +933,7 @@ class TestAdmin : public QObject {
         QCOMPARE(refused.exitCode, exitCode);
         QVERIFY2(refused.err.contains(complaint), qPrintable(refused.err));
         QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("bill.pdf"))));
-        auto general = Database::open(generalDataFilePath(shop()), storedDbPassword());
+        auto general = Database::open(generalDataFile(shop()), storedDbPassword());
         QCOMPARE(readShopDetails(*general, 1), defaultShopDetails());
     }
 
@@ -973,7 +973,7 @@ class TestAdmin : public QObject {
                                        args, {}, password.toUtf8())
                              : admin(args);
         };
-        const QString yearFile = yearDataFilePath(shop(), 2024);
+        const QString yearFile = yearDataFile(shop(), 2024);
         auto count = [&](const char* table) {
             return Database::open(yearFile, password)
                 ->scalar(QStringLiteral("SELECT count(*) FROM ") + QString::fromLatin1(table))
@@ -1065,7 +1065,7 @@ class TestAdmin : public QObject {
                        shop()},
                       "pw\npw\n")
                     .exitCode == 0);
-        const QString yearFile = yearDataFilePath(shop(), 2024);
+        const QString yearFile = yearDataFile(shop(), 2024);
         auto orderCount = [&] {
             auto year = Database::open(yearFile, storedDbPassword());
             return year->scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order")).toInt();

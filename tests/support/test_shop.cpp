@@ -27,10 +27,10 @@ TestShop::TestShop() : m_folder(QDir(m_dir.path()).filePath(QStringLiteral("shop
 }
 
 QString TestShop::generalFile() const {
-    return generalDataFilePath(m_folder);
+    return generalDataFile(m_folder);
 }
 QString TestShop::yearFile() const {
-    return yearDataFilePath(m_folder, kYear);
+    return yearDataFile(m_folder, kYear);
 }
 
 Context& TestShop::context() {
