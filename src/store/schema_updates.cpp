@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kestrano {
 
 namespace {
@@ -79,6 +81,38 @@ QString fillStatement(const Step& step) {
                                   QStringLiteral("ReturnID"));
     }
     Q_UNREACHABLE();
+}
+
+// The stored earnings and rent balances, worked out from the rows as every
+// save works them out: a row's from the rows of its order and item, an
+// order's (and its Return's balance) from all of the order's rows.
+const char* const kEarningsFromRows[] = {
+    "UPDATE Dress_OBR_Details SET"
+    " Earnings = (SELECT COALESCE(SUM(d.Rent_Received), 0)"
+    " + COALESCE(SUM(CASE WHEN d.IsReturned = 1 THEN d.Booking_Deposit END), 0)"
+    " - COALESCE(SUM(CASE WHEN d.IsReturned = 1 THEN d.Return_Refund END), 0)"
+    " FROM Dress_OBR_Details d WHERE d.YourProfileID = Dress_OBR_Details.YourProfileID"
+    " AND d.ParentID = Dress_OBR_Details.ParentID AND d.DressID = Dress_OBR_Details.DressID),"
+    " Return_Balance_Collected = (SELECT COALESCE(SUM(d.Rent_Demand), 0)"
+    " - COALESCE(SUM(d.Rent_Discount), 0) - COALESCE(SUM(d.Rent_Received), 0)"
+    " FROM Dress_OBR_Details d WHERE d.YourProfileID = Dress_OBR_Details.YourProfileID"
+    " AND d.ParentID = Dress_OBR_Details.ParentID AND d.DressID = Dress_OBR_Details.DressID)",
+    "UPDATE Dress_Order SET Total_Earnings = (SELECT COALESCE(SUM(d.Rent_Received), 0)"
+    " + COALESCE(SUM(CASE WHEN d.IsReturned = 1 THEN d.Booking_Deposit END), 0)"
+    " - COALESCE(SUM(CASE WHEN d.IsReturned = 1 THEN d.Return_Refund END), 0)"
+    " FROM Dress_OBR_Details d WHERE d.YourProfileID = Dress_Order.YourProfileID"
+    " AND d.ParentID = Dress_Order.ID)",
+    "UPDATE Dress_Return SET Total_Balance_Collected = (SELECT COALESCE(SUM(d.Rent_Demand), 0)"
+    " - COALESCE(SUM(d.Rent_Discount), 0) - COALESCE(SUM(d.Rent_Received), 0)"
+    " FROM Dress_OBR_Details d WHERE d.YourProfileID = Dress_Return.YourProfileID"
+    " AND d.ParentID = Dress_Return.OrderID)",
+};
+
+bool addsEarnings(const Step& step) {
+    const QString column = QString::fromLatin1(step.column);
+    return column == QLatin1String("Total_Earnings") || column == QLatin1String("Earnings") ||
+           column == QLatin1String("Total_Balance_Collected") ||
+           column == QLatin1String("Return_Balance_Collected");
 }
 
 }  // namespace
@@ -152,6 +186,15 @@ bool Update_Database_Changes(Context& ctx) {
             db.exec(statement);
             statement = fillStatement(*step);
             db.exec(statement);
+        }
+        // Added columns of money hold what the rows say, not zeros that would
+        // leave the year's reports without its earnings.
+        if (std::any_of(pending.begin(), pending.end(),
+                        [](const Step* step) { return addsEarnings(*step); })) {
+            for (const char* sql : kEarningsFromRows) {
+                statement = QString::fromLatin1(sql);
+                db.exec(statement);
+            }
         }
         statement = QStringLiteral("CREATE TABLE IdSequence");
         ensureIdSequence(db);

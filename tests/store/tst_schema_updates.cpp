@@ -53,8 +53,9 @@ void writeOlderYearFile(const QString& path) {
         "INSERT INTO Dress_Return (YourProfileID, ID, EntryDate, OrderID) VALUES (1, 1, "
         "'2024-05-12', 1);"
         "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, SlNo, DressID, BookingID, "
-        "ReturnID) VALUES"
-        " (1, 1, 1, 1, 1, 1), (1, 1, 2, 2, 0, 0), (1, 2, 1, 4, 9, 0), (1, 7, 1, 3, 0, 0);"));
+        "ReturnID, IsReturned, Rent_Demand, Rent_Received, Booking_Deposit, Return_Refund) VALUES"
+        " (1, 1, 1, 1, 1, 1, 1, 1500, 500, 1000, 700), (1, 1, 2, 2, 0, 0, 0, 800, 300, 0, 0),"
+        " (1, 2, 1, 4, 9, 0, 0, 0, 0, 0, 0), (1, 7, 1, 3, 0, 0, 0, 0, 0, 0, 0);"));
 }
 
 // Replaces the shop's general file by one from before the shop's details were
@@ -129,16 +130,34 @@ class TestSchemaUpdates : public QObject {
         QVERIFY(!cell(2, "Booking_EntryDate").isValid());  // its booking row was deleted
         QVERIFY(!cell(3, "Order_EntryDate").isValid());    // no such order
         for (int r = 0; r < rows.recordCount(); ++r) {
-            for (const char* col :
-                 {"Earnings", "Return_Balance_Collected", "Rent_Discount", "IsCancelled"}) {
+            for (const char* col : {"Rent_Discount", "IsCancelled"}) {
                 QCOMPARE(cell(r, col), QVariant(qlonglong(0)));
             }
         }
-        QCOMPARE(
-            db.scalar(QStringLiteral("SELECT count(*) FROM Dress_Order WHERE Total_Earnings = 0 "
-                                     "AND IsPhoto = 0 AND Total_Rent_Discount = 0"))
-                .toInt(),
-            2);
+        // Earnings and balances are worked out from the rows, as a save does:
+        // the returned row earns its rent received (500) and its deposit less
+        // its refund (1000 - 700); the other one its rent received.
+        QList<qlonglong> earnings, balances;
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            earnings << cell(r, "Earnings").toLongLong();
+            balances << cell(r, "Return_Balance_Collected").toLongLong();
+        }
+        QCOMPARE(earnings, (QList<qlonglong>{800, 300, 0, 0}));
+        QCOMPARE(balances, (QList<qlonglong>{1000, 500, 0, 0}));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Total_Earnings FROM Dress_Order WHERE ID = 1"))
+                     .toLongLong(),
+                 1100);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Total_Earnings FROM Dress_Order WHERE ID = 2"))
+                     .toLongLong(),
+                 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Total_Balance_Collected FROM Dress_Return "
+                                          "WHERE OrderID = 1"))
+                     .toLongLong(),
+                 1500);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Dress_Order WHERE IsPhoto = 0 AND "
+                                          "Total_Rent_Discount = 0"))
+                     .toInt(),
+                 2);
 
         QStringList statuses;
         db.forEachRow(
