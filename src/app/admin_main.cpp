@@ -1,8 +1,8 @@
 // kestrano-admin: creates and looks after a shop's data files, which the
 // program itself never creates, and writes the reports' tables.
 #include "app/report_cli.h"
-#include "core/data_files.h"
 #include "core/context.h"
+#include "core/data_files.h"
 #include "core/settings.h"
 #include "core/shop_lock.h"
 #include "core/version.h"
@@ -157,6 +157,24 @@ int takeShopLock(ShopLock& lock, ShopLock::Mode mode, const QString& folder) {
     return DataError;
 }
 
+// The shop's current year for a command: the lock taken, the year read and,
+// with openYearFile, its data file opened. Ok, or the exit code after saying why.
+int openCurrentYear(Context& ctx, const QString& folder, ShopLock::Mode mode, bool openYearFile) {
+    if (const int refused = takeShopLock(ctx.shopLock, mode, folder)) return refused;
+    if (!Set_Basic_Values(ctx)) {
+        complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
+        return DataError;
+    }
+    if (!openYearFile) return Ok;
+    try {
+        ctx.yearDb();
+    } catch (const DbError& e) {
+        complain(QStringLiteral("%1: %2").arg(ctx.YearDataFile, e.description()));
+        return DataError;
+    }
+    return Ok;
+}
+
 void complainSettingsNotWritten(const PrivateSettings& settings, const QString& consequence) {
     complain(
         QStringLiteral(
@@ -305,12 +323,8 @@ int runBackup(const std::string& folderArg, const std::string& fileArg, bool ove
     if (password.isEmpty()) return DataError;
     StderrReporter reporter;
     Context ctx(folder, password, &reporter);
-    if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Shared, folder)) {
+    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Shared, false)) {
         return refused;
-    }
-    if (!Set_Basic_Values(ctx)) {
-        complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
-        return DataError;
     }
     QString target;
     if (fileArg.empty()) {
@@ -480,12 +494,8 @@ int runGenerate(const std::string& folderArg, const GeneratorOptions& given) {
     Context ctx(folder, password, &reporter);
     // The program's windows keep the catalogue they read, and its saves would
     // wait on the write lock each batch holds: no other program on the shop.
-    if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Exclusive, folder)) {
+    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Exclusive, false)) {
         return refused;
-    }
-    if (!Set_Basic_Values(ctx)) {
-        complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
-        return DataError;
     }
     Set_General_Settings(ctx);  // the photo folders the services store into
     // Everything generated is the Admin's work.
@@ -616,21 +626,11 @@ int runReport(const std::string& folderArg, const std::string& name,
     if (password.isEmpty()) return DataError;
     StderrReporter reporter;
     Context ctx(folder, password, &reporter);
-    if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Shared, folder)) {
+    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Shared, true)) {
         return refused;
-    }
-    if (!Set_Basic_Values(ctx)) {
-        complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
-        return DataError;
     }
     // Only the folder: Set_General_Settings would store defaults, and a report only reads.
     ctx.PhotosFolder = ctx.folder(QStringLiteral("Photos"));
-    try {
-        ctx.yearDb();
-    } catch (const DbError& e) {
-        complain(QStringLiteral("%1: %2").arg(ctx.YearDataFile, e.description()));
-        return DataError;
-    }
     const ReportBlocks report = fillReport(ctx, *request);
     if (!report.complete) {
         complain(QStringLiteral("the report stopped at the failure above; nothing was written."));
@@ -781,18 +781,8 @@ int runBill(const std::string& folderArg, qint64 order, const std::string& fileA
     if (password.isEmpty()) return DataError;
     StderrReporter reporter;
     Context ctx(folder, password, &reporter);
-    if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Shared, folder)) {
+    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Shared, true)) {
         return refused;
-    }
-    if (!Set_Basic_Values(ctx)) {
-        complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
-        return DataError;
-    }
-    try {
-        ctx.yearDb();
-    } catch (const DbError& e) {
-        complain(QStringLiteral("%1: %2").arg(ctx.YearDataFile, e.description()));
-        return DataError;
     }
     const BillResult bill = renderBill(ctx, order);
     if (!bill.ok()) {
