@@ -320,9 +320,6 @@ bool ItemWindow::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::FocusOut) {
             const QString trimmed = TrimTrailingBreaks(m_remarks->toPlainText());
             if (trimmed != m_remarks->toPlainText()) m_remarks->setPlainText(trimmed);
-        } else if (event->type() == QEvent::FocusIn &&
-                   EntryKeys::movedIn(static_cast<QFocusEvent*>(event))) {
-            m_remarks->selectAll();
         }
     }
     return EntryWindow::eventFilter(watched, event);

@@ -550,9 +550,6 @@ bool OrderWindow::eventFilter(QObject* watched, QEvent* event) {
             const QString trimmed = TrimTrailingBreaks(m_address->toPlainText());
             if (trimmed != m_address->toPlainText()) m_address->setPlainText(trimmed);
             m_addressKeys.reset();
-        } else if (event->type() == QEvent::FocusIn &&
-                   EntryKeys::movedIn(static_cast<QFocusEvent*>(event))) {
-            m_address->selectAll();
         }
     }
     return EntryWindow::eventFilter(watched, event);

@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -48,7 +49,8 @@ void EntryKeys::install(QWidget* root) {
     for (QWidget* w : children) {
         // A combo's own line edit is reached through the combo.
         if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;
-        if (isInput(w) || isButton(w)) w->installEventFilter(this);
+        if (isInput(w) || isButton(w) || qobject_cast<QPlainTextEdit*>(w))
+            w->installEventFilter(this);
     }
 }
 
@@ -77,6 +79,8 @@ bool EntryKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (isCommandLetter(key)) return true;
+        // A box of lines keeps Enter for its line breaks.
+        if (qobject_cast<QPlainTextEdit*>(w)) return false;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
         if (auto* button = qobject_cast<QAbstractButton*>(w); button && isButton(w)) {
@@ -97,6 +101,8 @@ bool EntryKeys::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::FocusIn && movedIn(static_cast<QFocusEvent*>(event))) {
+        // A box of lines too: what is typed replaces what it holds.
+        if (auto* lines = qobject_cast<QPlainTextEdit*>(w)) lines->selectAll();
         QLineEdit* edit = qobject_cast<QLineEdit*>(w);
         if (!edit) {
             if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 using namespace kestrano;
@@ -303,6 +304,13 @@ class TestUserWindow : public QObject {
         QTest::keyClick(w->txtAddress(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), w->txtPhones());
         QTest::keyClicks(w->txtPhones(), QStringLiteral("98450 11111"));
+        // Moving back into a box of lines selects it too, so typing replaces it.
+        QTest::keyClick(w->txtPhones(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), w->txtAddress());
+        QCOMPARE(w->txtAddress()->textCursor().selection().toPlainText(),
+                 QStringLiteral("4 Temple Road\nMysuru"));
+        QTest::keyClick(w->txtAddress(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->txtPhones());
         // Alt and a label's letter go to its box.
         QTest::keyClick(w.get(), Qt::Key_X, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), w->txtTaxID());
