@@ -1,5 +1,6 @@
 #include "core/context.h"
 #include "core/data_files.h"
+#include "core/years.h"
 
 #include "core/settings.h"
 #include "store/helpers.h"
@@ -74,8 +75,7 @@ bool Set_Basic_Values(Context& ctx) {
         const int year = ctx.OpeningYear.toInt();
         ctx.OpeningDate = QStringLiteral("01/04/") + ctx.OpeningYear;
         ctx.ClosingDate = QStringLiteral("31/03/") + QString::number(year + 1);
-        ctx.YearLabel =
-            QString::number(year) + QLatin1Char('-') + QString::number(year + 1).right(2);
+        ctx.YearLabel = yearLabel(year);
 
         auto settings = appSettings();
         settings->beginGroup(QStringLiteral("Financial Year"));

@@ -149,18 +149,11 @@ void updateGeneralDataFile(Database& general) {
     tx.commit();
 }
 
-bool Update_Database_Changes(Context& ctx) {
+void updateYearDataFile(Context& ctx, const QString& dataFile) {
+    Database& db = ctx.files.open(dataFile);
+    if (db.isReadOnly()) return;
     QString statement;
     try {
-        Database& general = ctx.generalDb();
-        if (!general.isReadOnly()) {
-            statement = QStringLiteral("CREATE TABLE (general data file)");
-            updateGeneralDataFile(general);
-        }
-        statement.clear();
-        Database& db = ctx.yearDb();
-        // Start-up has said that nothing can be saved in a read-only file.
-        if (db.isReadOnly()) return false;
         std::vector<const Step*> pending;
         for (const Step& step : kSteps) {
             const QString table = QString::fromLatin1(step.table);
@@ -171,7 +164,7 @@ bool Update_Database_Changes(Context& ctx) {
             }
         }
         // Copied while no transaction is open, so the copy is a consistent file.
-        if (!pending.empty()) copyAsideBeforeUpdate(ctx, ctx.YearDataFile);
+        if (!pending.empty()) copyAsideBeforeUpdate(ctx, dataFile);
 
         Transaction tx(db);
         statement = QStringLiteral(
@@ -199,6 +192,24 @@ bool Update_Database_Changes(Context& ctx) {
         statement = QStringLiteral("CREATE TABLE IdSequence");
         ensureIdSequence(db);
         tx.commit();
+    } catch (const DbError& e) {
+        if (!e.statement().isEmpty() || statement.isEmpty()) throw;
+        throw DbError(e.number(), e.description(), statement);
+    }
+}
+
+bool Update_Database_Changes(Context& ctx) {
+    QString statement;
+    try {
+        Database& general = ctx.generalDb();
+        if (!general.isReadOnly()) {
+            statement = QStringLiteral("CREATE TABLE (general data file)");
+            updateGeneralDataFile(general);
+        }
+        statement.clear();
+        // Start-up has said that nothing can be saved in a read-only file.
+        if (ctx.yearDb().isReadOnly()) return false;
+        updateYearDataFile(ctx, ctx.YearDataFile);
         return true;
     } catch (const DbError& e) {
         ctx.ErrorReport(QStringLiteral("basDatabaseUpdates"),

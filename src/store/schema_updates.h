@@ -17,6 +17,11 @@ class Database;
 // without a report for a read-only file, which is left as it is.
 bool Update_Database_Changes(Context& ctx);
 
+// The year steps above, on one year data file (the current year's or an
+// earlier one's). Does nothing to a read-only file. Throws DbError, with
+// nothing of the file changed.
+void updateYearDataFile(Context& ctx, const QString& dataFile);
+
 // Adds the tables that a general data file from an earlier version lacks, in
 // their order, in one transaction; does nothing to a file that has them all.
 // Throws DbError, with nothing changed.
