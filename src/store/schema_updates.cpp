@@ -36,6 +36,11 @@ constexpr Step kSteps[] = {
     {"Dress_Order", "IsPhoto", Fill::False},
     {"Dress_Order", "Total_Rent_Discount", Fill::Zero},
     {"Dress_OBR_Details", "Rent_Discount", Fill::Zero},
+    // Orders carried into a new year, with the earnings their old year counts.
+    {"Dress_Order", "CarriedFromYear", Fill::Zero},
+    {"Dress_Booking", "CarriedFromYear", Fill::Zero},
+    {"Dress_Return", "CarriedFromYear", Fill::Zero},
+    {"Dress_OBR_Details", "Carried_Earnings", Fill::Zero},
 };
 
 // Tables that earlier general data files lack, in the order they are added.
