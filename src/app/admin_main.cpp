@@ -2,6 +2,8 @@
 // program itself never creates, and writes the reports' tables.
 #include "app/report_cli.h"
 #include "core/context.h"
+#include "core/login.h"
+#include "core/years.h"
 #include "core/data_files.h"
 #include "core/settings.h"
 #include "core/shop_lock.h"
@@ -9,6 +11,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/demo_shop.h"
 #include "maintenance/general_settings.h"
+#include "maintenance/new_year.h"
 #include "maintenance/shop_details.h"
 #include "maintenance/shop_generator.h"
 #include "maintenance/shop_key.h"
@@ -64,7 +67,8 @@ enum ExitCode {
     BadRequest = 12,
     WriteFailed = 13,
     DetailsRefused = 14,
-    NoSuchOrder = 15
+    NoSuchOrder = 15,
+    NewYearRefused = 20
 };
 
 QString qs(const std::string& s) {
@@ -346,6 +350,51 @@ int runBackup(const std::string& folderArg, const std::string& fileArg, bool ove
         return DataError;
     }
     say(QStringLiteral("Backup of %1 written to %2 and checked.").arg(ctx.YearDataFile, target));
+    return Ok;
+}
+
+// Opens the next financial year, for an administrator whose password is read
+// here.
+int runNewYear(const std::string& folderArg, const std::string& userArg) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain(folder);
+    if (password.isEmpty()) return DataError;
+    StderrReporter reporter;
+    Context ctx(folder, password, &reporter);
+    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Shared, true)) {
+        return refused;
+    }
+    const QString user = userArg.empty() ? QStringLiteral("Admin") : qs(userArg);
+    QString typed;
+    if (!readSecret(QStringLiteral("Password for %1: ").arg(user), &typed)) {
+        complain(QStringLiteral("no password given."));
+        return BadInput;
+    }
+    switch (checkLogin(ctx, user, typed)) {
+        case LoginOutcome::LoggedIn:
+            break;
+        case LoginOutcome::Refused:
+            complain(QStringLiteral("wrong user name or password; nothing was changed."));
+            return UnknownUser;
+        case LoginOutcome::Failed:
+            return DataError;
+    }
+    say(QStringLiteral("Opening the financial year %1 after %2.")
+            .arg(yearLabel(ctx.OpeningYear.toInt() + 1), ctx.YearLabel));
+    NewYearOptions options;
+    options.progress = [](int percent, const QString& step) {
+        if (!step.isEmpty()) say(QStringLiteral("[%1%] %2").arg(percent, 3).arg(step));
+    };
+    QElapsedTimer timer;
+    timer.start();
+    const NewYearOutcome outcome = openNextYear(ctx, options);
+    if (!outcome.opened) {
+        complain(outcome.message);
+        return outcome.refused ? int(NewYearRefused) : int(DataError);
+    }
+    say(outcome.message);
+    say(QStringLiteral("Backups: %1 and %2").arg(outcome.generalBackup, outcome.yearBackup));
+    say(QStringLiteral("Took %1 s.").arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
     return Ok;
 }
 
@@ -886,6 +935,15 @@ int main(int argc, char** argv) {
     restore->add_flag("--overwrite", overwrite,
                       "Replace the year data file when it exists (it is kept in Backup/ first)");
 
+    std::string newYearUser;
+    auto* newYear = cli.add_subcommand(
+        "new-year",
+        "Open the next financial year: both data files are backed up, then the catalogue and "
+        "every order with work left go on into the new year's file");
+    newYear->add_option("--user", newYearUser, "An administrator (default: Admin)");
+    newYear->footer("Reads the administrator's password. Refused (exit 20) while another program "
+                    "works on the shop and when the next year exists already.");
+
     auto* key = cli.add_subcommand(
         "key", "Print the database password, or keep it on this computer (give --show or --set)");
     bool showKey = false;
@@ -1009,6 +1067,7 @@ int main(int argc, char** argv) {
     if (*passwd) return runPasswd(folder, user);
     if (*backup) return runBackup(folder, file, overwrite);
     if (*restore) return runRestore(folder, file, overwrite);
+    if (*newYear) return runNewYear(folder, newYearUser);
     if (*key) return showKey ? runKeyShow(folder) : runKeySet(folder);
     if (*prefill) return runLoginPrefill(prefillUser, machines, clearPrefill);
     if (*generate) return runGenerate(folder, generateOptions);

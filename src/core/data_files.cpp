@@ -30,4 +30,10 @@ QString restoreStagingFile(const QString& shopFolder, const QString& openingYear
         .filePath(QStringLiteral("Kestrano") + openingYear + QStringLiteral(".restoring"));
 }
 
+QString newYearStagingFile(const QString& shopFolder, int openingYear) {
+    return QDir(dataFolder(shopFolder))
+        .filePath(QStringLiteral("Kestrano") + QString::number(openingYear) +
+                  QStringLiteral(".opening"));
+}
+
 }  // namespace kestrano

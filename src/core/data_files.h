@@ -15,5 +15,7 @@ QString yearDataFile(const QString& shopFolder, int openingYear);
 QString backupCopyFile(const QString& shopFolder);
 // A checked backup waits here before it takes its year file's name.
 QString restoreStagingFile(const QString& shopFolder, const QString& openingYear);
+// A next year's file is built here before it takes its year file's name.
+QString newYearStagingFile(const QString& shopFolder, int openingYear);
 
 }  // namespace kestrano

@@ -68,4 +68,30 @@ class ShopLock {
     QString m_error;
 };
 
+// The shop to one program alone for as long as this lives: the lock turns
+// exclusive (result() says whether it did) and goes back to what it was.
+class ShopAlone {
+  public:
+    explicit ShopAlone(ShopLock& lock) : m_lock(lock), m_held(lock.mode()) {
+        m_result = m_lock.lockExclusive();
+    }
+    ~ShopAlone() {
+        if (m_result != ShopLock::Result::Taken) return;
+        if (m_held == ShopLock::Mode::Shared) {
+            m_lock.lockShared();
+        } else if (m_held == ShopLock::Mode::None) {
+            m_lock.unlock();
+        }
+    }
+    ShopAlone(const ShopAlone&) = delete;
+    ShopAlone& operator=(const ShopAlone&) = delete;
+
+    ShopLock::Result result() const { return m_result; }
+
+  private:
+    ShopLock& m_lock;
+    ShopLock::Mode m_held;
+    ShopLock::Result m_result = ShopLock::Result::Failed;
+};
+
 }  // namespace kestrano

@@ -328,10 +328,13 @@ QString withBackupExtension(const QString& path) {
 }
 
 void backupYearDataFile(Context& ctx, const QString& target) {
+    backupDataFile(ctx, ctx.YearDataFile, target);
+}
+
+void backupDataFile(Context& ctx, const QString& dataFile, const QString& target) {
     refuseDataFolderTarget(ctx, target);
-    const QString yearFile = ctx.YearDataFile;
     placeVerifiedCopy(target, ctx.files.password(),
-                      [&](const QString& partial) { copyLiveDataFile(ctx, yearFile, partial); });
+                      [&](const QString& partial) { copyLiveDataFile(ctx, dataFile, partial); });
 }
 
 BackupYear inspectBackup(const QString& path, const QString& password) {
@@ -584,10 +587,9 @@ namespace {
 // turns exclusive, and back afterwards.
 class ShopToItself {
   public:
-    explicit ShopToItself(Context& ctx) : m_lock(ctx.shopLock), m_held(m_lock.mode()) {
-        switch (m_lock.lockExclusive()) {
+    explicit ShopToItself(Context& ctx) : m_alone(ctx.shopLock) {
+        switch (m_alone.result()) {
             case ShopLock::Result::Taken:
-                m_taken = true;
                 break;
             case ShopLock::Result::Busy:
                 m_refusal = BackupOutcome{
@@ -599,28 +601,16 @@ class ShopToItself {
                 m_refusal = BackupOutcome{
                     BackupResult::Failed,
                     {Notice::error(QStringLiteral("Error while Restore") + kCr +
-                                       m_lock.errorString(),
+                                       ctx.shopLock.errorString(),
                                    restore_dialog::kCaption)}};
                 break;
         }
     }
-    ~ShopToItself() {
-        if (!m_taken) return;
-        if (m_held == ShopLock::Mode::Shared) {
-            m_lock.lockShared();
-        } else if (m_held == ShopLock::Mode::None) {
-            m_lock.unlock();
-        }
-    }
-    ShopToItself(const ShopToItself&) = delete;
-    ShopToItself& operator=(const ShopToItself&) = delete;
 
     const std::optional<BackupOutcome>& refusal() const { return m_refusal; }
 
   private:
-    ShopLock& m_lock;
-    ShopLock::Mode m_held;
-    bool m_taken = false;
+    ShopAlone m_alone;
     std::optional<BackupOutcome> m_refusal;
 };
 

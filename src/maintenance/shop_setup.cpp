@@ -1,5 +1,7 @@
 #include "maintenance/shop_setup.h"
 
+#include "core/years.h"
+
 #include "core/shop_lock.h"
 #include "maintenance/shop_details.h"
 #include "maintenance/shop_key.h"
@@ -25,18 +27,12 @@ QStringList shopFolderNames() {
 
 namespace {
 
-QString yearCodeText(int openingYear) {
-    return QStringLiteral("%1-%2")
-        .arg(openingYear)
-        .arg((openingYear + 1) % 100, 2, 10, QLatin1Char('0'));
-}
-
 void createGeneralDataFile(const ShopSetup& setup) {
     auto db = Database::create(generalDataFile(setup.folder), setup.databasePassword);
     createGeneralSchema(*db);
     Transaction tx(*db);
     db->exec(QStringLiteral("INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (?, ?)"),
-             {yearCodeText(setup.openingYear), setup.openingYear});
+             {yearLabel(setup.openingYear), setup.openingYear});
     db->exec(QStringLiteral("INSERT INTO YourProfile (ID, ProfileName) VALUES (1, ?)"),
              {QStringLiteral("Shop")});
     db->exec(

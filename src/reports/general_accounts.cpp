@@ -68,7 +68,9 @@ void scan(Context& ctx, const QDate& from, const QDate& to, bool byDay, QVector<
             " D.IsBooked, D.IsReturned,"
             " D.Rent_Received, D.Earnings, D.Booking_Deposit, D.Return_Charges,"
             " D.Return_Balance_Collected, D.Return_Refund, M.Type,"
-            " O.ID IS NOT NULL, O.PayMode, B.ID IS NOT NULL, B.PayMode, R.ID IS NOT NULL, R.PayMode"
+            " O.ID IS NOT NULL, O.PayMode, B.ID IS NOT NULL, B.PayMode, R.ID IS NOT NULL, R.PayMode") +
+            kCarriedColumns +
+            QStringLiteral(
             " FROM Dress_OBR_Details D"
             " LEFT JOIN Master M ON M.ID = D.DressID"
             " LEFT JOIN Dress_Order O ON O.ID = D.ParentID"
@@ -81,9 +83,11 @@ void scan(Context& ctx, const QDate& from, const QDate& to, bool byDay, QVector<
         values, [&](const QVector<QVariant>& row) {
             const qint64 order = row.at(0).toLongLong();
             const QVariant& type = row.at(12);
+            const CountedParts parts = countedParts(row, 19);
+            const bool counted[] = {parts.order, parts.booking, parts.returned};
             for (int kind = kOrder; kind <= kReturn; ++kind) {
                 const QString day = row.at(1 + kind).toString();
-                if (day.isEmpty() || day < first || day > last) continue;
+                if (day.isEmpty() || day < first || day > last || !counted[kind]) continue;
                 if (byDay && typeMatches(listType, type)) lists[kind][day].insert(order);
                 if (kind == kBooking && row.at(4).toLongLong() != 1) continue;
                 if (kind == kReturn && row.at(5).toLongLong() != 1) continue;
@@ -104,6 +108,7 @@ void scan(Context& ctx, const QDate& from, const QDate& to, bool byDay, QVector<
                         a.charges += row.at(9).toLongLong();
                         a.balance += row.at(10).toLongLong();
                         a.refund += row.at(11).toLongLong();
+                        a.earnings += parts.returnEarnings;
                     }
                 }
             }

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "masters/photo_store.h"
+#include "reports/report_filters.h"
 #include "reports/report_heading.h"
 #include "store/database.h"
 
@@ -50,7 +51,7 @@ void fillDetails(Context& ctx, ItemHistory& out) {
         if (QFileInfo::exists(file)) out.photo = file;
     }
     const RecordSet sums =
-        ctx.yearDb().query(QStringLiteral("SELECT COUNT(*), SUM(Earnings) FROM Dress_OBR_Details"
+        ctx.yearDb().query(QStringLiteral("SELECT COUNT(*), SUM(") + kEarningsCounted + QStringLiteral(") FROM Dress_OBR_Details"
                                           " WHERE YourProfileID = ? AND DressID = ?"),
                            {ctx.CurrentProfileID, out.itemId});
     out.orderCount = sums.value(0, 0).toLongLong();
@@ -67,7 +68,7 @@ void fillHistory(Context& ctx, ItemHistory& out) {
             " LEFT JOIN Dress_Order O ON D.ParentID = O.ID"
             " LEFT JOIN Dress_Booking B ON D.BookingID = B.ID"
             " LEFT JOIN Dress_Return R ON D.ReturnID = R.ID"
-            " LEFT JOIN (SELECT ParentID, SUM(Earnings) AS Earned FROM Dress_OBR_Details"
+            " LEFT JOIN (SELECT ParentID, SUM(") + kEarningsCounted + QStringLiteral(") AS Earned FROM Dress_OBR_Details"
             "  WHERE YourProfileID = ? AND DressID = ? GROUP BY ParentID) E"
             "  ON E.ParentID = D.ParentID"
             " WHERE D.DressID = ? AND D.IsBooked = 1"

@@ -56,8 +56,9 @@ std::map<qint64, OrderFigures> scan(Context& ctx, const OrdersAccountsFilter& fi
                        " D.Rent_Demand, D.Rent_Discount, D.Rent_Received, D.Booking_Deposit,"
                        " D.Return_Charges, D.Return_Refund, D.Earnings, M.Type,"
                        " O.ID IS NOT NULL, O.PayMode, B.ID IS NOT NULL, B.PayMode,"
-                       " R.ID IS NOT NULL, R.PayMode"
-                       " FROM Dress_OBR_Details D"
+                       " R.ID IS NOT NULL, R.PayMode") +
+            kCarriedColumns +
+            QStringLiteral(" FROM Dress_OBR_Details D"
                        " LEFT JOIN Master M ON M.ID = D.DressID"
                        " LEFT JOIN Dress_Order O ON O.ID = D.ParentID"
                        " LEFT JOIN Dress_Booking B ON B.ID = D.BookingID"
@@ -79,21 +80,25 @@ std::map<qint64, OrderFigures> scan(Context& ctx, const OrdersAccountsFilter& fi
             }
             if (cancelled) ++order.counts.cancelled;
             const auto value = [&](int c) { return row.at(c).toLongLong(); };
-            if (paymodeMatches(filter.paymode, value(12) != 0, row.at(13))) {
+            const CountedParts parts = countedParts(row, 18);
+            if (parts.order && paymodeMatches(filter.paymode, value(12) != 0, row.at(13))) {
                 order.listed = true;
                 order.sums[0] += value(4);
                 order.sums[1] += value(5);
                 order.sums[2] += value(6);
                 order.sums[6] += value(10);
             }
-            if (booked && paymodeMatches(filter.paymode, value(14) != 0, row.at(15))) {
+            if (booked && parts.booking &&
+                paymodeMatches(filter.paymode, value(14) != 0, row.at(15))) {
                 order.listed = true;
                 order.sums[3] += value(7);
             }
-            if (returned && paymodeMatches(filter.paymode, value(16) != 0, row.at(17))) {
+            if (returned && parts.returned &&
+                paymodeMatches(filter.paymode, value(16) != 0, row.at(17))) {
                 order.listed = true;
                 order.sums[4] += value(8);
                 order.sums[5] += value(9);
+                order.sums[6] += parts.returnEarnings;
             }
             return true;
         });

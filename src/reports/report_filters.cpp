@@ -26,4 +26,14 @@ bool paymodeMatches(const QString& wanted, bool hasHeader, const QVariant& paymo
     return text.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
+CountedParts countedParts(const QVector<QVariant>& row, int first) {
+    CountedParts parts;
+    const bool orderCarried = row.at(first).toLongLong() != 0;
+    parts.order = !orderCarried;
+    parts.booking = row.at(first + 1).toLongLong() == 0;
+    parts.returned = row.at(first + 2).toLongLong() == 0;
+    if (orderCarried && parts.returned) parts.returnEarnings = row.at(first + 3).toLongLong();
+    return parts;
+}
+
 }  // namespace kestrano
