@@ -33,6 +33,8 @@ class AlertsWindow : public ReportGridWindow {
     AlertsFilter filter() const;
 
   protected:
+    // What is due is the current year's.
+    bool offersPastYears() const override { return false; }
     bool canFill() override;
     void fill() override;
 

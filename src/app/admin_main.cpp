@@ -680,6 +680,25 @@ int runReport(const std::string& folderArg, const std::string& name,
     }
     // Only the folder: Set_General_Settings would store defaults, and a report only reads.
     ctx.PhotosFolder = ctx.folder(QStringLiteral("Photos"));
+    std::optional<ReadingYear> pastYear;
+    if (request->year != 0) {
+        try {
+            const QVector<int> years = financialYears(ctx);
+            if (!years.contains(request->year)) {
+                QStringList labels;
+                for (const int y : years) labels << QString::number(y);
+                complain(QStringLiteral("the shop has no financial year opening in %1; its "
+                                        "years open in %2.")
+                             .arg(request->year)
+                             .arg(labels.join(QStringLiteral(", "))));
+                return BadRequest;
+            }
+            pastYear.emplace(ctx, request->year);
+        } catch (const DbError& e) {
+            complain(e.description());
+            return DataError;
+        }
+    }
     const ReportBlocks report = fillReport(ctx, *request);
     if (!report.complete) {
         complain(QStringLiteral("the report stopped at the failure above; nothing was written."));

@@ -1,5 +1,7 @@
 #include "app/report_cli.h"
 
+#include "core/context.h"
+
 #include "reports/item_history.h"
 
 #include <QRegularExpression>
@@ -24,6 +26,7 @@ const QString kSearchOn = QStringLiteral("--search-on");
 const QString kSearch = QStringLiteral("--search");
 const QString kFormat = QStringLiteral("--format");
 const QString kOutput = QStringLiteral("--output");
+const QString kYear = QStringLiteral("--year");
 
 constexpr int kMaxOrderNo = 99999;    // the order-number boxes' range
 constexpr int kMaxSearchLength = 25;  // the Alerts window's search box
@@ -128,12 +131,14 @@ const QVector<std::pair<QString, QString>> kPaymodeWords = {
     {QStringLiteral("UPI"), QStringLiteral("UPI")},
     {QStringLiteral("Card"), QStringLiteral("Card")}};
 
-GeneralAccountsFilter readGeneralAccounts(OptionReader& in, const QDate& today) {
+GeneralAccountsFilter readGeneralAccounts(OptionReader& in, const QDate& today, int year) {
     using View = GeneralAccountsFilter::View;
     GeneralAccountsFilter filter;
-    // The window opens on this month so far.
-    filter.from = in.date(kFrom, QDate(today.year(), today.month(), 1));
-    filter.to = in.date(kTo, today);
+    // The window opens on this month so far; on another year, on all of it.
+    const bool thisYear = year == 0 || year == financialYearOf(today);
+    filter.from = in.date(kFrom, thisYear ? QDate(today.year(), today.month(), 1)
+                                          : QDate(year, 4, 1));
+    filter.to = in.date(kTo, thisYear ? today : QDate(year + 1, 3, 31));
     // Either may be a default: the 1st of this month with --to in the past.
     if (filter.from.isValid() && filter.to.isValid() && filter.from > filter.to) {
         in.refuse(QStringLiteral("--from %1 is later than --to %2: the range holds no day.")
@@ -235,6 +240,9 @@ const QVector<ReportOption>& reportOptions() {
          QStringLiteral("csv (the default), xlsx or pdf; xlsx and pdf need -o FILE")},
         {QStringLiteral("-o,--output"), kOutput, QStringLiteral("FILE"),
          QStringLiteral("Write to FILE, whole or not at all, instead of standard output")},
+        {kYear, kYear, QStringLiteral("YYYY"),
+         QStringLiteral("Read the financial year that opens in YYYY (default: the current "
+                        "year); general-accounts then defaults to the whole year")},
     };
     return options;
 }
@@ -254,7 +262,7 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
                        .arg(name, availableNames());
         return std::nullopt;
     }
-    const QStringList common{kFormat, kOutput};
+    const QStringList common{kFormat, kOutput, kYear};
     for (auto it = given.cbegin(); it != given.cend(); ++it) {
         if (known->options.contains(it.key()) || common.contains(it.key())) continue;
         QStringList takes;
@@ -266,9 +274,17 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
 
     OptionReader in(given);
     ReportRequest request;
+    if (in.has(kYear)) {
+        request.year = in.number(kYear, 9998, 0);
+        if (request.year < 1900) {
+            in.refuse(QStringLiteral("--year takes the year a financial year opens in, as "
+                                     "2025 for 2025-26, not \"%1\".")
+                          .arg(in.text(kYear)));
+        }
+    }
     if (name == QStringLiteral("general-accounts")) {
         request.kind = ReportKind::GeneralAccounts;
-        request.generalAccounts = readGeneralAccounts(in, today);
+        request.generalAccounts = readGeneralAccounts(in, today, request.year);
     } else if (name == QStringLiteral("orders-accounts")) {
         request.kind = ReportKind::OrdersAccounts;
         request.ordersAccounts = readOrdersAccounts(in);

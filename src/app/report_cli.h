@@ -45,6 +45,7 @@ struct ReportRequest {
     AllItemsFilter allItems;
     ReportFormat format = ReportFormat::Csv;
     QString outputFile;  // empty: standard output (CSV only)
+    int year = 0;        // the opening year of the year read; 0: the current one
 };
 
 // The request that the report name and the options given (their texts by long

@@ -4,6 +4,7 @@
 #include "maintenance/backup_commands.h"
 #include "maintenance/general_settings.h"
 #include "maintenance/general_settings_window.h"
+#include "maintenance/new_year_command.h"
 #include "masters/item_window.h"
 #include "masters/user_window.h"
 #include "rental/booking_return_window.h"
@@ -22,6 +23,7 @@ void registerWindows(MainWindow& main, Context& ctx, Dialogs& dialogs) {
     main.setBackupActions([&ctx, &dialogs] { manualBackup(ctx, dialogs); },
                           [&ctx, &dialogs] { restoreBackup(ctx, dialogs); },
                           [&ctx, &dialogs] { autoBackup(ctx, dialogs); });
+    main.setNewYearAction([&main, &ctx, &dialogs] { return openNewYear(ctx, dialogs, &main); });
     for (const QString& type : {QStringLiteral("Dress"), QStringLiteral("Jewellery")}) {
         main.setWindowFactory(type, [&ctx, &dialogs](const QString& command) {
             return new ItemWindow(ctx, dialogs, command);

@@ -13,6 +13,7 @@ enum class CommandAction {
     ArrangeWindows,  // the child windows in a cascade
     Backup,
     Restore,
+    NewYear,  // opens the next financial year
     Exit,
     OpenMenu,  // a toolbar button that only opens its menu; it issues nothing
 };

@@ -26,7 +26,7 @@ QVector<int> financialYears(Context& ctx) {
 }
 
 Database& yearDataOf(Context& ctx, int openingYear) {
-    if (QString::number(openingYear) == ctx.OpeningYear) return ctx.yearDb();
+    if (openingYear == 0 || QString::number(openingYear) == ctx.OpeningYear) return ctx.yearDb();
     const QString file = yearDataFile(ctx.ProgramFolder, openingYear);
     if (!QFile::exists(file)) {
         throw DbError(DbError::FileNotFound,
@@ -37,6 +37,41 @@ Database& yearDataOf(Context& ctx, int openingYear) {
     Database& db = ctx.files.open(file);
     if (!opened) updateYearDataFile(ctx, file);
     return db;
+}
+
+QString carriedOrigin(qint64 orderId, int carriedFromYear) {
+    if (carriedFromYear <= 0) return {};
+    return QStringLiteral("Carried from %1, where it is Order No. %2")
+        .arg(yearLabel(carriedFromYear))
+        .arg(orderId);
+}
+
+ReadingYear::ReadingYear(Context& ctx, int openingYear) : m_ctx(ctx) {
+    if (openingYear == 0 || QString::number(openingYear) == ctx.OpeningYear) return;
+    yearDataOf(ctx, openingYear);
+    m_file = ctx.YearDataFile;
+    m_year = ctx.OpeningYear;
+    m_code = ctx.YearCode;
+    m_opening = ctx.OpeningDate;
+    m_closing = ctx.ClosingDate;
+    m_label = ctx.YearLabel;
+    m_active = true;
+    ctx.YearDataFile = yearDataFile(ctx.ProgramFolder, openingYear);
+    ctx.OpeningYear = QString::number(openingYear);
+    ctx.YearLabel = yearLabel(openingYear);
+    ctx.YearCode = ctx.YearLabel;
+    ctx.OpeningDate = QStringLiteral("01/04/") + ctx.OpeningYear;
+    ctx.ClosingDate = QStringLiteral("31/03/") + QString::number(openingYear + 1);
+}
+
+ReadingYear::~ReadingYear() {
+    if (!m_active) return;
+    m_ctx.YearDataFile = m_file;
+    m_ctx.OpeningYear = m_year;
+    m_ctx.YearCode = m_code;
+    m_ctx.OpeningDate = m_opening;
+    m_ctx.ClosingDate = m_closing;
+    m_ctx.YearLabel = m_label;
 }
 
 }  // namespace kestrano

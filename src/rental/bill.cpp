@@ -1,6 +1,7 @@
 #include "rental/bill.h"
 
 #include "core/context.h"
+#include "core/years.h"
 #include "core/money.h"
 #include "maintenance/shop_details.h"
 #include "rental/order_service.h"
@@ -30,6 +31,7 @@ const QString kResourcePath = QStringLiteral(":/kestrano/rental/Register_Bill.ht
 // current default, which shows the shop's own details.
 const QByteArray kFormerDefaults[] = {
     QByteArrayLiteral("75ff8dbe7e430cdfbc61da683f1c1897dfa21a51c5efc375d4b001993a049f35"),
+    QByteArrayLiteral("788a36bf1c346fc81bed21e067aae2bd2f47e9eef8d76ecdadb2d38c408d059a"),
 };
 const QString kDateFormat = QStringLiteral("dd-MM-yyyy");
 // Where the operator is sent when the template is gone.
@@ -122,6 +124,7 @@ mustache::data billData(const Context& ctx, const ShopDetails& shop, const Order
     data.set("program", utf8(kAppTitle));
     data.set("printed_on", utf8(dateText(QDate::currentDate())));
     setText(data, "year", ctx.YearLabel);
+    setText(data, "carried_from", carriedOrigin(order.id, order.carriedFromYear));
 
     data.set("number", utf8(QString::number(order.id)));
     setText(data, "date", dateText(order.entryDate));

@@ -1,6 +1,7 @@
 #include "rental/booking_return_window.h"
 
 #include "core/context.h"
+#include "core/years.h"
 #include "core/dialogs.h"
 #include "masters/photo_cells.h"
 #include "shell/grid.h"
@@ -123,6 +124,11 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
     header->addWidget(m_customer[2], 2, 5, 1, 3);
     header->addWidget(caption("Place:"), 3, 4);
     header->addWidget(m_customer[4], 3, 5, 1, 3);
+    m_carried = new QLabel(m_details);
+    m_carried->setObjectName(QStringLiteral("lblCarried"));
+    m_carried->setStyleSheet(QStringLiteral("color: #a0007a; font-weight: bold;"));
+    m_carried->hide();
+    header->addWidget(m_carried, 4, 0, 1, 8);
     header->setColumnStretch(1, 1);
     header->setColumnStretch(3, 1);
     header->setColumnStretch(5, 1);
@@ -474,7 +480,7 @@ void BookingReturnWindow::FillOrder() {
     }
     {
         QScopedValueRollback<bool> busy(m_busy, true);
-        showCustomer(pending.customer);
+        showCustomer(pending.customer, orderId);
         showRows(pending.rows);
         m_orderId = orderId;
     }
@@ -482,7 +488,10 @@ void BookingReturnWindow::FillOrder() {
     if (first.second > 0) goToCell(first.first, first.second);
 }
 
-void BookingReturnWindow::showCustomer(const OrderCustomer& customer) {
+void BookingReturnWindow::showCustomer(const OrderCustomer& customer, qint64 orderId) {
+    const QString origin = carriedOrigin(orderId, customer.carriedFromYear);
+    m_carried->setText(origin);
+    m_carried->setVisible(!origin.isEmpty());
     m_customer[0]->setText(customer.name);
     m_customer[1]->setText(customer.mobileNo1);
     m_customer[2]->setText(customer.mobileNo2);
@@ -500,7 +509,7 @@ void BookingReturnWindow::showEntry(const BookingEntry& entry) {
     m_paymode->setSelectedIndex(m_paymode->findText(entry.payMode));
     m_person->setText(entry.person);
     m_person->setCursorPosition(0);
-    showCustomer(entry.customer);
+    showCustomer(entry.customer, entry.orderId);
     showRows(entry.rows);
 }
 
@@ -529,6 +538,8 @@ void BookingReturnWindow::clearEntry(bool keepHeader) {
     }
     m_orderId = 0;
     for (QLabel* label : m_customer) label->clear();
+    m_carried->clear();
+    m_carried->hide();
     m_person->clear();
     m_rows->setRows({});
     for (QLabel* label : m_totals) label->clear();

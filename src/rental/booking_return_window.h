@@ -41,6 +41,8 @@ class BookingReturnWindow : public RentalWindow {
     QLabel* lblAddress() const { return m_customer[3]; }
     QLabel* lblPlace() const { return m_customer[4]; }
     QLabel* lblEntryDateCaption() const { return m_dateCaption; }
+    // Where an order carried in from an earlier year was taken; hidden otherwise.
+    QLabel* lblCarried() const { return m_carried; }
     // Delivery To / Return By
     QLineEdit* txtPerson() const { return m_person; }
     QLabel* lblPersonCaption() const { return m_personCaption; }
@@ -93,7 +95,7 @@ class BookingReturnWindow : public RentalWindow {
 
     void readAgain() override;
     void showEntry(const BookingEntry& entry);
-    void showCustomer(const OrderCustomer& customer);
+    void showCustomer(const OrderCustomer& customer, qint64 orderId);
     BookingEntry readEntry() const;
 
     // The keyboard path through the items: Select, then the amount of a
@@ -116,6 +118,7 @@ class BookingReturnWindow : public RentalWindow {
     QLabel* m_dateCaption;
     DatePicker* m_entryDate;
     ListCombo* m_paymode;
+    QLabel* m_carried;
     QLabel* m_customer[5];
     QLabel* m_totals[kTotals];
     QLabel* m_totalCaptions[kTotals];

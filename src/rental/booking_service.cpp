@@ -148,7 +148,8 @@ std::optional<BookingEntry> BookingService::FillFields(qint64 entryId) const {
     const QString person = m_returnMode ? QStringLiteral("ReturnBy") : QStringLiteral("DeliveryTo");
     const QString sql =
         QStringLiteral("SELECT DR.ID, DR.EntryDate, DR.OrderID, DR.PayMode, DR.") + person +
-        QStringLiteral(", B.CustomerName, B.MobileNo_1, B.MobileNo_2, B.Address, B.Place FROM ") +
+        QStringLiteral(", B.CustomerName, B.MobileNo_1, B.MobileNo_2, B.Address, B.Place,"
+                       " B.CarriedFromYear FROM ") +
         tableName() +
         QStringLiteral(" DR LEFT OUTER JOIN Dress_Order B ON DR.OrderID = B.ID WHERE DR.ID = ?");
     BookingEntry e;
@@ -162,6 +163,7 @@ std::optional<BookingEntry> BookingService::FillFields(qint64 entryId) const {
         e.payMode = text(3);
         e.person = text(4);
         e.customer = OrderCustomer{text(5), text(6), text(7), text(8), text(9)};
+        e.customer.carriedFromYear = rs.value(0, 10).toInt();
     } catch (const DbError& ex) {
         m_ctx.ErrorReport(m_formName, QStringLiteral("FillFields"), ex, sql);
         return std::nullopt;
@@ -196,12 +198,14 @@ PendingOrder BookingService::FillOrder(qint64 orderId) const {
             return pending;
         }
         sql = QStringLiteral(
-            "SELECT CustomerName, MobileNo_1, MobileNo_2, Address, Place FROM Dress_Order "
+            "SELECT CustomerName, MobileNo_1, MobileNo_2, Address, Place, CarriedFromYear"
+            " FROM Dress_Order "
             "WHERE ID = ?");
         const RecordSet rs = m_ctx.yearDb().query(sql, {orderId});
         if (!rs.isEmpty()) {
             auto text = [&](int column) { return rs.value(0, column).toString(); };
             pending.customer = OrderCustomer{text(0), text(1), text(2), text(3), text(4)};
+            pending.customer.carriedFromYear = rs.value(0, 5).toInt();
         }
     } catch (const DbError& e) {
         m_ctx.ErrorReport(m_formName, QStringLiteral("FillBooking"), e, sql);

@@ -50,6 +50,7 @@ struct OrderCustomer {
     QString mobileNo2;
     QString address;
     QString place;
+    int carriedFromYear = 0;  // the year the order was taken in, when carried into this one
 };
 
 // A Booking (hand-over) or Return as the window shows and saves it.

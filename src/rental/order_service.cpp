@@ -1,6 +1,7 @@
 #include "rental/order_service.h"
 
 #include "core/context.h"
+#include "core/years.h"
 #include "rental/availability.h"
 #include "rental/earnings.h"
 #include "store/helpers.h"
@@ -178,6 +179,8 @@ std::optional<OrderEntry> OrderService::FillFields(qint64 orderId) const {
         e.address = text("Address");
         e.place = text("Place");
         e.remarks = text("Remarks");
+        e.carriedFromYear =
+            FieldValueOrDefault(rs.field(0, QStringLiteral("CarriedFromYear"))).toInt();
         e.idProof.loadStored(
             FieldValueOrDefault(rs.field(0, QStringLiteral("IsPhoto"))).toLongLong() != 0,
             idPhotoPath(m_ctx, e.id));
@@ -277,8 +280,9 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
                                                "program."),
                             {}, 0, 0, true};
     }
-    // The money of a hand-over is counted on the order's day and paymode.
-    if (stored.anyHandedOver() &&
+    // The money of a hand-over is counted on the order's day and paymode; a
+    // carried order's was counted in the year it was taken.
+    if ((stored.anyHandedOver() || stored.carriedFromYear > 0) &&
         (entry.entryDate != stored.entryDate || entry.payMode != stored.payMode)) {
         return CheckFailure{kDayAndPaymodeKept, order_fields::EntryDate, 0, 0, true};
     }
@@ -302,6 +306,14 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
         }
         ++counted;
         const auto held = stored.rows.constFind(row.itemId);
+        if (stored.carriedFromYear > 0) {
+            if (const CheckResult kept = carriedRowKept(row, r, held != stored.rows.cend()
+                                                                   ? &*held
+                                                                   : nullptr,
+                                                        stored.carriedFromYear)) {
+                return kept;
+            }
+        }
         const bool storedOut = held != stored.rows.cend() && held->bookingId >= 1;
         if (storedOut && !row.handedOver()) {
             return changedRow(codeInRow(row, r) +
@@ -376,6 +388,25 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
     return std::nullopt;
 }
 
+CheckResult OrderService::carriedRowKept(const OrderItemRow& row, int r, const StoredRow* held,
+                                         int carriedFromYear) {
+    using namespace order_columns;
+    const QString year = yearLabel(carriedFromYear);
+    if (!held) {
+        return cellFailure(QStringLiteral("This order was carried from %1: take %2 as a new order.")
+                               .arg(year, codeInRow(row, r)),
+                           r, Code);
+    }
+    const QString kept =
+        QStringLiteral("The rent of an order carried from %1 was counted there and stays as it "
+                       "is.")
+            .arg(year);
+    if (row.rent != held->rent) return cellFailure(kept, r, Rent);
+    if (row.discount != held->discount) return cellFailure(kept, r, Discount);
+    if (row.received != held->received) return cellFailure(kept, r, Received);
+    return std::nullopt;
+}
+
 QString OrderService::saveQuestion() const {
     return QStringLiteral("Save ") + kFormName + QStringLiteral(" Details?");
 }
@@ -386,18 +417,24 @@ OrderService::StoredOrder OrderService::readStoredOrder(const OrderEntry& entry,
     StoredOrder stored;
     if (!isNew) {
         const RecordSet header = db.query(
-            QStringLiteral("SELECT EntryDate, PayMode FROM Dress_Order WHERE ID = ?"), {entry.id});
+            QStringLiteral("SELECT EntryDate, PayMode, CarriedFromYear FROM Dress_Order WHERE ID = ?"),
+            {entry.id});
         stored.exists = !header.isEmpty();
         if (stored.exists) {
             stored.entryDate = dateOf(header.value(0, 0));
             stored.payMode = header.value(0, 1).toString();
+            stored.carriedFromYear = header.value(0, 2).toInt();
         }
-        db.forEachRow(QStringLiteral("SELECT DressID, BookingID, IsCancelled FROM "
+        db.forEachRow(QStringLiteral("SELECT DressID, BookingID, IsCancelled, Rent_Demand,"
+                                     " Rent_Discount, Rent_Received FROM "
                                      "Dress_OBR_Details WHERE ParentID = ?"),
                       {entry.id}, [&](const QVector<QVariant>& r) {
                           StoredRow& row = stored.rows[r.at(0).toLongLong()];
                           row.bookingId = qMax(row.bookingId, r.at(1).toLongLong());
                           row.cancelled = row.cancelled || r.at(2).toLongLong() != 0;
+                          row.rent = r.at(3).toLongLong();
+                          row.discount = r.at(4).toLongLong();
+                          row.received = r.at(5).toLongLong();
                           return true;
                       });
     }

@@ -98,6 +98,7 @@ struct OrderEntry {
     QString remarks;
     PhotoSlot idProof;
     QVector<OrderItemRow> rows;  // in grid order
+    int carriedFromYear = 0;     // the year it was taken in, when carried into this one
 };
 
 // The three figures of the day under the order window's totals.
@@ -213,9 +214,13 @@ class OrderService {
     struct StoredRow {
         qint64 bookingId = 0;
         bool cancelled = false;
+        qint64 rent = 0;
+        qint64 discount = 0;
+        qint64 received = 0;
     };
     struct StoredOrder {
         bool exists = false;
+        int carriedFromYear = 0;
         QDate entryDate;
         QString payMode;
         QHash<qint64, StoredRow> rows;
@@ -228,6 +233,10 @@ class OrderService {
         }
     };
     StoredOrder readStoredOrder(const OrderEntry& entry, bool isNew) const;
+    // A row of an order carried in from an earlier year: no new item, and
+    // its rent figures as they came.
+    static CheckResult carriedRowKept(const OrderItemRow& row, int r, const StoredRow* held,
+                                      int carriedFromYear);
 
     Context& m_ctx;
 };

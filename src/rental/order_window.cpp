@@ -1,6 +1,7 @@
 #include "rental/order_window.h"
 
 #include "core/context.h"
+#include "core/years.h"
 #include "core/dialogs.h"
 #include "masters/photo_box.h"
 #include "masters/photo_cells.h"
@@ -144,6 +145,11 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     header->addWidget(m_place, 2, 5);
     header->addWidget(caption("Remarks:"), 3, 4);
     header->addWidget(m_remarks, 3, 5);
+    m_carried = new QLabel(m_details);
+    m_carried->setObjectName(QStringLiteral("lblCarried"));
+    m_carried->setStyleSheet(QStringLiteral("color: #a0007a; font-weight: bold;"));
+    m_carried->hide();
+    header->addWidget(m_carried, 4, 0, 1, 6);
     header->setColumnStretch(1, 1);
     header->setColumnStretch(3, 1);
     header->setColumnStretch(5, 2);
@@ -602,6 +608,9 @@ void OrderWindow::showEntry(const OrderEntry& entry) {
     for (QLineEdit* box : {m_customerName, m_mobile1, m_mobile2, m_place, m_remarks})
         box->setCursorPosition(0);
     m_idProof->loadStored(entry.idProof.hasPicture, entry.idProof.storedPath);
+    const QString origin = carriedOrigin(entry.id, entry.carriedFromYear);
+    m_carried->setText(origin);
+    m_carried->setVisible(!origin.isEmpty());
     showRows(entry.rows);
 }
 

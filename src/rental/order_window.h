@@ -138,6 +138,7 @@ class OrderWindow : public RentalWindow {
     QLineEdit* m_remarks;
     PhotoBox* m_idProof;
     QLabel* m_totals[4];
+    QLabel* m_carried;  // where an order carried in from an earlier year was taken
     QLabel* m_today[3];
     QPushButton* m_print;
 };

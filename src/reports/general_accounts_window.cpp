@@ -128,6 +128,13 @@ void GeneralAccountsWindow::viewChosen() {
     m_paymode->setEnabled(!overall);
 }
 
+void GeneralAccountsWindow::yearChanged() {
+    const int year = readYear();
+    const QDate today = QDate::currentDate();
+    m_from->setDate(year == 0 ? QDate(today.year(), today.month(), 1) : QDate(year, 4, 1));
+    m_to->setDate(year == 0 ? today : QDate(year + 1, 3, 31));
+}
+
 bool GeneralAccountsWindow::canFill() {
     const QDate from = m_from->date();
     const QDate to = m_to->date();

@@ -37,6 +37,8 @@ class GeneralAccountsWindow : public ReportGridWindow {
     bool canFill() override;
     void fill() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A past year opens on the whole of it.
+    void yearChanged() override;
 
   private:
     void viewChosen();

@@ -2,16 +2,19 @@
 
 #include "core/context.h"
 #include "core/dialogs.h"
+#include "core/years.h"
 #include "reports/report_export.h"
 #include "reports/report_print.h"
 #include "shell/grid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -20,6 +23,8 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace kestrano {
 
@@ -69,6 +74,7 @@ ReportGridWindow::ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString
       m_pdf(new QPushButton(QStringLiteral("PDF\u2026"), this)),
       m_print(new QPushButton(QStringLiteral("&Print\u2026"), this)) {
     setWindowTitle(caption);
+    m_caption = caption;
     setAutoFillBackground(true);
     QPalette ground = palette();
     ground.setColor(QPalette::Window, kBackground);
@@ -120,12 +126,14 @@ void ReportGridWindow::buildLayout(QLayout* filters, const QList<QWidget*>& inpu
     // What is under the grid shares its row with the export buttons.
     auto* under = new QHBoxLayout;
     under->setSpacing(6);
+    if (offersPastYears()) addYearChoice(under);
     if (underGrid) under->addWidget(underGrid, 1);
     under->addStretch(underGrid ? 0 : 1);
     for (QPushButton* b : {m_csv, m_excel, m_pdf, m_print}) under->addWidget(b);
     layout->addLayout(under);
     m_firstInput = inputs.isEmpty() ? static_cast<QWidget*>(m_show) : inputs.first();
     QList<QWidget*> order = inputs;
+    if (m_year) order << m_year;
     order << m_show << m_close << m_grid << m_csv << m_excel << m_pdf << m_print;
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     installEntryKeys();
@@ -150,7 +158,45 @@ void ReportGridWindow::Show() {
         m_show->setEnabled(true);
         m_filling = false;
     });
+    // Nothing runs between these lines but the fill, so no save can meet the
+    // context while it reads the past year.
+    std::optional<ReadingYear> past;
+    try {
+        past.emplace(m_ctx, m_readYear);
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(QStringLiteral("ReportGridWindow"), QStringLiteral("Show"), e);
+        return;
+    }
     fill();
+}
+
+void ReportGridWindow::addYearChoice(QHBoxLayout* row) {
+    QVector<int> years;
+    try {
+        years = financialYears(m_ctx);
+    } catch (const DbError&) {
+        // Without the list the report reads the current year, as it always could.
+        return;
+    }
+    m_year = new QComboBox(this);
+    m_year->setObjectName(QStringLiteral("cboYear"));
+    for (auto it = years.crbegin(); it != years.crend(); ++it) {
+        m_year->addItem(yearLabel(*it), *it);
+    }
+    m_year->setCurrentIndex(m_year->findData(m_ctx.OpeningYear.toInt()));
+    auto* label = new QLabel(QStringLiteral("&Year:"), this);
+    label->setBuddy(m_year);
+    row->addWidget(label);
+    row->addWidget(m_year);
+    connect(m_year, &QComboBox::currentIndexChanged, this, [this] {
+        const int year = m_year->currentData().toInt();
+        m_readYear = QString::number(year) == m_ctx.OpeningYear ? 0 : year;
+        clearGrid();
+        setWindowTitle(m_readYear == 0 ? m_caption
+                                       : m_caption + QStringLiteral(" (%1, read only)")
+                                                         .arg(yearLabel(m_readYear)));
+        yearChanged();
+    });
 }
 
 void ReportGridWindow::clearGrid() {

@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+class QComboBox;
+class QHBoxLayout;
 class QLayout;
 class QPushButton;
 
@@ -74,7 +76,16 @@ class ReportGridWindow : public ChildWindow {
     // The print preview, from which the operator prints.
     void printReport();
 
+    // The year the report reads: 0 for the current year, else a past year's
+    // opening year (chosen in the Year list under the grid; read only).
+    int readYear() const { return m_readYear; }
+    QComboBox* cboYear() const { return m_year; }
+
   protected:
+    // Whether the window offers the shop's past years (the reports do).
+    virtual bool offersPastYears() const { return true; }
+    // Told after another year was chosen, with the grid emptied.
+    virtual void yearChanged() {}
     // Whether the filters allow a fill; tells the operator when not. Runs
     // with the grid emptied, before the busy state.
     virtual bool canFill() { return true; }
@@ -113,6 +124,7 @@ class ReportGridWindow : public ChildWindow {
 
   private:
     enum class FileKind { Csv, Excel, Pdf };
+    void addYearChoice(QHBoxLayout* row);
     void exportFile(FileKind kind);
     QString proposedFileName() const;
 
@@ -120,6 +132,9 @@ class ReportGridWindow : public ChildWindow {
     QPushButton* m_show;
     QPushButton* m_close;
     QWidget* m_firstInput = nullptr;
+    QComboBox* m_year = nullptr;
+    int m_readYear = 0;
+    QString m_caption;
     QVector<ReportColumn> m_columns;
     bool m_filling = false;
 

@@ -176,7 +176,7 @@ void MainWindow::load() {
     Update_Database_Changes(m_ctx);
     m_ctx.CurrentProfileID = 1;
     GetComputerName(m_ctx);
-    setWindowTitle(QStringLiteral("KESTRANO") + QStringLiteral(": ") + m_ctx.YearLabel);
+    showYear();
     statusBar()->setFont(QFont(QStringLiteral("Sylfaen"), 12));
     m_modulePanel->clear();
     const QString picture = m_ctx.folder(QStringLiteral("Misc/MainPic.jpg"));
@@ -197,6 +197,14 @@ void MainWindow::setWindowFactory(const QString& command, WindowFactory factory)
 
 void MainWindow::setSettingsLoader(std::function<void()> loadSettings) {
     m_loadSettings = std::move(loadSettings);
+}
+
+void MainWindow::setNewYearAction(std::function<bool()> openNewYear) {
+    m_newYear = std::move(openNewYear);
+}
+
+void MainWindow::showYear() {
+    setWindowTitle(QStringLiteral("KESTRANO") + QStringLiteral(": ") + m_ctx.YearLabel);
 }
 
 void MainWindow::setBackupActions(std::function<void()> backup, std::function<void()> restore,
@@ -340,6 +348,10 @@ void MainWindow::RunCommand(const QString& command) {
             break;
         case CommandAction::Restore:
             if (readyToCopyTheYear() && m_restore) m_restore();
+            break;
+        case CommandAction::NewYear:
+            // The windows hold the year they opened on.
+            if (AreOtherWindowsClosed() && m_newYear && m_newYear()) showYear();
             break;
         case CommandAction::Exit:
             if (!AreOtherWindowsClosed()) return;

@@ -40,6 +40,8 @@ class MainWindow : public QMainWindow {
     // The actions of Backup, Restore and the automatic backup at exit.
     void setBackupActions(std::function<void()> backup, std::function<void()> restore,
                           std::function<void()> autoBackup);
+    // Opens the next financial year; true when the program now works on it.
+    void setNewYearAction(std::function<bool()> openNewYear);
 
     void RunCommand(const QString& command);
     // Adds a window made elsewhere (it is not yet in the frame), or brings an
@@ -70,6 +72,7 @@ class MainWindow : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void showYear();  // the caption names the year
     void buildToolbar();
     void buildWindowKeys();
     void closeOpenList();
@@ -94,6 +97,7 @@ class MainWindow : public QMainWindow {
     std::function<void()> m_backup;
     std::function<void()> m_restore;
     std::function<void()> m_autoBackup;
+    std::function<bool()> m_newYear;
     std::function<void()> m_loadSettings;
     ChildWindow* m_lastOpened = nullptr;
     QPixmap m_background;

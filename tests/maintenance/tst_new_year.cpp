@@ -1,0 +1,424 @@
+// Opening the next financial year, on a small year whose orders stand in
+// every state at 31 March.
+#include "alerts/due_today.h"
+#include "core/context.h"
+#include "core/data_files.h"
+#include "core/years.h"
+#include "maintenance/new_year.h"
+#include "rental/availability.h"
+#include "rental/bill.h"
+#include "rental/booking_service.h"
+#include "rental/order_service.h"
+#include "reports/general_accounts.h"
+#include "reports/orders_accounts.h"
+#include "store/database.h"
+#include "store/new_ids.h"
+#include "support/report_fixture.h"
+#include "support/test_shop.h"
+#include "support/worker_process.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace kestrano {
+
+using test::FixtureLine;
+using test::TestShop;
+
+namespace {
+
+constexpr int kOld = TestShop::kYear;  // 1 April 2024 to 31 March 2025
+constexpr int kNew = kOld + 1;
+
+QByteArray digestOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void addItem(Database& db, qint64 id, int code, const QString& status, qint64 bookingId) {
+    db.exec(QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code, Name, Rent_Amount,"
+                           " Deposit_Amount, IsActive, Status, BookingID, ReturnID)"
+                           " VALUES (1, ?, 'Dress', ?, ?, 1000, 3000, 1, ?, ?, 0)"),
+            {id, code, QStringLiteral("Gown %1").arg(code), status, bookingId});
+}
+
+GeneralAccountsFilter wholeRange(GeneralAccountsFilter::View view) {
+    GeneralAccountsFilter f;
+    f.from = QDate(kOld, 4, 1);
+    f.to = QDate(kNew + 1, 3, 31);
+    f.view = view;
+    return f;
+}
+
+}  // namespace
+
+class TestNewYear : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestShop> m_shop;
+
+    Context& ctx() { return m_shop->context(); }
+    QString nextFile() const { return yearDataFile(m_shop->folder(), kNew); }
+
+    // Orders at 31 March:
+    //   1 returned in January                         - stays behind
+    //   2 taken in March for May, not handed over      - carried
+    //   3 handed over 28 March, due back 2 April       - carried (out over the boundary)
+    //   4 cancelled                                     - stays behind
+    //   5 handed over and back in March, booked to 3 April - carried (holds April days)
+    //   6 due in March, never handed over              - carried (work left)
+    void fillOldYear() {
+        Database& db = ctx().yearDb();
+        addItem(db, 1, 11, QStringLiteral("Returned"), 1);
+        addItem(db, 2, 12, QStringLiteral("Available"), 0);
+        addItem(db, 3, 13, QStringLiteral("Booked"), 2);
+        addItem(db, 4, 14, QStringLiteral("Returned"), 3);
+        const auto order = [&](qint64 id, const QString& date, qint64 earnings) {
+            test::addFixtureOrder(db, 1, id, date, QStringLiteral("Customer %1").arg(id),
+                                  QStringLiteral("98450%1").arg(id, 5, 10, QLatin1Char('0')), {},
+                                  QStringLiteral("Kochi"), QStringLiteral("Cash"), earnings);
+        };
+        order(1, QStringLiteral("2025-01-10"), 1000);
+        order(2, QStringLiteral("2025-03-05"), 500);
+        order(3, QStringLiteral("2025-03-20"), 1000);
+        order(4, QStringLiteral("2025-02-01"), 0);
+        order(5, QStringLiteral("2025-03-25"), 500);
+        order(6, QStringLiteral("2025-03-10"), 0);
+        test::addFixtureBooking(db, 1, 1, QStringLiteral("2025-01-20"), 1, QStringLiteral("Cash"),
+                                3000);
+        test::addFixtureBooking(db, 1, 2, QStringLiteral("2025-03-28"), 3, QStringLiteral("UPI"),
+                                5000);
+        test::addFixtureBooking(db, 1, 3, QStringLiteral("2025-03-30"), 5, QStringLiteral("Cash"),
+                                1000);
+        test::addFixtureReturn(db, 1, 1, QStringLiteral("2025-01-22"), 1, QStringLiteral("Cash"), 0,
+                               3000, 0);
+        test::addFixtureReturn(db, 1, 2, QStringLiteral("2025-03-31"), 5, QStringLiteral("Cash"), 0,
+                               1000, 0);
+
+        const auto line = [](qint64 number, const char* ordered, qint64 item, const char* out,
+                             const char* back, qint64 rent, qint64 received) {
+            FixtureLine l;
+            l.order = number;
+            l.orderDate = QString::fromLatin1(ordered);
+            l.item = item;
+            l.bookingDate = QString::fromLatin1(out);
+            l.returnDate = QString::fromLatin1(back);
+            l.rent = rent;
+            l.received = received;
+            l.earnings = received;
+            l.balanceCollected = rent - received;
+            return l;
+        };
+        const auto handedOver = [](FixtureLine& l, qint64 booking, const char* day,
+                                   qint64 deposit) {
+            l.booked = 1;
+            l.bookingId = booking;
+            l.bookingEntry = QString::fromLatin1(day);
+            l.deposit = deposit;
+        };
+        const auto returned = [](FixtureLine& l, qint64 ret, const char* day, qint64 refund) {
+            l.returned = 1;
+            l.returnId = ret;
+            l.returnEntry = QString::fromLatin1(day);
+            l.refund = refund;
+            l.earnings += l.deposit - refund;
+        };
+        FixtureLine l1 = line(1, "2025-01-10", 1, "2025-01-20", "2025-01-22", 1000, 1000);
+        handedOver(l1, 1, "2025-01-20", 3000);
+        returned(l1, 1, "2025-01-22", 3000);
+        FixtureLine l2 = line(2, "2025-03-05", 2, "2025-05-10", "2025-05-12", 2000, 500);
+        FixtureLine l3 = line(3, "2025-03-20", 3, "2025-03-28", "2025-04-02", 3000, 1000);
+        handedOver(l3, 2, "2025-03-28", 5000);
+        FixtureLine l4 = line(4, "2025-02-01", 4, "2025-04-15", "2025-04-16", 700, 0);
+        l4.cancelled = 1;
+        FixtureLine l5 = line(5, "2025-03-25", 4, "2025-03-30", "2025-04-03", 500, 500);
+        handedOver(l5, 3, "2025-03-30", 1000);
+        returned(l5, 2, "2025-03-31", 1000);
+        FixtureLine l6 = line(6, "2025-03-10", 1, "2025-03-15", "2025-03-16", 800, 0);
+        for (const FixtureLine& l : {l1, l2, l3, l4, l5, l6}) test::addFixtureLine(db, l);
+        // Numbers given and deleted later stay taken.
+        retireId(db, QStringLiteral("Dress_Order"), 9);
+    }
+
+    QList<qint64> ids(Database& db, const QString& sql) {
+        QList<qint64> out;
+        db.forEachRow(sql, {}, [&](const QVector<QVariant>& r) {
+            out << r.at(0).toLongLong();
+            return true;
+        });
+        return out;
+    }
+
+    // Hands over or takes back the order's items in the current year.
+    void save(const QString& form, qint64 order, const QDate& day, qint64 amount) {
+        BookingService s(ctx(), form);
+        BookingEntry e = s.newEntry(day);
+        const PendingOrder pending = s.FillOrder(order);
+        QVERIFY2(!pending.refusal, qPrintable(pending.refusal->message));
+        e.orderId = order;
+        e.customer = pending.customer;
+        e.rows = pending.rows;
+        e.person = QStringLiteral("Anu");
+        e.payMode = QStringLiteral("Cash");
+        for (BookingItemRow& r : e.rows) {
+            r.selected = true;
+            (s.isReturnMode() ? r.charges : r.deposit) = amount;
+        }
+        const CheckResult refused = s.ValidateEntry(e, true);
+        QVERIFY2(!refused, refused ? qPrintable(refused->message) : "");
+        QVERIFY(s.SaveFields(e, true).isSaved());
+    }
+
+  private slots:
+    void initTestCase() { test::isolateSettings(); }
+
+    void init() {
+        m_shop = std::make_unique<TestShop>();
+        ctx().CurrentUserID = 1;
+        ctx().CurrentUserIsAdmin = true;
+        fillOldYear();
+    }
+    void cleanup() { m_shop.reset(); }
+
+    void carriesTheCatalogueAndEveryOrderWithWorkLeft() {
+        const QByteArray oldBytes = digestOf(m_shop->yearFile());
+        const NewYearOutcome outcome = openNextYear(ctx());
+        QVERIFY2(outcome.opened, qPrintable(outcome.message));
+        QCOMPARE(outcome.items, 4);
+        QCOMPARE(outcome.carriedOrders, 4);
+        QVERIFY(QFile::exists(outcome.generalBackup));
+        QVERIFY(QFile::exists(outcome.yearBackup));
+        // The old year's file is never written.
+        QCOMPARE(digestOf(m_shop->yearFile()), oldBytes);
+
+        QCOMPARE(ctx().OpeningYear, QString::number(kNew));
+        QCOMPARE(ctx().YearDataFile, nextFile());
+        QCOMPARE(financialYears(ctx()), (QVector<int>{kOld, kNew}));
+        Database& db = ctx().yearDb();
+        QCOMPARE(ids(db, QStringLiteral("SELECT ID FROM Dress_Order ORDER BY ID")),
+                 (QList<qint64>{2, 3, 5, 6}));
+        QCOMPARE(ids(db, QStringLiteral("SELECT DISTINCT CarriedFromYear FROM Dress_Order")),
+                 (QList<qint64>{kOld}));
+        QCOMPARE(ids(db, QStringLiteral("SELECT ID FROM Dress_Booking WHERE CarriedFromYear = "
+                                        "2024 ORDER BY ID")),
+                 (QList<qint64>{2, 3}));
+        QCOMPARE(ids(db, QStringLiteral("SELECT ID FROM Dress_Return ORDER BY ID")),
+                 (QList<qint64>{2}));
+        QCOMPARE(ids(db, QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details"
+                                        " WHERE Carried_Earnings <> Earnings")),
+                 (QList<qint64>{0}));
+        // The out item is still out, on the same hand-over.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Status || '/' || BookingID FROM Master WHERE "
+                                          "ID = 3"))
+                     .toString(),
+                 QStringLiteral("Booked/2"));
+        // New numbers continue after every number the old year gave.
+        QCOMPARE(peekNewId(db, QStringLiteral("Dress_Order")), 10);
+        QCOMPARE(peekNewId(db, QStringLiteral("Dress_Booking")), 4);
+        QCOMPARE(peekNewId(db, QStringLiteral("Dress_Return")), 3);
+        QCOMPARE(db.integrityCheck(), QStringLiteral("ok"));
+    }
+
+    void countsMoneyOnce() {
+        using View = GeneralAccountsFilter::View;
+        const ReportTable oldBefore = generalAccounts(ctx(), wholeRange(View::Detailed));
+        const QStringList oldOrders = test::reportRows(ordersAccounts(ctx(), {}));
+        QVERIFY(openNextYear(ctx()).opened);
+
+        // Nothing has moved in the new year yet.
+        const ReportTable fresh = generalAccounts(ctx(), wholeRange(View::Summarised));
+        QCOMPARE(test::reportRows(fresh).last(), QStringLiteral("blue:Total||0||0||0|0|0|0"));
+        QVERIFY(test::reportRows(ordersAccounts(ctx(), {})).filter(QStringLiteral("|2|")).isEmpty());
+
+        // April: order 3 comes back with charges 200; May: order 2 goes out
+        // with a deposit of 4000.
+        save(BookingService::kReturnForm, 3, QDate(kNew, 4, 2), 200);
+        save(BookingService::kBookingForm, 2, QDate(kNew, 5, 10), 4000);
+        const QStringList now = test::reportRows(generalAccounts(ctx(), wholeRange(View::Summarised)));
+        // Rent received stays in the old year; the return's balance (2000) and
+        // charges (200) are what the kept deposit earned: 2200.
+        QCOMPARE(now.last(), QStringLiteral("blue:Total||0||4000||200|2000|2800|2200"));
+
+        // The old year reads as before, to the last figure.
+        ReadingYear past(ctx(), kOld);
+        QCOMPARE(test::reportRows(generalAccounts(ctx(), wholeRange(View::Detailed))),
+                 test::reportRows(oldBefore));
+        QCOMPARE(test::reportRows(ordersAccounts(ctx(), {})), oldOrders);
+    }
+
+    void newYearSeesTheOldYearsBookings() {
+        QVERIFY(openNextYear(ctx()).opened);
+        struct Case {
+            qint64 item;
+            QDate day;
+            bool vacant;
+        };
+        const Case cases[] = {
+            {2, QDate(kNew, 5, 11), false},  // booked in March for May
+            {3, QDate(kNew, 4, 1), false},   // out over the boundary
+            {4, QDate(kNew, 4, 2), false},   // back early, still booked to 3 April
+            {4, QDate(kNew, 4, 15), true},   // the cancelled order holds nothing
+            {1, QDate(kNew, 4, 10), true},
+        };
+        for (const Case& c : cases) {
+            const Vacancy v = Is_Booking_Date_Vacant(ctx(), c.item, 0, c.day, c.day);
+            QVERIFY2(v.vacant == c.vacant, qPrintable(QStringLiteral("item %1 on %2: %3")
+                                                          .arg(c.item)
+                                                          .arg(c.day.toString(Qt::ISODate), v.message)));
+        }
+        // The alerts of the new year know the carried work.
+        DueCount bookings;
+        QVERIFY(Is_Todays_Booking(ctx(), bookings, QDate(kNew, 5, 10)));
+        QCOMPARE(bookings.today, 1);    // order 2
+        QCOMPARE(bookings.overdue, 1);  // order 6
+        DueCount returns;
+        QVERIFY(Is_Todays_Return(ctx(), returns, QDate(kNew, 4, 2)));
+        QCOMPARE(returns.total(), 1);  // order 3
+    }
+
+    void carriedOrderShowsItsOriginAndKeepsItsRent() {
+        QVERIFY(openNextYear(ctx()).opened);
+        OrderService orders(ctx());
+        std::optional<OrderEntry> two = orders.FillFields(2);
+        QVERIFY(two);
+        QCOMPARE(two->carriedFromYear, kOld);
+        const QString origin = QStringLiteral("Carried from 2024-25, where it is Order No. 2");
+        QCOMPARE(carriedOrigin(two->id, two->carriedFromYear), origin);
+        const BillResult bill = renderBill(ctx(), 2);
+        QVERIFY(bill.ok());
+        QVERIFY2(bill.html.contains(origin), qPrintable(bill.html.left(400)));
+
+        // Its measurements and dates may change; its rent was counted in 2024-25.
+        OrderEntry e = *two;
+        e.rows[0].measurement = QStringLiteral("waist 30");
+        QVERIFY(!orders.ValidateEntry(e, false));
+        e.rows[0].received = 900;
+        const CheckResult refused = orders.ValidateEntry(e, false);
+        QVERIFY(refused);
+        QCOMPARE(refused->message, QStringLiteral("The rent of an order carried from 2024-25 was "
+                                                  "counted there and stays as it is."));
+        QCOMPARE(refused->row, 1);
+        QCOMPARE(refused->column, order_columns::Received);
+    }
+
+    void refusals() {
+        // A second program that started before the year was opened.
+        Context stale(m_shop->folder(), TestShop::kDbPassword, &m_shop->errors());
+        QVERIFY(Set_Basic_Values(stale));
+        stale.CurrentUserIsAdmin = true;
+        QVERIFY(openNextYear(ctx()).opened);
+        const NewYearOutcome again = openNextYear(stale);
+        QVERIFY(!again.opened);
+        QVERIFY(again.refused);
+        QCOMPARE(again.message, QStringLiteral("The financial year 2025-26 exists already."));
+
+        ctx().CurrentUserIsAdmin = false;
+        QCOMPARE(newYearRefusal(ctx()).value_or(QString()),
+                 QStringLiteral("Only an administrator can open a new financial year."));
+    }
+
+    void refusedWhileAnotherProgramWorks() {
+        const QByteArray general = digestOf(m_shop->generalFile());
+        test::ShopWorker other;
+        QVERIFY2(other.start(m_shop->folder(), test::ShopWorker::Lock::Shared, TestShop::kDbPassword),
+                 qPrintable(other.firstLine()));
+        const NewYearOutcome outcome = openNextYear(ctx());
+        QVERIFY(!outcome.opened);
+        QVERIFY(outcome.refused);
+        QVERIFY(!QFile::exists(nextFile()));
+        QCOMPARE(digestOf(m_shop->generalFile()), general);
+    }
+
+    void failureLeavesBothFilesAsTheyWere_data() {
+        QTest::addColumn<QString>("step");
+        for (const char* step :
+             {"Backup of the general data file", "Backup of the year's data file", "New data file",
+              "Catalogue", "Orders", "Bookings and Returns", "Numbers", "Check", "Name",
+              "Financial year"}) {
+            QTest::newRow(step) << QString::fromLatin1(step);
+        }
+    }
+    void failureLeavesBothFilesAsTheyWere() {
+        QFETCH(QString, step);
+        // Any open connection is let go of, as another program would see the files.
+        const QByteArray general = digestOf(m_shop->generalFile());
+        const QByteArray year = digestOf(m_shop->yearFile());
+        NewYearOptions options;
+        options.beforeStep = [&](const QString& now) {
+            if (now == step) throw DbError(75, QStringLiteral("refused on purpose"));
+        };
+        const NewYearOutcome outcome = openNextYear(ctx(), options);
+        QVERIFY(!outcome.opened);
+        QVERIFY(outcome.message.contains(QStringLiteral("refused on purpose")));
+        QCOMPARE(digestOf(m_shop->generalFile()), general);
+        QCOMPARE(digestOf(m_shop->yearFile()), year);
+        QVERIFY(!QFile::exists(nextFile()));
+        QVERIFY(!QFile::exists(newYearStagingFile(m_shop->folder(), kNew)));
+        QCOMPARE(ctx().OpeningYear, QString::number(kOld));
+        QCOMPARE(financialYears(ctx()), (QVector<int>{kOld}));
+        // And the year can be opened afterwards.
+        QVERIFY(openNextYear(ctx()).opened);
+    }
+
+    void aWriteRefusedHalfWay() {
+        // The staging name is taken by a folder: the new file cannot be written.
+        QVERIFY(QDir().mkpath(newYearStagingFile(m_shop->folder(), kNew)));
+        const QByteArray general = digestOf(m_shop->generalFile());
+        const QByteArray year = digestOf(m_shop->yearFile());
+        const NewYearOutcome outcome = openNextYear(ctx());
+        QVERIFY(!outcome.opened);
+        QVERIFY(!outcome.refused);
+        QCOMPARE(digestOf(m_shop->generalFile()), general);
+        QCOMPARE(digestOf(m_shop->yearFile()), year);
+        QVERIFY(!QFile::exists(nextFile()));
+    }
+
+    void commandLine() {
+        m_shop->context().files.closeAll();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QTemporaryDir home;
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        env.insert(QStringLiteral("KESTRANO_HOME"), m_shop->folder());
+        env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"), TestShop::kDbPassword);
+        const auto run = [&](const QStringList& args, const QByteArray& input = {}) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(qEnvironmentVariable("KESTRANO_ADMIN"), args);
+            p.write(input);
+            p.closeWriteChannel();
+            p.waitForFinished(120000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() +
+                                                                  p.readAllStandardError()));
+        };
+        const QStringList ga{QStringLiteral("report"), QStringLiteral("general-accounts"),
+                             QStringLiteral("--view"), QStringLiteral("summarised"),
+                             QStringLiteral("--from"), QStringLiteral("2024-04-01"),
+                             QStringLiteral("--to"), QStringLiteral("2025-03-31")};
+        const auto before = run(ga);
+        QCOMPARE(before.first, 0);
+
+        const auto wrong = run({QStringLiteral("new-year")}, "not the password\n");
+        QCOMPARE(wrong.first, 4);
+        const auto opened =
+            run({QStringLiteral("new-year")}, TestShop::kAdminPassword.toUtf8() + '\n');
+        QVERIFY2(opened.first == 0, qPrintable(opened.second));
+        QVERIFY(opened.second.contains(QStringLiteral("2025-26 is open")));
+
+        // The old year, read by its year, gives the same file.
+        const auto past = run(ga + QStringList{QStringLiteral("--year"), QStringLiteral("2024")});
+        QCOMPARE(past.first, 0);
+        QCOMPARE(past.second, before.second);
+        const auto unknown = run(ga + QStringList{QStringLiteral("--year"), QStringLiteral("2019")});
+        QCOMPARE(unknown.first, 12);
+    }
+};
+
+}  // namespace kestrano
+
+QTEST_GUILESS_MAIN(kestrano::TestNewYear)
+#include "tst_new_year.moc"
