@@ -13,6 +13,7 @@
 #include "core/context.h"
 #include "core/error_report.h"
 #include "maintenance/general_settings.h"
+#include "maintenance/new_year.h"
 #include "maintenance/shop_generator.h"
 #include "maintenance/shop_setup.h"
 #include "rental/availability.h"
@@ -485,6 +486,31 @@ void BM_GenerateBigShop(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GenerateBigShop)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// The big shop's next year opened, backups included, on a copy of its files.
+void BM_OpenNextYear(benchmark::State& state) {
+    Context* big = shopOrSkip(state);
+    if (!big) return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("shop"));
+        QDir().mkpath(dataFolder(folder));
+        QFile::copy(big->GeneralDataFile, generalDataFile(folder));
+        QFile::copy(big->YearDataFile, yearDataFile(folder, big->OpeningYear));
+        RecordingErrorReporter errors;
+        const auto ctx = adminContext(folder, &errors);
+        state.ResumeTiming();
+        const NewYearOutcome outcome = openNextYear(*ctx);
+        if (!outcome.opened) {
+            state.SkipWithError(qPrintable(outcome.message));
+            break;
+        }
+        state.counters["items"] = double(outcome.items);
+        state.counters["carried orders"] = double(outcome.carriedOrders);
+    }
+}
+BENCHMARK(BM_OpenNextYear)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
