@@ -439,7 +439,8 @@ class TestShellWindows : public QObject {
         QTest::newRow("administrator")
             << QStringLiteral("admin") << TestShop::kAdminPassword
             << QStringList{QStringLiteral("Arrange Windows"), QStringLiteral("General Settings"),
-                           QStringLiteral("User"), QStringLiteral("Backup")};
+                           QStringLiteral("User"), QStringLiteral("Backup"),
+                           QStringLiteral("New Financial Year\u2026")};
         QTest::newRow("staff") << QStringLiteral("Staff") << QStringLiteral("counter")
                                << QStringList{QStringLiteral("Arrange Windows"),
                                               QStringLiteral("Backup")};
@@ -477,6 +478,7 @@ class TestShellWindows : public QObject {
         QTest::newRow("users") << QStringLiteral("User");
         QTest::newRow("settings") << QStringLiteral("General Settings");
         QTest::newRow("restore") << QStringLiteral("Restore");
+        QTest::newRow("new year") << QStringLiteral("New Financial Year");
     }
     void administratorCommandsRefusedToOthers() {
         QFETCH(QString, command);
