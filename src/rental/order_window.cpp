@@ -5,12 +5,14 @@
 #include "masters/photo_box.h"
 #include "masters/photo_cells.h"
 #include "masters/photo_store.h"
+#include "rental/customer_history_panel.h"
 #include "shell/grid.h"
 #include "shell/grid_rows.h"
 #include "shell/inputs.h"
 #include "shell/keyboard.h"
 #include "shell/search_list.h"
 #include "store/helpers.h"
+#include "store/mobile_key.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,7 +86,8 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
       m_place(new QLineEdit(m_details)),
       m_remarks(new QLineEdit(m_details)),
       m_idProof(new PhotoBox(ctx, dialogs, QStringLiteral("ID Proof:"), this)),
-      m_print(new QPushButton(QStringLiteral("&Print"), this)) {
+      m_print(new QPushButton(QStringLiteral("&Print"), this)),
+      m_history(new CustomerHistoryPanel(this)) {
     setWindowTitle(OrderService::kFormName);
 
     // The header.
@@ -206,7 +209,10 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     // More width goes to the list, for the customers' names.
-    layout->addWidget(m_list, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_list, 1);
+    right->addWidget(m_history);
+    layout->addLayout(right, 1);
 
     // Typing order: the header, the items, Save; then the other buttons, the
     // photo's and the search panel.
@@ -242,6 +248,7 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     m_grid->installEventFilter(this);
 
     connect(m_print, &QPushButton::clicked, this, &OrderWindow::print);
+    connect(m_mobile1, &QLineEdit::editingFinished, this, &OrderWindow::lookUpCustomer);
     connect(m_address, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_address->toPlainText();
         if (text.size() > kAddressLimit) {
@@ -691,6 +698,8 @@ void OrderWindow::ClearEntry() {
     m_address->clear();
     m_addressKeys.reset();
     m_idProof->reset();
+    m_history->clear();
+    m_historyKey.clear();
     m_rows->setRows({});
     for (QLabel* label : m_totals) label->clear();
     m_print->setEnabled(false);
@@ -817,6 +826,25 @@ bool OrderWindow::deleteEntry() {
     Fill_List();
     Fill_Todays_Accounts();
     return true;
+}
+
+void OrderWindow::lookUpCustomer() {
+    if (!isEditing()) return;
+    const QString key = mobileKey(m_mobile1->text());
+    // Enter and then the focus leaving both finish the edit: one look-up.
+    if (key == m_historyKey) return;
+    m_historyKey = key;
+    if (key.isEmpty()) {
+        m_history->clear();
+        return;
+    }
+    const CustomerHistory history = customerHistory(m_ctx, m_mobile1->text());
+    m_history->showHistory(history);
+    if (!history.known()) return;
+    // Offered, never put over what was typed.
+    if (m_customerName->text().trimmed().isEmpty()) m_customerName->setText(history.customerName);
+    if (m_address->toPlainText().trimmed().isEmpty()) m_address->setPlainText(history.address);
+    if (m_place->text().trimmed().isEmpty()) m_place->setText(history.place);
 }
 
 void OrderWindow::print() {
