@@ -700,6 +700,7 @@ void OrderWindow::ClearEntry() {
     m_idProof->reset();
     m_history->clear();
     m_historyKey.clear();
+    for (QString& offered : m_offered) offered.clear();
     m_rows->setRows({});
     for (QLabel* label : m_totals) label->clear();
     m_print->setEnabled(false);
@@ -841,10 +842,22 @@ void OrderWindow::lookUpCustomer() {
     const CustomerHistory history = customerHistory(m_ctx, m_mobile1->text());
     m_history->showHistory(history);
     if (!history.known()) return;
-    // Offered, never put over what was typed.
-    if (m_customerName->text().trimmed().isEmpty()) m_customerName->setText(history.customerName);
-    if (m_address->toPlainText().trimmed().isEmpty()) m_address->setPlainText(history.address);
-    if (m_place->text().trimmed().isEmpty()) m_place->setText(history.place);
+    // Into a box still empty or holding the last offer, never over what was typed.
+    const auto mayOffer = [](const QString& shown, const QString& offered) {
+        return shown.trimmed().isEmpty() || shown == offered;
+    };
+    if (mayOffer(m_customerName->text(), m_offered[0])) {
+        m_customerName->setText(history.customerName);
+        m_offered[0] = m_customerName->text();
+    }
+    if (mayOffer(m_address->toPlainText(), m_offered[1])) {
+        m_address->setPlainText(history.address);
+        m_offered[1] = m_address->toPlainText();
+    }
+    if (mayOffer(m_place->text(), m_offered[2])) {
+        m_place->setText(history.place);
+        m_offered[2] = m_place->text();
+    }
 }
 
 void OrderWindow::print() {

@@ -121,7 +121,8 @@ class OrderWindow : public RentalWindow {
     void leaveItems();
     void print();
     // Mobile No.-1 left: the customer's earlier orders beside the entry, and
-    // their name, address and place in the boxes still empty.
+    // their name, address and place in the boxes still empty (or holding an
+    // earlier offer).
     void lookUpCustomer();
 
     OrderService m_service;
@@ -147,6 +148,9 @@ class OrderWindow : public RentalWindow {
     QPushButton* m_print;
     CustomerHistoryPanel* m_history;
     QString m_historyKey;  // the key the panel shows; empty: nothing looked up
+    // What the last look-up put into the name, address and place: a corrected
+    // number may replace it, but never what the operator typed.
+    QString m_offered[3];
 };
 
 }  // namespace kestrano

@@ -873,6 +873,33 @@ class TestOrderWindow : public QObject {
         QCOMPARE(panel->orders()->topLevelItemCount(), 0);
     }
 
+    // A number corrected after a look-up: the next customer's details replace
+    // those offered, but not what the operator typed meanwhile.
+    void aCorrectedNumberReplacesOnlyWhatWasOffered() {
+        m_shop = std::make_unique<TestShop>();
+        test::fillCustomerFixture(*m_shop);
+        OrderWindow& w = window();
+        press(w.cmdNewSave());
+        closeList();
+        enter();
+        enter();  // no name yet
+        keys(QStringLiteral("9845012346"));
+        enter();
+        QCOMPARE(w.txtCustomerName()->text(), QStringLiteral("Asha"));
+        QCOMPARE(w.txtPlace()->text(), QStringLiteral("Mandya"));
+        w.txtPlace()->setFocus(Qt::MouseFocusReason);
+        w.txtPlace()->selectAll();
+        keys(QStringLiteral("Srirangapatna"));
+        w.txtMobileNo_1()->setFocus(Qt::MouseFocusReason);
+        w.txtMobileNo_1()->selectAll();
+        keys(QStringLiteral("9845012345"));
+        enter();
+        QCOMPARE(w.txtCustomerName()->text(), QStringLiteral("Meena Iyer"));
+        QCOMPARE(w.txtAddress()->toPlainText(), QStringLiteral("12 Lake View"));
+        QCOMPARE(w.txtPlace()->text(), QStringLiteral("Srirangapatna"));
+        QCOMPARE(w.fraCustomerHistory()->orders()->topLevelItemCount(), 5);
+    }
+
     void closingDuringAnEditIsRefused() {
         OrderWindow& w = window();
         press(w.cmdNewSave());
