@@ -3,7 +3,8 @@
 // availability check, the search list of a month, showing an order; the
 // Booking and Return windows' work: saving a Booking and a Return of five
 // items, loading an order's pending items, a month's list; and the generation
-// of the big shop itself.
+// of the big shop itself; a returning customer looked up by mobile number
+// over two years.
 //
 // Run: build/bench/bench_orders
 // The shop is generated once per run into a temporary folder; with
@@ -12,18 +13,22 @@
 
 #include "core/context.h"
 #include "core/error_report.h"
+#include "core/years.h"
 #include "maintenance/general_settings.h"
 #include "maintenance/new_year.h"
 #include "maintenance/shop_generator.h"
 #include "maintenance/shop_setup.h"
 #include "rental/availability.h"
 #include "rental/booking_service.h"
+#include "rental/customer_history.h"
 #include "rental/order_service.h"
 #include "store/database.h"
+#include "store/schema_updates.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -511,6 +516,44 @@ void BM_OpenNextYear(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenNextYear)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
+// A returning customer's history, as leaving the order window's Mobile No.-1
+// looks it up: one query per year file, over the current year and an earlier
+// one as big (a copy of it, added to the shop's years once).
+void BM_CustomerHistory(benchmark::State& state) {
+    Context* ctx = shopOrSkip(state);
+    if (!ctx) return;
+    // As at the program's start: a shop generated before has its indexes added.
+    updateYearDataFile(*ctx, ctx->YearDataFile);
+    const int earlier = ctx->OpeningYear.toInt() - 1;
+    const QString earlierFile = yearDataFile(ctx->ProgramFolder, earlier);
+    if (!QFileInfo::exists(earlierFile)) {
+        if (!QFile::copy(ctx->YearDataFile, earlierFile)) {
+            state.SkipWithError("the earlier year could not be made");
+            return;
+        }
+        ctx->generalDb().exec(
+            QStringLiteral("INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (?, ?)"),
+            {yearLabel(earlier), earlier});
+    }
+    QStringList mobiles;
+    ctx->yearDb().forEachRow(
+        QStringLiteral("SELECT MobileNo_1 FROM Dress_Order ORDER BY ID % 97, ID LIMIT 200"), {},
+        [&](const QVector<QVariant>& r) {
+            mobiles << r.at(0).toString();
+            return true;
+        });
+    customerHistory(*ctx, mobiles.first());  // the earlier file opened and brought up to date
+    qsizetype next = 0;
+    qint64 orders = 0;
+    for (auto _ : state) {
+        const CustomerHistory h = customerHistory(*ctx, mobiles.at(next++ % mobiles.size()));
+        orders += h.orders.size();
+    }
+    state.counters["orders"] = double(orders) / double(state.iterations());
+    failOnReports(state);
+}
+BENCHMARK(BM_CustomerHistory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "app/report_cli.h"
 
 #include "core/context.h"
-
+#include "rental/customer_history.h"
+#include "reports/customer_report.h"
 #include "reports/item_history.h"
+#include "store/mobile_key.h"
 
 #include <QRegularExpression>
 
@@ -27,6 +29,7 @@ const QString kSearch = QStringLiteral("--search");
 const QString kFormat = QStringLiteral("--format");
 const QString kOutput = QStringLiteral("--output");
 const QString kYear = QStringLiteral("--year");
+const QString kMobile = QStringLiteral("--mobile");
 
 constexpr int kMaxOrderNo = 99999;    // the order-number boxes' range
 constexpr int kMaxSearchLength = 25;  // the Alerts window's search box
@@ -44,6 +47,7 @@ const QVector<KnownReport>& knownReports() {
         {QStringLiteral("alerts"), {kDate, kType, kAlert, kSearchOn, kSearch}},
         {QStringLiteral("item-history"), {kCode}},
         {QStringLiteral("all-items"), {kType}},
+        {QStringLiteral("customer"), {kMobile}},
     };
     return reports;
 }
@@ -236,6 +240,8 @@ const QVector<ReportOption>& reportOptions() {
         {kSearch, kSearch, QStringLiteral("TEXT"),
          QStringLiteral("alerts: the text searched for, at most 25 characters (with "
                         "--search-on)")},
+        {kMobile, kMobile, QStringLiteral("N"),
+         QStringLiteral("customer: the customer's mobile number (required)")},
         {kFormat, kFormat, QStringLiteral("FORMAT"),
          QStringLiteral("csv (the default), xlsx or pdf; xlsx and pdf need -o FILE")},
         {QStringLiteral("-o,--output"), kOutput, QStringLiteral("FILE"),
@@ -295,6 +301,16 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
         request.kind = ReportKind::ItemHistory;
         if (!in.has(kCode)) in.refuse(QStringLiteral("item-history needs --code N."));
         request.itemCode = in.number(kCode, 9999, 0);
+    } else if (name == QStringLiteral("customer")) {
+        request.kind = ReportKind::Customer;
+        request.mobile = in.text(kMobile).trimmed();
+        if (!in.has(kMobile)) {
+            in.refuse(QStringLiteral("customer needs --mobile N."));
+        } else if (mobileKey(request.mobile).isEmpty()) {
+            in.refuse(
+                QStringLiteral("--mobile takes a mobile number of 10 to 15 digits, not \"%1\".")
+                    .arg(in.text(kMobile)));
+        }
     } else {
         request.kind = ReportKind::AllItems;
         request.allItems.type = in.choice(kType, kTypeWords, request.allItems.type);
@@ -349,6 +365,19 @@ ReportBlocks fillReport(Context& ctx, const ReportRequest& request) {
                 break;
             }
             out.blocks = itemHistoryBlocks(item);
+            break;
+        }
+        case ReportKind::Customer: {
+            const CustomerHistory history = customerHistory(ctx, request.mobile);
+            out.complete = history.complete;
+            if (!history.known()) {
+                if (history.complete) {
+                    out.refusal =
+                        QStringLiteral("No order has the Mobile No. %1.").arg(request.mobile);
+                }
+                break;
+            }
+            out.blocks = customerHistoryBlocks(ctx, history);
             break;
         }
     }

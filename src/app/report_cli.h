@@ -33,7 +33,7 @@ const QVector<ReportOption>& reportOptions();
 // The help of the report name: every report the command knows.
 QString reportNameHelp();
 
-enum class ReportKind { GeneralAccounts, OrdersAccounts, Alerts, ItemHistory, AllItems };
+enum class ReportKind { GeneralAccounts, OrdersAccounts, Alerts, ItemHistory, AllItems, Customer };
 enum class ReportFormat { Csv, Xlsx, Pdf };
 
 struct ReportRequest {
@@ -43,6 +43,7 @@ struct ReportRequest {
     AlertsFilter alerts;
     qint64 itemCode = 0;
     AllItemsFilter allItems;
+    QString mobile;  // customer: the number as given
     ReportFormat format = ReportFormat::Csv;
     QString outputFile;  // empty: standard output (CSV only)
     int year = 0;        // the opening year of the year read; 0: the current one
@@ -56,12 +57,13 @@ std::optional<ReportRequest> readReportRequest(const QString& name,
                                                const QMap<QString, QString>& given,
                                                const QDate& today, QString* refusal);
 
-// What a report gives: one table, or an item's three titled blocks (its
-// order count and earnings, its history, its bookings).
+// What a report gives: one table, or titled blocks: an item's three (its
+// order count and earnings, its history, its bookings), a customer's two.
 struct ReportBlocks {
     QVector<ReportTable> blocks;
     bool complete = true;  // false after a failure, already reported
-    QString refusal;       // "Invalid Dress Code." for a code no item has
+    // "Invalid Dress Code." for a code no item has; a mobile number no order has
+    QString refusal;
 };
 
 // The report's tables, through the code its window uses.

@@ -6,12 +6,14 @@
 #include "masters/photo_box.h"
 #include "masters/photo_cells.h"
 #include "masters/photo_store.h"
+#include "rental/customer_history_panel.h"
 #include "shell/grid.h"
 #include "shell/grid_rows.h"
 #include "shell/inputs.h"
 #include "shell/keyboard.h"
 #include "shell/search_list.h"
 #include "store/helpers.h"
+#include "store/mobile_key.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -85,7 +87,8 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
       m_place(new QLineEdit(m_details)),
       m_remarks(new QLineEdit(m_details)),
       m_idProof(new PhotoBox(ctx, dialogs, QStringLiteral("ID Proof:"), this)),
-      m_print(new QPushButton(QStringLiteral("&Print"), this)) {
+      m_print(new QPushButton(QStringLiteral("&Print"), this)),
+      m_history(new CustomerHistoryPanel(this)) {
     setWindowTitle(OrderService::kFormName);
 
     // The header.
@@ -212,7 +215,10 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     // More width goes to the list, for the customers' names.
-    layout->addWidget(m_list, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_list, 1);
+    right->addWidget(m_history);
+    layout->addLayout(right, 1);
 
     // Typing order: the header, the items, Save; then the other buttons, the
     // photo's and the search panel.
@@ -248,6 +254,7 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     m_grid->installEventFilter(this);
 
     connect(m_print, &QPushButton::clicked, this, &OrderWindow::print);
+    connect(m_mobile1, &QLineEdit::editingFinished, this, &OrderWindow::lookUpCustomer);
     connect(m_address, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_address->toPlainText();
         if (text.size() > kAddressLimit) {
@@ -700,6 +707,9 @@ void OrderWindow::ClearEntry() {
     m_address->clear();
     m_addressKeys.reset();
     m_idProof->reset();
+    m_history->clear();
+    m_historyKey.clear();
+    for (QString& offered : m_offered) offered.clear();
     m_rows->setRows({});
     for (QLabel* label : m_totals) label->clear();
     m_print->setEnabled(false);
@@ -826,6 +836,37 @@ bool OrderWindow::deleteEntry() {
     Fill_List();
     Fill_Todays_Accounts();
     return true;
+}
+
+void OrderWindow::lookUpCustomer() {
+    if (!isEditing()) return;
+    const QString key = mobileKey(m_mobile1->text());
+    // Enter and then the focus leaving both finish the edit: one look-up.
+    if (key == m_historyKey) return;
+    m_historyKey = key;
+    if (key.isEmpty()) {
+        m_history->clear();
+        return;
+    }
+    const CustomerHistory history = customerHistory(m_ctx, m_mobile1->text());
+    m_history->showHistory(history);
+    if (!history.known()) return;
+    // Into a box still empty or holding the last offer, never over what was typed.
+    const auto mayOffer = [](const QString& shown, const QString& offered) {
+        return shown.trimmed().isEmpty() || shown == offered;
+    };
+    if (mayOffer(m_customerName->text(), m_offered[0])) {
+        m_customerName->setText(history.customerName);
+        m_offered[0] = m_customerName->text();
+    }
+    if (mayOffer(m_address->toPlainText(), m_offered[1])) {
+        m_address->setPlainText(history.address);
+        m_offered[1] = m_address->toPlainText();
+    }
+    if (mayOffer(m_place->text(), m_offered[2])) {
+        m_place->setText(history.place);
+        m_offered[2] = m_place->text();
+    }
 }
 
 void OrderWindow::print() {

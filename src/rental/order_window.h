@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace kestrano {
 
+class CustomerHistoryPanel;
 class DatePicker;
 class Grid;
 class ListCombo;
@@ -53,6 +54,7 @@ class OrderWindow : public RentalWindow {
     QLineEdit* txtPlace() const { return m_place; }
     QLineEdit* txtRemarks() const { return m_remarks; }
     PhotoBox* idProof() const { return m_idProof; }
+    CustomerHistoryPanel* fraCustomerHistory() const { return m_history; }
     // Totals: Rent, Discount, Received, Balance; today: rent received,
     // deposits collected, refunds.
     QLabel* totalLabel(int i) const { return m_totals[i]; }
@@ -118,6 +120,10 @@ class OrderWindow : public RentalWindow {
     // Done with the items: on to what the order still lacks, else to Save.
     void leaveItems();
     void print();
+    // Mobile No.-1 left: the customer's earlier orders beside the entry, and
+    // their name, address and place in the boxes still empty (or holding an
+    // earlier offer).
+    void lookUpCustomer();
 
     OrderService m_service;
     ItemCatalogue m_catalogue;
@@ -141,6 +147,11 @@ class OrderWindow : public RentalWindow {
     QLabel* m_carried;  // where an order carried in from an earlier year was taken
     QLabel* m_today[3];
     QPushButton* m_print;
+    CustomerHistoryPanel* m_history;
+    QString m_historyKey;  // the key the panel shows; empty: nothing looked up
+    // What the last look-up put into the name, address and place: a corrected
+    // number may replace it, but never what the operator typed.
+    QString m_offered[3];
 };
 
 }  // namespace kestrano

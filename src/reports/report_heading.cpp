@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "maintenance/shop_details.h"
+#include "reports/customer_report.h"
 #include "reports/item_history.h"
 #include "reports/report_filters.h"
 
@@ -101,6 +102,12 @@ ReportHeading itemHistoryHeading(Context& ctx, const QString& type, qint64 code,
     QString item = type + QStringLiteral(" Code ") + QString::number(code);
     if (!name.isEmpty()) item += QStringLiteral(", ") + name;
     h.details << detail(QStringLiteral("Item"), item) << yearDetail(ctx);
+    return h;
+}
+
+ReportHeading customerHistoryHeading(Context& ctx, const QString& mobile) {
+    ReportHeading h = heading(ctx, kCustomerHistoryCaption);
+    h.details << detail(QStringLiteral("Mobile No."), mobile);
     return h;
 }
 

@@ -21,5 +21,7 @@ ReportHeading reportHeading(Context& ctx, const AllItemsFilter& filter);
 // Item History: the item by its type, code and name.
 ReportHeading itemHistoryHeading(Context& ctx, const QString& type, qint64 code,
                                  const QString& name);
+// Customer History: the mobile number asked for.
+ReportHeading customerHistoryHeading(Context& ctx, const QString& mobile);
 
 }  // namespace kestrano

@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include "store/database.h"
+#include "store/mobile_key.h"
 
 namespace kestrano {
 
@@ -111,7 +112,8 @@ const std::vector<TableDef>& yearTables() {
           col("CreatedUserID", K::Long),
           col("ModUserID", K::Long),
           col("ModDate", K::Date)},
-         idx({"CREATE INDEX idxDress_Order_EntryDate ON Dress_Order (EntryDate)"})},
+         idx({"CREATE INDEX idxDress_Order_EntryDate ON Dress_Order (EntryDate)"}) +
+             mobileKeyIndexes()},
         {QStringLiteral("Dress_OBR_Details"),
          {col("YourProfileID", K::Long),
           col("ParentID", K::Long),

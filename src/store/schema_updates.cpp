@@ -1,6 +1,7 @@
 #include "store/schema_updates.h"
 
 #include "core/context.h"
+#include "store/mobile_key.h"
 #include "store/new_ids.h"
 #include "store/schema.h"
 
@@ -196,6 +197,11 @@ void updateYearDataFile(Context& ctx, const QString& dataFile) {
         }
         statement = QStringLiteral("CREATE TABLE IdSequence");
         ensureIdSequence(db);
+        // A returning customer is looked up by mobile number in every year file.
+        for (const QString& index : mobileKeyIndexes()) {
+            statement = index;
+            db.exec(statement);
+        }
         tx.commit();
     } catch (const DbError& e) {
         if (!e.statement().isEmpty() || statement.isEmpty()) throw;

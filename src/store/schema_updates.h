@@ -10,11 +10,12 @@ class Database;
 // Brings the data files up to the current tables and columns. The general
 // data file first: the tables it lacks are added (updateGeneralDataFile).
 // Then the year data file: repairs empty dress states, adds each missing
-// column and fills it, and adds the table of the numbers given (IdSequence)
-// when it lacks it. Each file's steps run in one transaction; before a year
-// column is added the file is copied into Backup/. False (after a report)
-// when a step failed, in which case nothing of that file changed; false
-// without a report for a read-only file, which is left as it is.
+// column and fills it, adds the table of the numbers given (IdSequence)
+// when it lacks it, and the indexes of the mobile numbers' keys. Each file's
+// steps run in one transaction; before a year column is added the file is
+// copied into Backup/. False (after a report) when a step failed, in which
+// case nothing of that file changed; false without a report for a read-only
+// file, which is left as it is.
 bool Update_Database_Changes(Context& ctx);
 
 // The year steps above, on one year data file (the current year's or an

@@ -140,6 +140,11 @@ class TestAdminReport : public QObject {
         row("--type with item-history", {"item-history", "--code", "12", "--type", "Dress"},
             "--type does not belong");
         row("--code with all-items", {"all-items", "--code", "12"}, "--code does not belong");
+        row("customer without a mobile", {"customer"}, "customer needs --mobile");
+        row("mobile too short", {"customer", "--mobile", "98450 1234"}, "10 to 15 digits");
+        row("mobile with a letter", {"customer", "--mobile", "98450 1234O"}, "10 to 15 digits");
+        row("--mobile with alerts", {"alerts", "--mobile", "9845012345"},
+            "--mobile does not belong");
         row("unknown type with all-items", {"all-items", "--type", "Shoes"},
             "--type takes Dress or Jewellery");
         row("unknown option", {"alerts", "--colour", "red"}, "--colour");

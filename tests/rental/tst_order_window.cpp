@@ -3,11 +3,13 @@
 #include "core/typed_date.h"
 #include "masters/photo_box.h"
 #include "rental/booking_service.h"
+#include "rental/customer_history_panel.h"
 #include "rental/order_window.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
 #include "shell/picture_viewer.h"
 
+#include "support/customer_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
 
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace kestrano;
 using namespace kestrano::order_columns;
@@ -805,6 +808,96 @@ class TestOrderWindow : public QObject {
         QVERIFY(viewer && viewer->isVisible());
         QCOMPARE(viewer->path(), stored);
         QTest::keyClick(viewer, Qt::Key_Escape);
+    }
+
+    // Leaving Mobile No.-1 with a number the shop has seen: the name, address
+    // and place of the customer's latest order go into the boxes still empty,
+    // and the orders of both years are listed beside the entry; the keyboard
+    // goes on to Mobile No.-2. An unknown number leaves the boxes alone.
+    void aReturningCustomerIsOffered_data() {
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("orders");
+        QTest::newRow("nothing typed")
+            << QString() << QStringLiteral("+91 98450 12345") << QStringLiteral("Meena Iyer")
+            << QStringLiteral("12 Lake View") << QStringLiteral("Mysore") << 5;
+        QTest::newRow("name typed")
+            << QStringLiteral("Meena") << QStringLiteral("9845012345") << QStringLiteral("Meena")
+            << QStringLiteral("12 Lake View") << QStringLiteral("Mysore") << 5;
+        QTest::newRow("unknown number") << QString() << QStringLiteral("9845099999") << QString()
+                                        << QString() << QString() << 0;
+    }
+    void aReturningCustomerIsOffered() {
+        QFETCH(QString, typedName);
+        QFETCH(QString, mobile);
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(QString, place);
+        QFETCH(int, orders);
+        m_shop = std::make_unique<TestShop>();
+        test::fillCustomerFixture(*m_shop);
+        OrderWindow& w = window();
+        CustomerHistoryPanel* panel = w.fraCustomerHistory();
+        press(w.cmdNewSave());
+        closeList();
+        enter();  // the empty row: on to the customer
+        QCOMPARE(focus(), w.txtCustomerName());
+        keys(typedName);
+        enter();
+        QCOMPARE(focus(), w.txtMobileNo_1());
+        QCOMPARE(panel->orders()->topLevelItemCount(), 0);
+        keys(mobile);
+        enter();
+        QCOMPARE(focus(), w.txtMobileNo_2());
+        QCOMPARE(w.txtCustomerName()->text(), name);
+        QCOMPARE(w.txtAddress()->toPlainText(), address);
+        QCOMPARE(w.txtPlace()->text(), place);
+        QCOMPARE(panel->orders()->topLevelItemCount(), orders);
+        QCOMPARE(m_dialogs.texts(), QStringList());
+        if (orders > 0) {
+            QCOMPARE(panel->summary()->text(),
+                     QStringLiteral("Meena Iyer: 5 orders, the last on 02-06-2025. Items not "
+                                    "returned: 3. Rent balance due: 2300."));
+            const QTreeWidgetItem* carried = panel->orders()->topLevelItem(2);
+            QCOMPARE(carried->text(0), QStringLiteral("2"));
+            QCOMPARE(carried->text(1), QStringLiteral("2025-26"));
+            QCOMPARE(carried->text(4), QStringLiteral("1000"));
+        } else {
+            QVERIFY(panel->summary()->text().contains(QStringLiteral("No earlier order")));
+        }
+        // The entry's end empties the panel for the next customer.
+        press(w.cmdEditCancel());
+        QCOMPARE(panel->orders()->topLevelItemCount(), 0);
+    }
+
+    // A number corrected after a look-up: the next customer's details replace
+    // those offered, but not what the operator typed meanwhile.
+    void aCorrectedNumberReplacesOnlyWhatWasOffered() {
+        m_shop = std::make_unique<TestShop>();
+        test::fillCustomerFixture(*m_shop);
+        OrderWindow& w = window();
+        press(w.cmdNewSave());
+        closeList();
+        enter();
+        enter();  // no name yet
+        keys(QStringLiteral("9845012346"));
+        enter();
+        QCOMPARE(w.txtCustomerName()->text(), QStringLiteral("Asha"));
+        QCOMPARE(w.txtPlace()->text(), QStringLiteral("Mandya"));
+        w.txtPlace()->setFocus(Qt::MouseFocusReason);
+        w.txtPlace()->selectAll();
+        keys(QStringLiteral("Srirangapatna"));
+        w.txtMobileNo_1()->setFocus(Qt::MouseFocusReason);
+        w.txtMobileNo_1()->selectAll();
+        keys(QStringLiteral("9845012345"));
+        enter();
+        QCOMPARE(w.txtCustomerName()->text(), QStringLiteral("Meena Iyer"));
+        QCOMPARE(w.txtAddress()->toPlainText(), QStringLiteral("12 Lake View"));
+        QCOMPARE(w.txtPlace()->text(), QStringLiteral("Srirangapatna"));
+        QCOMPARE(w.fraCustomerHistory()->orders()->topLevelItemCount(), 5);
     }
 
     void closingDuringAnEditIsRefused() {

@@ -5,6 +5,7 @@
 #include "maintenance/shop_details.h"
 #include "reports/general_accounts.h"
 
+#include "support/customer_fixture.h"
 #include "support/pdf_text.h"
 #include "support/report_fixture.h"
 #include "support/test_shop.h"
@@ -161,6 +162,27 @@ class TestReportExport : public QObject {
         QCOMPARE(lines(run.out), lines(want.toUtf8()));
     }
 
+    // A customer's orders over two year files, the carried one once.
+    void customerOfTwoYears() {
+        HAVE_EXPECTED(QStringLiteral("customer_meena"));
+        TestShop shop;
+        test::fillCustomerFixture(shop);
+        const Run run = admin(
+            {QStringLiteral("customer"), QStringLiteral("--mobile"), QStringLiteral("98450 12345")},
+            shop.folder());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(lines(run.out), lines(expected(QStringLiteral("customer_meena"))));
+        QCOMPARE(run.out, expected(QStringLiteral("customer_meena")));
+
+        const Run unknown = admin(
+            {QStringLiteral("customer"), QStringLiteral("--mobile"), QStringLiteral("9845099999")},
+            shop.folder());
+        QCOMPARE(unknown.exitCode, 12);
+        QVERIFY(unknown.out.isEmpty());
+        QVERIFY2(unknown.err.contains(QStringLiteral("No order has the Mobile No. 9845099999.")),
+                 qPrintable(unknown.err));
+    }
+
     void unknownItemCode() {
         const Run run =
             admin({QStringLiteral("item-history"), QStringLiteral("--code"), QStringLiteral("99")});
@@ -234,6 +256,8 @@ class TestReportExport : public QObject {
             "Item: Dress Code 12, Red Lehenga|Year: 2024-25");
         add("all items", {"all-items", "--type", "Jewellery"}, "All Items Info",
             "Year: 2024-25|Type: Jewellery");
+        add("customer", {"customer", "--mobile", "9876500001"}, "Customer History",
+            "Mobile No.: 9876500001");
     }
     void pdfTitleBlock() {
         QFETCH(QStringList, args);
