@@ -120,7 +120,7 @@ mustache::data billData(const Context& ctx, const ShopDetails& shop, const Order
     mustache::data data;
     setShop(data, shop);
     data.set("program", utf8(kAppTitle));
-    data.set("printed_on", utf8(dateText(QDate::currentDate())));
+    data.set("printed_on", utf8(dateText(ctx.clock.today())));
     setText(data, "year", ctx.YearLabel);
 
     data.set("number", utf8(QString::number(order.id)));
