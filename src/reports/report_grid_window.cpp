@@ -399,7 +399,7 @@ void ReportGridWindow::exportFile(FileKind kind) {
                 written = writeXlsxFile(path, blocks, &error);
                 break;
             case FileKind::Pdf:
-                written = writePdfFile(path, blocks, &error);
+                written = writePdfFile(path, blocks, &error, m_ctx.clock.now());
                 break;
         }
     }
@@ -421,7 +421,7 @@ void ReportGridWindow::printReport() {
     QString error;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* device) {
         QString why;
-        if (!paintReport(*device, blocks, &why)) error = why;
+        if (!paintReport(*device, blocks, &why, m_ctx.clock.now())) error = why;
     });
     preview.exec();
     if (!error.isEmpty())
