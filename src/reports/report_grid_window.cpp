@@ -86,6 +86,7 @@ ReportGridWindow::ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, m_close, &QPushButton::click);
 
+    m_grid->setClock(&ctx.clock);
     prepareGrid(*m_grid);
     connect(m_grid, &Grid::cellClicked, this,
             [this](int, int row) { Highlight_Row(*m_grid, row); });

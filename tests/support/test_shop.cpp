@@ -36,6 +36,7 @@ QString TestShop::yearFile() const {
 Context& TestShop::context() {
     if (!m_ctx) {
         m_ctx = std::make_unique<Context>(m_folder, kDbPassword, &m_errors);
+        m_ctx->clock.set(kToday);
         if (!Set_Basic_Values(*m_ctx)) QTest::qFail("Set_Basic_Values failed", __FILE__, __LINE__);
     }
     return *m_ctx;
