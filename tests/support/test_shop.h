@@ -15,7 +15,8 @@ namespace kestrano::test {
 // settings files inside a temporary folder. Call from initTestCase().
 void isolateSettings();
 
-// A shop in a temporary folder, made by the same set-up the companion uses.
+// A shop in a temporary folder, made by the same set-up the companion uses:
+// a copy, file for file, of one made the first time a test program asks.
 class TestShop {
   public:
     static constexpr int kYear = 2024;
