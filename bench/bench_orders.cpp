@@ -76,7 +76,7 @@ std::unique_ptr<Context> adminContext(const QString& folder, ErrorReporter* repo
 // With `seconds`, the time each step took, by the step's name.
 GeneratorOutcome generateBigShop(Context& ctx, std::map<QString, double>* seconds = nullptr) {
     GeneratorOptions options;  // the big shop: 9,999 items, 20,000 orders
-    options.today = QDate::currentDate();
+    options.today = ctx.clock.today();
     ShopGenerator generator(ctx, options);
     QElapsedTimer timer;
     timer.start();

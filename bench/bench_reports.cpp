@@ -105,7 +105,7 @@ class BigShop {
             QElapsedTimer timer;
             timer.start();
             GeneratorOptions options;  // the big shop: 9,999 items, 20,000 orders
-            options.today = QDate::currentDate();
+            options.today = m_ctx->clock.today();
             const GeneratorOutcome made = ShopGenerator(*m_ctx, options).run();
             if (made.result != GeneratorOutcome::Result::Done) {
                 failure = made.message;

@@ -35,7 +35,8 @@ AlertsWindow::AlertsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     m_search->setMaxLength(kSearchLimit);
     grid()->setObjectName(QStringLiteral("sprAlerts"));
 
-    m_date->setDate(QDate::currentDate());
+    m_date->setClock(&m_ctx.clock);
+    m_date->setDate(m_ctx.clock.today());
     m_type->addItems(kTypes);
     m_type->setSelectedIndex(0);
     m_alertType->addItems({kAlertBooking, kAlertReturn});

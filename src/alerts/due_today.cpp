@@ -15,7 +15,8 @@ const QChar kCr = QLatin1Char('\r');
 // tomorrow" also counts a date stored with a time of day, which sorts after
 // today's bare date and so counts as today's, and still uses the date's index.
 DueCount countDue(Context& ctx, const QString& procedure, const QString& dateColumn,
-                  const QString& stateCondition, const QDate& today) {
+                  const QString& stateCondition) {
+    const QDate today = ctx.clock.today();
     DueCount count;
     try {
         const RecordSet rs = ctx.yearDb().query(
@@ -42,24 +43,24 @@ QString line(const char* words, qint64 count) {
 
 }  // namespace
 
-bool Is_Todays_Booking(Context& ctx, DueCount& count, const QDate& today) {
+bool Is_Todays_Booking(Context& ctx, DueCount& count) {
     count = countDue(ctx, QStringLiteral("Is_Todays_Booking"), QStringLiteral("Booking_Date"),
-                     QStringLiteral("IsBooked = 0"), today);
+                     QStringLiteral("IsBooked = 0"));
     return count.total() > 0;
 }
 
-bool Is_Todays_Return(Context& ctx, DueCount& count, const QDate& today) {
+bool Is_Todays_Return(Context& ctx, DueCount& count) {
     count = countDue(ctx, QStringLiteral("Is_Todays_Return"), QStringLiteral("Return_Date"),
-                     QStringLiteral("IsBooked = 1 AND IsReturned = 0"), today);
+                     QStringLiteral("IsBooked = 1 AND IsReturned = 0"));
     return count.total() > 0;
 }
 
-QString DueTodayMessage(Context& ctx, const QDate& today) {
+QString DueTodayMessage(Context& ctx) {
     ctx.PendingAlertKind.clear();
     DueCount bookings;
     DueCount returns;
-    Is_Todays_Booking(ctx, bookings, today);
-    Is_Todays_Return(ctx, returns, today);
+    Is_Todays_Booking(ctx, bookings);
+    Is_Todays_Return(ctx, returns);
 
     QString text;
     if (bookings.today > 0) text += line("Todays Booking", bookings.today);

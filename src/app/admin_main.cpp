@@ -161,9 +161,31 @@ int takeShopLock(ShopLock& lock, ShopLock::Mode mode, const QString& folder) {
     return DataError;
 }
 
+// The day the commands work on: the system's, unless KESTRANO_TODAY
+// (yyyy-MM-dd) sets it, so that tests and demos can run on a day of their
+// choosing. Read once: a wrong value is said once.
+const Clock& adminClock() {
+    static const Clock clock = [] {
+        Clock c;
+        const QString given = qEnvironmentVariable("KESTRANO_TODAY");
+        if (given.isEmpty()) return c;
+        const QDate day = QDate::fromString(given, Qt::ISODate);
+        if (day.isValid()) {
+            c.set(day);
+        } else {
+            complain(
+                QStringLiteral("KESTRANO_TODAY is not a date (yyyy-MM-dd); the system's "
+                               "date is taken."));
+        }
+        return c;
+    }();
+    return clock;
+}
+
 // The shop's current year for a command: the lock taken, the year read and,
 // with openYearFile, its data file opened. Ok, or the exit code after saying why.
 int openCurrentYear(Context& ctx, const QString& folder, ShopLock::Mode mode, bool openYearFile) {
+    ctx.clock = adminClock();
     if (const int refused = takeShopLock(ctx.shopLock, mode, folder)) return refused;
     if (!Set_Basic_Values(ctx)) {
         complain(QStringLiteral("no financial year found in %1.").arg(ctx.GeneralDataFile));
@@ -223,7 +245,7 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
     ShopSetup setup;
     setup.folder = folder;
     setup.shopId = newShopId();
-    setup.openingYear = year > 0 ? year : financialYearOf(QDate::currentDate());
+    setup.openingYear = year > 0 ? year : financialYearOf(adminClock().today());
     setup.databasePassword = dbPassword;
     if (!askNewPassword(QStringLiteral("Admin"), &setup.adminPassword)) return BadInput;
     QString staffPassword;
@@ -334,7 +356,7 @@ int runBackup(const std::string& folderArg, const std::string& fileArg, bool ove
     if (fileArg.empty()) {
         const QString backupFolder = ctx.folder(QStringLiteral("Backup"));
         QDir().mkpath(backupFolder);
-        target = QDir(backupFolder).filePath(weekdayName(QDate::currentDate()));
+        target = QDir(backupFolder).filePath(weekdayName(ctx.clock.today()));
     } else {
         target = QFileInfo(qs(fileArg)).absoluteFilePath();
     }
@@ -553,7 +575,7 @@ int runGenerate(const std::string& folderArg, const GeneratorOptions& given) {
     ctx.CurrentUserIsAdmin = true;
 
     GeneratorOptions options = given;
-    options.today = QDate::currentDate();
+    options.today = ctx.clock.today();
     ShopGenerator generator(ctx, options);
     const bool terminal = ::isatty(STDOUT_FILENO);
     bool progressShown = false;
@@ -665,7 +687,7 @@ int runReport(const std::string& folderArg, const std::string& name,
               const QMap<QString, QString>& given) {
     QString refusal;
     const std::optional<ReportRequest> request =
-        readReportRequest(qs(name), given, QDate::currentDate(), &refusal);
+        readReportRequest(qs(name), given, adminClock().today(), &refusal);
     if (!request) {
         complain(refusal);
         return BadRequest;
@@ -728,7 +750,7 @@ int runReport(const std::string& folderArg, const std::string& name,
             written = writeXlsxFile(target, report.blocks, &error);
             break;
         case ReportFormat::Pdf:
-            written = writePdfFile(target, report.blocks, &error);
+            written = writePdfFile(target, report.blocks, &error, ctx.clock.now());
             break;
     }
     if (!written) {

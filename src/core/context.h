@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock.h"
 #include "core/error_report.h"
 #include "core/shop_lock.h"
 #include "store/database.h"
@@ -40,6 +41,8 @@ struct Context {
     QString PhotosFolder;
     QString IDsFolder;
     QString PendingAlertKind;
+    // Today and now for windows and services alike.
+    Clock clock;
 
     // The shop's lock on ProgramFolder, taken by whoever works on the shop.
     // Declared first among these, so it is let go of after the files close.

@@ -20,7 +20,7 @@ struct TypedDate {
 };
 
 // Reads a typed text; today gives the missing month and year.
-TypedDate readTypedDate(const QString& text, const QDate& today = QDate::currentDate());
+TypedDate readTypedDate(const QString& text, const QDate& today);
 
 // What the operator is told when a typed text is no date.
 QString impossibleDateMessage(const QString& typed);

@@ -445,8 +445,8 @@ QString restoreBackupFile(Context& ctx, const QString& backupPath, const BackupY
     return kept;
 }
 
-ManualBackup::ManualBackup(Context& ctx, const QDateTime& now)
-    : m_ctx(ctx), m_now(now), m_transient(transientCopyPath(ctx)) {}
+ManualBackup::ManualBackup(Context& ctx)
+    : m_ctx(ctx), m_now(ctx.clock.now()), m_transient(transientCopyPath(ctx)) {}
 
 ManualBackup::~ManualBackup() {
     QFile::remove(m_transient);
@@ -500,12 +500,12 @@ BackupOutcome ManualBackup::finish(const QString& target) {
             {Notice::information(QStringLiteral("Data Backup Completed Successfully."))}};
 }
 
-BackupOutcome automaticBackup(Context& ctx, const QDateTime& now) {
+BackupOutcome automaticBackup(Context& ctx) {
     // Without a financial year there is no year data file to keep.
     if (ctx.YearDataFile.isEmpty()) return {BackupResult::Cancelled, {}};
     const QString folder = ctx.folder(QStringLiteral("Backup"));
-    const QString target = QDir(folder).filePath(autoBackupFileName(ctx.BackupType, now) +
-                                                 QLatin1Char('.') + kBackupExtension);
+    const QString target = QDir(folder).filePath(
+        autoBackupFileName(ctx.BackupType, ctx.clock.now()) + QLatin1Char('.') + kBackupExtension);
     BackupOutcome outcome;
     try {
         if (!QFileInfo(folder).isDir()) {
@@ -620,14 +620,14 @@ std::optional<BackupOutcome> restoreRefusedNow(Context& ctx) {
     return ShopToItself(ctx).refusal();
 }
 
-BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan, const QDateTime& now) {
+BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan) {
     if (plan.refusal) return *plan.refusal;
     // Only this program may work on the shop while a file of it is replaced.
     const ShopToItself alone(ctx);
     if (alone.refusal()) return *alone.refusal();
 
     try {
-        restoreBackupFile(ctx, plan.source, plan.year, now);
+        restoreBackupFile(ctx, plan.source, plan.year, ctx.clock.now());
     } catch (const DbError& e) {
         return failureOutcome(e, QStringLiteral("Restore"), QStringLiteral("Error while Restore"),
                               plan.target);

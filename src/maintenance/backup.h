@@ -103,10 +103,11 @@ inline const QString kOverwriteQuestion = QStringLiteral("Data file already exis
 
 // "Backup": the year data file is first copied to Data/Temp.MDB, then the
 // operator chooses where the backup goes (in Backup/, proposed: the weekday).
-// The transient copy is removed when this ends.
+// The transient copy is removed when this ends. The proposed name is of the
+// day it starts (ctx.clock).
 class ManualBackup {
   public:
-    explicit ManualBackup(Context& ctx, const QDateTime& now = QDateTime::currentDateTime());
+    explicit ManualBackup(Context& ctx);
     ~ManualBackup();
     ManualBackup(const ManualBackup&) = delete;
     ManualBackup& operator=(const ManualBackup&) = delete;
@@ -134,8 +135,9 @@ class ManualBackup {
     QString m_transient;
 };
 
-// The backup at exit, named by ctx.BackupType, in Backup/ (created when missing).
-BackupOutcome automaticBackup(Context& ctx, const QDateTime& now = QDateTime::currentDateTime());
+// The backup at exit, named by ctx.BackupType and ctx.clock, in Backup/
+// (created when missing).
+BackupOutcome automaticBackup(Context& ctx);
 
 // "Restore": two questions and the choice of a file, then the file is checked
 // and, when it belongs to a year whose data file exists, the overwrite question.
@@ -167,7 +169,6 @@ std::optional<BackupOutcome> restoreRefusedNow(Context& ctx);
 // Puts a checked file in place and brings a restored current year up to date,
 // with the shop lock turned exclusive meanwhile (refused while another program
 // works on the shop) and given back as it was.
-BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan,
-                              const QDateTime& now = QDateTime::currentDateTime());
+BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan);
 
 }  // namespace kestrano

@@ -14,8 +14,8 @@ BackupResult shown(Dialogs& dialogs, const BackupOutcome& outcome) {
 }
 }  // namespace
 
-BackupResult manualBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
-    ManualBackup backup(ctx, now);
+BackupResult manualBackup(Context& ctx, Dialogs& dialogs) {
+    ManualBackup backup(ctx);
     if (const auto failed = backup.start()) return shown(dialogs, *failed);
     const QString chosen = dialogs.saveFile(ManualBackup::kDialogTitle, backup.dialogFolder(),
                                             backup.proposedName(), ManualBackup::dialogFilter());
@@ -28,11 +28,11 @@ BackupResult manualBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) 
     return shown(dialogs, backup.finish(target));
 }
 
-BackupResult autoBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
-    return shown(dialogs, automaticBackup(ctx, now));
+BackupResult autoBackup(Context& ctx, Dialogs& dialogs) {
+    return shown(dialogs, automaticBackup(ctx));
 }
 
-BackupResult restoreBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now) {
+BackupResult restoreBackup(Context& ctx, Dialogs& dialogs) {
     using namespace restore_dialog;
     if (const auto refused = restoreRefusedNow(ctx)) return shown(dialogs, *refused);
     if (!dialogs.ask(warning(), false, kCaption)) return BackupResult::Cancelled;
@@ -44,7 +44,7 @@ BackupResult restoreBackup(Context& ctx, Dialogs& dialogs, const QDateTime& now)
     if (plan.refusal) return shown(dialogs, *plan.refusal);
     dialogs.show(plan.notices);
     if (plan.targetExists && !dialogs.ask(kOverwriteQuestion)) return BackupResult::Cancelled;
-    return shown(dialogs, restoreFromPlan(ctx, plan, now));
+    return shown(dialogs, restoreFromPlan(ctx, plan));
 }
 
 }  // namespace kestrano

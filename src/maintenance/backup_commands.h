@@ -2,8 +2,6 @@
 
 #include "maintenance/backup.h"
 
-#include <QDateTime>
-
 namespace kestrano {
 
 struct Context;
@@ -13,11 +11,8 @@ class Dialogs;
 // the questions, the file dialogs and the messages, in order. What happens
 // to the files is decided in backup.h.
 
-BackupResult manualBackup(Context& ctx, Dialogs& dialogs,
-                          const QDateTime& now = QDateTime::currentDateTime());
-BackupResult autoBackup(Context& ctx, Dialogs& dialogs,
-                        const QDateTime& now = QDateTime::currentDateTime());
-BackupResult restoreBackup(Context& ctx, Dialogs& dialogs,
-                           const QDateTime& now = QDateTime::currentDateTime());
+BackupResult manualBackup(Context& ctx, Dialogs& dialogs);
+BackupResult autoBackup(Context& ctx, Dialogs& dialogs);
+BackupResult restoreBackup(Context& ctx, Dialogs& dialogs);
 
 }  // namespace kestrano

@@ -328,14 +328,19 @@ GeneratorOutcome ShopGenerator::run() {
     m_outcome = GeneratorOutcome{};
     m_state = std::make_unique<State>(m_options.seed);
     // Reports of the services come through here too, and are still shown.
+    // The clock goes back too: each entry is stamped on its own day.
     WatchingReporter watch(m_ctx.reporter);
     ErrorReporter* const previous = m_ctx.reporter;
     m_ctx.reporter = &watch;
     struct Restore {
         Context& ctx;
         ErrorReporter* reporter;
-        ~Restore() { ctx.reporter = reporter; }
-    } restore{m_ctx, previous};
+        Clock clock;
+        ~Restore() {
+            ctx.reporter = reporter;
+            ctx.clock = clock;
+        }
+    } restore{m_ctx, previous, m_ctx.clock};
     m_state->watch = &watch;
 
     if (!checkYear()) return m_outcome;
@@ -425,8 +430,7 @@ bool ShopGenerator::makeCatalogue() {
     ItemService dressService(m_ctx, QStringLiteral("Dress"));
     ItemService jewelleryService(m_ctx, QStringLiteral("Jewellery"));
     const QDate stamp = m_options.today.isValid() ? m_options.today : m_state->lastOrderDay;
-    dressService.today = [stamp] { return stamp; };
-    jewelleryService.today = [stamp] { return stamp; };
+    m_ctx.clock.set(stamp);
 
     // Codes taken in any profile are left alone, as the window's list shows them.
     auto freeCodes = [&](const ItemService& service, qint64 first, qint64 last, qint64 wanted) {
@@ -712,7 +716,7 @@ bool ShopGenerator::makeOrders() {
         // Entered on its own day, as at the counter. The save has the last
         // word on availability; a refused item is marked as held and another
         // one taken.
-        service.today = [date = e.entryDate] { return date; };
+        m_ctx.clock.set(e.entryDate);
         for (int attempt = 0;; ++attempt) {
             if (e.rows.isEmpty()) {
                 ++tally.ordersWithoutItem;
@@ -1258,16 +1262,15 @@ bool ShopGenerator::makeMovements() {
     BookingService handOver(m_ctx, BookingService::kBookingForm);
     BookingService comeBack(m_ctx, BookingService::kReturnForm);
     QDate clockDay;
-    QTime clock;
-    auto at = [&](const QDate& day) {
+    QTime time;
+    auto clockAt = [&](const QDate& day) {
         if (day != clockDay) {
             clockDay = day;
-            clock = QTime(9, 30).addSecs(60 * dice.below(60));
+            time = QTime(9, 30).addSecs(60 * dice.below(60));
         } else {
-            clock = std::min(QTime(21, 0), clock.addSecs(60 * dice.between(1, 20)));
+            time = std::min(QTime(21, 0), time.addSecs(60 * dice.between(1, 20)));
         }
-        const QDateTime when(day, clock);
-        return [when] { return when; };
+        m_ctx.clock.set(QDateTime(day, time));
     };
     auto refused = [](const QString& what, const CheckFailure& check, QString& message) {
         // An empty message was reported already.
@@ -1295,7 +1298,7 @@ bool ShopGenerator::makeMovements() {
             }
         }
         // A piece still out with another customer stays behind.
-        handOver.now = at(m.day);
+        clockAt(m.day);
         for (;;) {
             if (tickedCount(e.rows) == 0) return true;
             const SaveResult saved = handOver.SaveFields(e, true);
@@ -1342,7 +1345,7 @@ bool ShopGenerator::makeMovements() {
             }
         }
         if (tickedCount(e.rows) == 0) return true;
-        comeBack.now = at(m.day);
+        clockAt(m.day);
         const SaveResult result = comeBack.SaveFields(e, true);
         if (result.isRefused()) {
             return refused(QStringLiteral("The return of order %1").arg(order.id), result.refusal,
@@ -1391,7 +1394,7 @@ bool ShopGenerator::makeMovements() {
         if (!changed) return true;
         for (BookingItemRow& row : e->rows)
             if (isReturn && row.selected) row.refund = refundOf(row);
-        service.now = at(ev.day);
+        clockAt(ev.day);
         const SaveResult result = service.SaveFields(*e, false);
         if (result.isRefused()) {
             return refused(QStringLiteral("The edit of %1 %2").arg(service.formName()).arg(m.id),

@@ -96,17 +96,17 @@ void createShop(const ShopSetup& setup) {
 
 qint64 addUser(Database& general, const QString& name, const QString& password, bool isAdmin,
                qint64 createdBy) {
-    return addHashedUser(general, name, hashPassword(password), isAdmin, createdBy);
+    return addHashedUser(general, name, hashPassword(password), isAdmin, createdBy,
+                         QDateTime::currentDateTime());
 }
 
 qint64 addHashedUser(Database& general, const QString& name, const QString& passwordHash,
-                     bool isAdmin, qint64 createdBy) {
+                     bool isAdmin, qint64 createdBy, const QDateTime& when) {
     Transaction tx(general);
     const qint64 id =
         general.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM \"User\""))
             .toLongLong();
-    const QString now =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     general.exec(
         QStringLiteral("INSERT INTO \"User\" (ID, YourProfileID, Name, Password, IsAdmin, "
                        "CreatedUserID, CreatedDate, ModUserID, ModDate) "

@@ -2,6 +2,7 @@
 
 #include "core/data_files.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +37,9 @@ qint64 addUser(Database& general, const QString& name, const QString& password, 
                qint64 createdBy);
 // The same with the hash made by the caller: hashing takes a good part of a
 // second, so it is done before a transaction holds the file's write lock.
+// Stamped as created and changed at `when`.
 qint64 addHashedUser(Database& general, const QString& name, const QString& passwordHash,
-                     bool isAdmin, qint64 createdBy);
+                     bool isAdmin, qint64 createdBy, const QDateTime& when);
 // Sets a user's password (the name compared without regard to case); false
 // when there is no such user.
 bool setUserPassword(Database& general, const QString& name, const QString& password,

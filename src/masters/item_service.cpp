@@ -143,7 +143,7 @@ SaveResult ItemService::SaveFields(ItemEntry& entry, bool isNew) {
     qint64 id = entry.id;
     try {
         Database& db = m_ctx.yearDb();
-        const QDate date = today();
+        const QDate date = m_ctx.clock.today();
         Transaction tx(db);
         // Another window or program may have taken the code meanwhile.
         if (const CheckResult refusal = ValidateEntry(entry)) throw SaveRefused(*refusal);

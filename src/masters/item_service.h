@@ -10,7 +10,6 @@
 #include <QString>
 #include <QVector>
 
-#include <functional>
 #include <optional>
 
 namespace kestrano {
@@ -93,9 +92,6 @@ class ItemService {
 
     // The Jewellery window's own icon, when the file is there; else empty.
     QString windowIconPath() const;
-
-    // Today's date for ModDate; replaceable in tests.
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
 
   private:
     QString deletedMeanwhile(qint64 code) const;

@@ -6,8 +6,6 @@
 #include "store/passwords.h"
 #include "store/usage_checks.h"
 
-#include <QDateTime>
-
 namespace kestrano {
 
 namespace {
@@ -132,7 +130,8 @@ bool saveUser(Context& ctx, UserEntry& entry) {
         qint64 id = entry.id;
         if (entry.isNew()) {
             statement = QStringLiteral("INSERT INTO \"User\"");
-            id = addHashedUser(db, entry.name, passwordHash, false, ctx.CurrentUserID);
+            id = addHashedUser(db, entry.name, passwordHash, false, ctx.CurrentUserID,
+                               ctx.clock.now());
         } else {
             statement = QStringLiteral("SELECT Name FROM \"User\" WHERE ID = ?");
             const QString stored = db.scalar(statement, {entry.id}).toString();
@@ -150,8 +149,7 @@ bool saveUser(Context& ctx, UserEntry& entry) {
             }
             statement += QStringLiteral(", IsAdmin = ?, ModUserID = ?, ModDate = ? WHERE ID = ?");
             values << (isAdmin ? 1 : 0) << ctx.CurrentUserID
-                   << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                   << entry.id;
+                   << ctx.clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << entry.id;
             if (db.exec(statement, values) == 0) {
                 throw DbError(DbError::FileNotFound,
                               QStringLiteral("There is no user with ID %1.").arg(entry.id),

@@ -122,7 +122,7 @@ mustache::data billData(const Context& ctx, const ShopDetails& shop, const Order
     mustache::data data;
     setShop(data, shop);
     data.set("program", utf8(kAppTitle));
-    data.set("printed_on", utf8(dateText(QDate::currentDate())));
+    data.set("printed_on", utf8(dateText(ctx.clock.today())));
     setText(data, "year", ctx.YearLabel);
     setText(data, "carried_from", carriedOrigin(order.id, order.carriedFromYear));
 

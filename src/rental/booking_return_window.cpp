@@ -76,6 +76,7 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
     m_dateCaption->setText(returns ? QStringLiteral("Return Date")
                                    : QStringLiteral("Booking Date"));
     m_entryDate->setObjectName(QStringLiteral("dtpEntryDate"));
+    m_entryDate->setClock(&ctx.clock);
     m_paymode->setObjectName(QStringLiteral("cboPaymode"));
     m_paymode->clear();
     m_paymode->addItems(LoadPaymodes());
@@ -188,7 +189,7 @@ BookingReturnWindow::BookingReturnWindow(Context& ctx, Dialogs& dialogs, const Q
     bottom->addLayout(buttonRow());
 
     // The search panel: today's entries.
-    const QDate today = QDate::currentDate();
+    const QDate today = m_ctx.clock.today();
     Grid* list = makeListPanel(today, today)->grid();
 
     auto* left = new QVBoxLayout;
@@ -532,7 +533,7 @@ void BookingReturnWindow::clearEntry(bool keepHeader) {
         m_id = 0;
         m_shownRow = 0;
         m_number->clear();
-        m_entryDate->setDate(QDate::currentDate());
+        m_entryDate->setDate(m_ctx.clock.today());
         m_orderNo->clear();
         m_paymode->setSelectedIndex(-1);
     }
@@ -567,7 +568,7 @@ void BookingReturnWindow::setDetailsEnabled(bool enabled) {
 // ------------------------------------------------------------ the buttons
 
 void BookingReturnWindow::startNewEntry() {
-    const BookingEntry entry = m_service.newEntry(QDate::currentDate());
+    const BookingEntry entry = m_service.newEntry(m_ctx.clock.today());
     m_id = entry.id;
     m_number->setText(entry.id > 0 ? amount(entry.id) : QString());
     m_entryDate->setDate(entry.entryDate);

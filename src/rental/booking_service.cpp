@@ -486,7 +486,7 @@ SaveResult BookingService::SaveFields(BookingEntry& entry, bool isNew) {
         if (!m_returnMode) row.charges = 0;
     }
     const BookingTotals typed = RecomputeTotals(rows);
-    const QString stamp = now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString stamp = m_ctx.clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const qint64 profile = m_ctx.CurrentProfileID;
     const QString table = tableName();
     const QString idColumn =

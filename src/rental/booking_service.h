@@ -185,9 +185,6 @@ class BookingService {
     // the write lock.
     SaveResult deleteEntry(qint64 entryId, qint64 orderId);
 
-    // When the entry was changed, for ModDate; replaceable in tests and by the generator.
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-
   private:
     // The checks against the data file; throws DbError.
     CheckResult checkAgainstFile(const BookingEntry& entry, bool isNew) const;

@@ -459,7 +459,7 @@ OrderService::StoredOrder OrderService::readStoredOrder(const OrderEntry& entry,
 
 SaveResult OrderService::SaveFields(OrderEntry& entry, bool isNew) {
     if (!isNew && !m_ctx.CurrentUserIsAdmin) return SaveResult::failed();
-    const QDate modified = today();
+    const QDate modified = m_ctx.clock.today();
     const qint64 profile = m_ctx.CurrentProfileID;
     QString sql;
     QString procedure = QStringLiteral("SaveFields");

@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <functional>
 #include <optional>
 
 namespace kestrano {
@@ -203,9 +202,6 @@ class OrderService {
     TodaysAccounts Fill_Todays_Accounts(const QDate& day) const;
 
     void emptyReportScratch() { kestrano::emptyReportScratch(m_ctx, kFormName); }
-
-    // Today's date for ModDate; replaceable in tests and by the generator.
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
 
   private:
     // What the data file holds of an order being saved: whether it exists,

@@ -94,6 +94,7 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     // The header.
     m_details->setObjectName(QStringLiteral("fraDetails"));
     m_entryDate->setObjectName(QStringLiteral("dtpEntryDate"));
+    m_entryDate->setClock(&ctx.clock);
     m_customerName->setObjectName(QStringLiteral("txtCustomerName"));
     m_mobile1->setObjectName(QStringLiteral("txtMobileNo_1"));
     m_mobile2->setObjectName(QStringLiteral("txtMobileNo_2"));
@@ -195,7 +196,7 @@ OrderWindow::OrderWindow(Context& ctx, Dialogs& dialogs, PrintBill printBill, QW
     for (int c : {1, 2, 3, 4, 7, 8, 9}) figures->setColumnStretch(c, 1);
 
     // The search panel: this month's orders.
-    const QDate today = QDate::currentDate();
+    const QDate today = m_ctx.clock.today();
     Grid* list = makeListPanel(QDate(today.year(), today.month(), 1), today)->grid();
 
     // The buttons: Print beside the others, before Close.
@@ -580,7 +581,7 @@ void OrderWindow::Fill_List() {
 }
 
 void OrderWindow::Fill_Todays_Accounts() {
-    const TodaysAccounts t = m_service.Fill_Todays_Accounts(QDate::currentDate());
+    const TodaysAccounts t = m_service.Fill_Todays_Accounts(m_ctx.clock.today());
     const qint64 values[] = {t.rentReceived, t.depositCollected, t.refund};
     for (int i = 0; i < 3; ++i) m_today[i]->setText(t.any ? amount(values[i]) : QString());
 }
@@ -701,7 +702,7 @@ void OrderWindow::ClearEntry() {
     m_id = 0;
     m_shownRow = 0;
     m_number->clear();
-    m_entryDate->setDate(QDate::currentDate());
+    m_entryDate->setDate(m_ctx.clock.today());
     m_paymode->setSelectedIndex(-1);
     for (QLineEdit* box : {m_customerName, m_mobile1, m_mobile2, m_place, m_remarks}) box->clear();
     m_address->clear();
@@ -734,7 +735,7 @@ void OrderWindow::setDetailsEnabled(bool enabled) {
 
 void OrderWindow::startNewEntry() {
     Busy busy(m_busy);
-    const OrderEntry entry = m_service.newEntry(QDate::currentDate());
+    const OrderEntry entry = m_service.newEntry(m_ctx.clock.today());
     m_id = entry.id;
     m_number->setText(amount(entry.id));
     m_entryDate->setDate(entry.entryDate);

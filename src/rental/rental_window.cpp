@@ -1,5 +1,6 @@
 #include "rental/rental_window.h"
 
+#include "core/context.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
 #include "shell/keyboard.h"
@@ -47,6 +48,8 @@ RentalWindow::RentalWindow(Context& ctx, Dialogs& dialogs, const QString& window
         QStringLiteral("color: rgb(255, 0, 0); background-color: white; font-weight: bold;"));
     m_searchFrom->setObjectName(QStringLiteral("dtpSearchFromDate"));
     m_searchTo->setObjectName(QStringLiteral("dtpSearchToDate"));
+    m_grid->setClock(&ctx.clock);
+    for (DatePicker* d : {m_searchFrom, m_searchTo}) d->setClock(&ctx.clock);
 }
 
 QLineEdit* RentalWindow::txtSearch_Name() const {

@@ -114,13 +114,14 @@ ReportTable allItemsRows(Context& ctx, const AllItemsFilter& filter) {
         sql += QStringLiteral(" ORDER BY Code, ID");
         const RecordSet items = ctx.yearDb().query(sql, values);
         const QHash<qint64, ItemFigures> all = figures(ctx);
+        const QDate today = filter.today.isValid() ? filter.today : ctx.clock.today();
         table.rows.reserve(items.recordCount() + 1);
         for (int r = 0; r < items.recordCount(); ++r) {
             const qint64 id = items.value(r, 0).toLongLong();
             const ItemFigures f = all.value(id);
             ReportRow row = itemRow(id, items.value(r, 1).toString(), f.orderCount,
                                     items.value(r, 2).toString(), f.nextBooking, f.measurements,
-                                    f.earnings, filter.today);
+                                    f.earnings, today);
             if (items.value(r, 3).toLongLong() != 0) {
                 row.itemData = 1;
                 row.cells[all_items::kPic] = ReportCell::photo(itemPhotoPath(ctx, id, 1));

@@ -16,7 +16,7 @@ inline const QString kAllItemsCaption = QStringLiteral("Report: All Items Info")
 // marked.
 struct AllItemsFilter {
     QString type = QStringLiteral("[Both]");  // "[Both]", "Dress" or "Jewellery"
-    QDate today = QDate::currentDate();
+    QDate today = QDate();                    // none: the shop's today (ctx.clock)
 };
 
 // How the next booking's date is written.

@@ -1,5 +1,6 @@
 #include "reports/general_accounts_window.h"
 
+#include "core/context.h"
 #include "core/dialogs.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
@@ -83,7 +84,8 @@ GeneralAccountsWindow::GeneralAccountsWindow(Context& ctx, Dialogs& dialogs, QWi
     buildLayout(filters, {m_from, m_to, m_type, m_paymode, m_overall, m_detailed, m_summarised},
                 kGridHeight);
 
-    const QDate today = QDate::currentDate();
+    for (DatePicker* d : {m_from, m_to}) d->setClock(&m_ctx.clock);
+    const QDate today = m_ctx.clock.today();
     m_from->setDate(QDate(today.year(), today.month(), 1));
     m_to->setDate(today);
     m_type->addItems(

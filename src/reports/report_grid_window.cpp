@@ -92,6 +92,7 @@ ReportGridWindow::ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, m_close, &QPushButton::click);
 
+    m_grid->setClock(&ctx.clock);
     prepareGrid(*m_grid);
     connect(m_grid, &Grid::cellClicked, this,
             [this](int, int row) { Highlight_Row(*m_grid, row); });
@@ -445,7 +446,7 @@ void ReportGridWindow::exportFile(FileKind kind) {
                 written = writeXlsxFile(path, blocks, &error);
                 break;
             case FileKind::Pdf:
-                written = writePdfFile(path, blocks, &error);
+                written = writePdfFile(path, blocks, &error, m_ctx.clock.now());
                 break;
         }
     }
@@ -467,7 +468,7 @@ void ReportGridWindow::printReport() {
     QString error;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* device) {
         QString why;
-        if (!paintReport(*device, blocks, &why)) error = why;
+        if (!paintReport(*device, blocks, &why, m_ctx.clock.now())) error = why;
     });
     preview.exec();
     if (!error.isEmpty())

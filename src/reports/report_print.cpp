@@ -527,7 +527,7 @@ bool paintReport(QPagedPaintDevice& device, const QVector<ReportTable>& blocks, 
     const double width = device.width();
     const double height = device.height();
     Painter painter(p, blocks, layout.shapes, layout.m, width);
-    painter.titleBlock(layout.title, printed.isValid() ? printed : QDateTime::currentDateTime());
+    painter.titleBlock(layout.title, printed);
     for (int i = 0; i < layout.pages.size(); ++i) {
         if (i > 0 && !device.newPage()) {
             if (error) *error = QStringLiteral("A new page could not be started.");
@@ -550,7 +550,8 @@ int reportPageCount(const QVector<ReportTable>& blocks) {
     return int(Layout(writer, blocks).pages.size());
 }
 
-bool writePdfFile(const QString& path, const QVector<ReportTable>& blocks, QString* error) {
+bool writePdfFile(const QString& path, const QVector<ReportTable>& blocks, QString* error,
+                  const QDateTime& printed) {
     return replaceWholeFile(
         path,
         [&](QIODevice& out, QString* why) {
@@ -559,7 +560,7 @@ bool writePdfFile(const QString& path, const QVector<ReportTable>& blocks, QStri
             writer.setCreator(QStringLiteral("Kestrano"));
             writer.setTitle(blocks.isEmpty() ? QString() : blocks.first().title);
             prepareReportPage(writer, blocks);
-            return paintReport(writer, blocks, why);
+            return paintReport(writer, blocks, why, printed);
         },
         error);
 }

@@ -30,14 +30,15 @@ QPageLayout::Orientation reportOrientation(const QVector<ReportTable>& blocks);
 // Sets A4, the orientation and the margins. Call before painting.
 void prepareReportPage(QPagedPaintDevice& device, const QVector<ReportTable>& blocks);
 // Draws the blocks on the device as it is laid out, with the title block
-// saying it was printed at `printed` (now when invalid); false (with the
-// reason) when the device cannot be painted on.
+// saying it was printed at `printed`; false (with the reason) when the device
+// cannot be painted on.
 bool paintReport(QPagedPaintDevice& device, const QVector<ReportTable>& blocks, QString* error,
-                 const QDateTime& printed = {});
+                 const QDateTime& printed);
 // The pages paintReport() fills on a device laid out by prepareReportPage().
 int reportPageCount(const QVector<ReportTable>& blocks);
 
-// The blocks as a PDF file, written whole or not at all.
-bool writePdfFile(const QString& path, const QVector<ReportTable>& blocks, QString* error);
+// The blocks as a PDF file printed at `printed`, written whole or not at all.
+bool writePdfFile(const QString& path, const QVector<ReportTable>& blocks, QString* error,
+                  const QDateTime& printed);
 
 }  // namespace kestrano

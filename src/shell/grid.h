@@ -10,6 +10,7 @@ class QComboBox;
 
 namespace kestrano {
 
+class Clock;
 class GridDelegate;
 
 // The spreadsheet grid of every window, as the windows think of it:
@@ -66,6 +67,9 @@ class Grid : public QTableView {
     CellType cellType(int col, int row) const { return m_model->cellType(col, row); }
     CellKind cellKind(int col, int row) const { return m_model->cellType(col, row).kind; }
     void setCellType(const CellRange& range, const CellType& type);
+    // The clock the date cells' editors read short typed dates by.
+    void setClock(const Clock* clock) { m_clock = clock; }
+    const Clock* clock() const { return m_clock; }
     bool isLocked(int col, int row) const { return m_model->isLocked(col, row); }
     void setLocked(const CellRange& range, bool locked) { m_model->setLocked(range, locked); }
     Qt::Alignment alignment(int col, int row) const { return m_model->alignment(col, row); }
@@ -210,6 +214,7 @@ class Grid : public QTableView {
 
     GridModel* m_model;
     GridDelegate* m_delegate;
+    const Clock* m_clock = nullptr;
     QPersistentModelIndex m_pressed;
     QPersistentModelIndex m_editIndex;
     QPointer<QWidget> m_editor;

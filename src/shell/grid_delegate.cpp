@@ -209,6 +209,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         }
         case CellKind::Date: {
             auto* e = new DatePicker(parent);
+            e->setClock(m_grid->clock());
             e->setSeparator(type.dateSeparator);
             e->setCompact();
             connect(e, &QLineEdit::textChanged, e, typed);
@@ -278,7 +279,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         // for the operator to see and correct (the save refuses it).
         QString typed = picker->text();
         typed.replace(picker->separator(), QLatin1Char('/'));
-        const TypedDate read = readTypedDate(typed);
+        const TypedDate read = readTypedDate(typed, picker->today());
         text = read.isDate()    ? read.date.toString(picker->format())
                : read.isEmpty() ? QString()
                                 : picker->text();

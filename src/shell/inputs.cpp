@@ -1,5 +1,6 @@
 #include "shell/inputs.h"
 
+#include "core/clock.h"
 #include "core/typed_date.h"
 
 #include <QAction>
@@ -147,10 +148,14 @@ void DatePicker::setCompact() {
     setFrame(false);
 }
 
+QDate DatePicker::today() const {
+    return m_clock ? m_clock->today() : Clock().today();
+}
+
 bool DatePicker::commitTyped() {
     QString typed = text();
     typed.replace(m_separator, QLatin1Char('/'));
-    const TypedDate read = readTypedDate(typed);
+    const TypedDate read = readTypedDate(typed, today());
     if (read.isImpossible()) {
         emit refused(impossibleDateMessage(text()));
         selectAll();
@@ -205,7 +210,7 @@ void DatePicker::showCalendar() {
             setFocus();
         });
     }
-    m_calendar->setSelectedDate(m_date.isValid() ? m_date : QDate::currentDate());
+    m_calendar->setSelectedDate(m_date.isValid() ? m_date : today());
     m_popup->adjustSize();
     m_popup->move(mapToGlobal(QPoint(0, height())));
     m_popup->show();
@@ -247,7 +252,7 @@ void DatePicker::focusOutEvent(QFocusEvent* event) {
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         QString typed = text();
         typed.replace(m_separator, QLatin1Char('/'));
-        const TypedDate read = readTypedDate(typed);
+        const TypedDate read = readTypedDate(typed, today());
         if (read.isDate()) {
             setDate(read.date);
         } else if (read.isEmpty()) {

@@ -11,6 +11,8 @@ class QRegularExpressionValidator;
 
 namespace kestrano {
 
+class Clock;
+
 // The input controls of the entry windows. Each is a single focusable widget that gets
 // its own key events, so an event filter installed on it (Enter as Tab, select
 // on entry) sees every key, Enter included; none of them consumes Enter.
@@ -62,6 +64,10 @@ class DatePicker : public QLineEdit {
     QDate date() const { return m_date; }
     // QDate() empties the field.
     void setDate(const QDate& date);
+    // The day short typed dates ("20/12", "20") and the calendar go by: the
+    // system's until the window gives the field the shop's clock.
+    void setClock(const Clock* clock) { m_clock = clock; }
+    QDate today() const;
     // '/' by default; the All Items Info report's date cells use '-'.
     void setSeparator(QChar separator);
     QChar separator() const { return m_separator; }
@@ -102,6 +108,7 @@ class DatePicker : public QLineEdit {
     void changeDate(const QDate& date);
 
     QDate m_date;
+    const Clock* m_clock = nullptr;
     QChar m_separator = u'/';
     QRegularExpressionValidator* m_validator = nullptr;
     QWidget* m_popup = nullptr;

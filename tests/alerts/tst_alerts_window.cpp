@@ -31,8 +31,9 @@ using test::TestShop;
 
 namespace {
 
+// The day the shop's clock stands at.
 QDate today() {
-    return QDate::currentDate();
+    return TestShop::kToday;
 }
 
 QString iso(const QDate& d) {

@@ -128,7 +128,8 @@ class TestDueToday : public QObject {
                 {v[0], slNo, slNo, v[1], v[2], v[3], v[4], v[5]});
         }
         ctx.PendingAlertKind = QStringLiteral("left from before");
-        QCOMPARE(DueTodayMessage(ctx, kToday), message);
+        ctx.clock.set(kToday);
+        QCOMPARE(DueTodayMessage(ctx), message);
         QCOMPARE(ctx.PendingAlertKind, kind);
         QVERIFY(!message.contains(QLatin1Char('\n')));
         QVERIFY(shop.errors().shown.isEmpty());
@@ -144,19 +145,23 @@ class TestDueToday : public QObject {
             "(1, 3, 2, 2, '2024-06-10', '2024-06-12', 0, 0, 0), "
             "(1, 3, 3, 3, '2024-06-03', '2024-06-12', 0, 0, 0)"));
         DueCount count{-1, -1};
-        QVERIFY(Is_Todays_Booking(ctx, count, kToday));
+        ctx.clock.set(kToday);
+        QVERIFY(Is_Todays_Booking(ctx, count));
         QCOMPARE(count.today, 2);
         QCOMPARE(count.overdue, 1);
-        QVERIFY(!Is_Todays_Return(ctx, count, kToday));
+        QVERIFY(!Is_Todays_Return(ctx, count));
         QCOMPARE(count.total(), 0);
         // A week later all three are overdue; the day before, one was.
-        QVERIFY(Is_Todays_Booking(ctx, count, kToday.addDays(7)));
+        ctx.clock.set(kToday.addDays(7));
+        QVERIFY(Is_Todays_Booking(ctx, count));
         QCOMPARE(count.today, 0);
         QCOMPARE(count.overdue, 3);
-        QVERIFY(Is_Todays_Booking(ctx, count, kToday.addDays(-1)));
+        ctx.clock.set(kToday.addDays(-1));
+        QVERIFY(Is_Todays_Booking(ctx, count));
         QCOMPARE(count.today, 0);
         QCOMPARE(count.overdue, 1);
-        QVERIFY(!Is_Todays_Booking(ctx, count, QDate(2024, 6, 2)));
+        ctx.clock.set(QDate(2024, 6, 2));
+        QVERIFY(!Is_Todays_Booking(ctx, count));
         QCOMPARE(count.total(), 0);
     }
 
@@ -165,7 +170,8 @@ class TestDueToday : public QObject {
         Context& ctx = shop.context();
         ctx.yearDb().exec(
             QStringLiteral("ALTER TABLE Dress_OBR_Details RENAME TO Dress_OBR_Details_Old"));
-        QCOMPARE(DueTodayMessage(ctx, kToday), QString());
+        ctx.clock.set(kToday);
+        QCOMPARE(DueTodayMessage(ctx), QString());
         QCOMPARE(ctx.PendingAlertKind, QString());
         QCOMPARE(shop.errors().shown.size(), 2);
         QVERIFY(shop.errors().shown.at(0).startsWith(

@@ -77,6 +77,8 @@ class TestAdmin : public QObject {
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
         env.remove(QStringLiteral("KESTRANO_HOME"));
         env.remove(QStringLiteral("KESTRANO_DB_PASSWORD"));
+        // A Wednesday of the shops' year 2024-25.
+        env.insert(QStringLiteral("KESTRANO_TODAY"), QStringLiteral("2024-10-16"));
         if (!dbPasswordOverride.isEmpty()) {
             env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"),
                        QString::fromUtf8(dbPasswordOverride));
@@ -731,14 +733,7 @@ class TestAdmin : public QObject {
         // Without a name: today's weekday, in English, in Backup/.
         QCOMPARE(admin({QStringLiteral("backup")}).exitCode, 0);
         const QStringList named = QDir(shop() + QStringLiteral("/Backup")).entryList(QDir::Files);
-        QCOMPARE(named.size(), 1);
-        const QStringList days{QStringLiteral("Monday"),    QStringLiteral("Tuesday"),
-                               QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
-                               QStringLiteral("Friday"),    QStringLiteral("Saturday"),
-                               QStringLiteral("Sunday")};
-        QVERIFY2(days.contains(named.first().chopped(4)) &&
-                     named.first().endsWith(QStringLiteral(".KBK")),
-                 qPrintable(named.first()));
+        QCOMPARE(named, QStringList{QStringLiteral("Wednesday.KBK")});
 
         {
             auto year = Database::open(yearFile, storedDbPassword());

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +36,9 @@ QString firstLine(const QByteArray& out) {
     return QString::fromUtf8(out.left(out.indexOf('\n')));
 }
 
+// The day the commands run on (KESTRANO_TODAY), and the generated orders' last day.
+const QDate kToday(2025, 1, 15);
+
 const QString kGeneralHeader = QStringLiteral(
     "Date,Order Order No.s,Rent Received,Booking Order No.s,Deposit Collected,"
     "Return Order No.s,Charges,Balance Collected,Refund,Earnings");
@@ -54,13 +58,15 @@ class TestAdminReport : public QObject {
     std::unique_ptr<TestShop> m_shop;
 
     Run admin(const QStringList& args, const QString& folder = {},
-              const QString& dbPassword = TestShop::kDbPassword) {
+              const QString& dbPassword = TestShop::kDbPassword,
+              const QString& today = kToday.toString(Qt::ISODate)) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_home->path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
         env.remove(QStringLiteral("KESTRANO_HOME"));
         env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"), dbPassword);
+        env.insert(QStringLiteral("KESTRANO_TODAY"), today);
         p.setProcessEnvironment(env);
         const QString shopFolder = folder.isEmpty() ? m_shop->folder() : folder;
         p.start(
@@ -116,7 +122,7 @@ class TestAdminReport : public QObject {
         options.items = 40;
         options.orders = 80;
         options.seed = 3;
-        options.today = QDate(2025, 1, 15);
+        options.today = kToday;
         const GeneratorOutcome made = ShopGenerator(ctx, options).run();
         QVERIFY2(made.result == GeneratorOutcome::Result::Done, qPrintable(made.message));
         QVERIFY(made.bookings > 0 && made.returns > 0);
@@ -277,7 +283,7 @@ class TestAdminReport : public QObject {
     void leftOutOptionsTakeTheWindowsValues_data() {
         QTest::addColumn<QStringList>("shorter");
         QTest::addColumn<QStringList>("spelled");
-        const QDate today = QDate::currentDate();
+        const QDate today = kToday;
         const QString iso = QStringLiteral("yyyy-MM-dd");
         auto list = [](std::initializer_list<QString> items) { return QStringList(items); };
         QTest::newRow("general-accounts")
@@ -321,6 +327,31 @@ class TestAdminReport : public QObject {
         const Run b = admin(spelled);
         QVERIFY2(a.exitCode == 0 && b.exitCode == 0, qPrintable(a.err + b.err));
         QCOMPARE(a.out, b.out);
+    }
+
+    // The opening range is this month up to KESTRANO_TODAY: the orders of
+    // those days, and none after. A value that is no date is said, and the
+    // system's day taken.
+    void theDaysLeftOutAreKestranoTodays() {
+        const Run run = admin({QStringLiteral("general-accounts"), QStringLiteral("--view"),
+                               QStringLiteral("detailed")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        QSet<QDate> days;
+        const QList<QByteArray> lines = run.out.split('\n');
+        for (const QByteArray& line : lines.mid(1)) {
+            const QDate day = QDate::fromString(QString::fromUtf8(line.left(line.indexOf(','))),
+                                                QStringLiteral("dd-MM-yyyy"));
+            if (day.isValid()) days.insert(day);
+        }
+        QVERIFY(days.size() > 1);
+        for (const QDate& day : days)
+            QVERIFY2(day >= QDate(2025, 1, 1) && day <= kToday, qPrintable(day.toString()));
+
+        const Run wrong = admin({QStringLiteral("orders-accounts")}, {}, TestShop::kDbPassword,
+                                QStringLiteral("15/01/2025"));
+        QCOMPARE(wrong.exitCode, 0);
+        QCOMPARE(wrong.err.count(QStringLiteral("KESTRANO_TODAY is not a date")), 1);
     }
 
     void aDataFileThatCannotBeOpenedIsADataError_data() {

@@ -107,6 +107,7 @@ class TestBackup : public QObject {
     void initTestCase() { test::isolateSettings(); }
     void init() {
         m_shop = std::make_unique<TestShop>();
+        ctx().clock.set(kMonday);
         addItems(ctx().yearDb(), 1, 20);
     }
     void cleanup() {
@@ -118,7 +119,7 @@ class TestBackup : public QObject {
         ScriptedDialogs dialogs;
         dialogs.file(backupFolder() + QStringLiteral("/Monday"))
             .information(QStringLiteral("Data Backup Completed Successfully."));
-        QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Done);
+        QCOMPARE(manualBackup(ctx(), dialogs), BackupResult::Done);
         QCOMPARE(dialogs.shown.size(), 2);
         const ShownDialog& save = dialogs.shown.first();
         QCOMPARE(save.kind, ShownDialog::SaveFile);
@@ -137,7 +138,7 @@ class TestBackup : public QObject {
         const QByteArray first = fileBytes(monday);
         dialogs.clear();
         dialogs.file(monday).no();
-        QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Cancelled);
+        QCOMPARE(manualBackup(ctx(), dialogs), BackupResult::Cancelled);
         QCOMPARE(dialogs.texts(),
                  (QStringList{QStringLiteral("Save backup as"),
                               QStringLiteral("Data file already exists! overwrite?")}));
@@ -145,7 +146,7 @@ class TestBackup : public QObject {
 
         dialogs.clear();
         dialogs.file(monday).yes().information();
-        QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Done);
+        QCOMPARE(manualBackup(ctx(), dialogs), BackupResult::Done);
         QCOMPARE(dialogs.texts().last(), QStringLiteral("Data Backup Completed Successfully."));
         QCOMPARE(fileBytes(monday), fileBytes(ctx().YearDataFile));
         QVERIFY(!QFile::exists(transient()));
@@ -155,7 +156,7 @@ class TestBackup : public QObject {
     void aCancelledSaveDialogLeavesNothingAndShowsNothing() {
         ScriptedDialogs dialogs;
         dialogs.cancelFile();
-        QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Cancelled);
+        QCOMPARE(manualBackup(ctx(), dialogs), BackupResult::Cancelled);
         QCOMPARE(dialogs.shown.size(), 1);  // the dialog itself, no message
         QVERIFY(!QFile::exists(transient()));
         QVERIFY(entries(backupFolder()).isEmpty());
@@ -165,7 +166,7 @@ class TestBackup : public QObject {
         const QByteArray general = fileBytes(m_shop->generalFile());
         ScriptedDialogs dialogs;
         dialogs.file(m_shop->generalFile()).failure();  // before any overwrite question
-        QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Failed);
+        QCOMPARE(manualBackup(ctx(), dialogs), BackupResult::Failed);
         QCOMPARE(dialogs.shown.last().kind, ShownDialog::Critical);
         QVERIFY(dialogs.shown.last().text.startsWith(QStringLiteral("Error while backup\rError ")));
         QCOMPARE(fileBytes(m_shop->generalFile()), general);
@@ -183,20 +184,20 @@ class TestBackup : public QObject {
 
         ScriptedDialogs dialogs;
         dialogs.failure(inUse);
-        QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::InUse);
+        QCOMPARE(manualBackup(ctx(), dialogs), BackupResult::InUse);
         QCOMPARE(dialogs.shown.size(), 1);  // refused before the file dialog
         QCOMPARE(dialogs.shown.first().caption, QStringLiteral("Kestrano : Backup"));
         QVERIFY(!QFile::exists(transient()));
 
         dialogs.clear();
         dialogs.failure(inUse);
-        QCOMPARE(autoBackup(ctx(), dialogs, kMonday), BackupResult::InUse);
+        QCOMPARE(autoBackup(ctx(), dialogs), BackupResult::InUse);
         QCOMPARE(dialogs.texts(), QStringList{inUse});
         QCOMPARE(entries(backupFolder()), QStringList{QStringLiteral("Earlier.KBK")});
 
         dialogs.clear();
         restoreAnswers(dialogs, backup).information().yes().failure(inUse);
-        QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::InUse);
+        QCOMPARE(restoreBackup(ctx(), dialogs), BackupResult::InUse);
         QCOMPARE(dialogs.shown.last().text, inUse);
         QCOMPARE(dialogs.shown.last().caption, kRestoreCaption);
         QVERIFY(ctx().files.isOpen(ctx().YearDataFile));  // the save goes on
@@ -214,7 +215,7 @@ class TestBackup : public QObject {
             QStringLiteral("Data file is opened, So \r\nPlease Close all KESTRANO forms.");
         ScriptedDialogs dialogs;
         dialogs.failure(locked);
-        QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Locked);
+        QCOMPARE(manualBackup(ctx(), dialogs), BackupResult::Locked);
         QVERIFY(!QFile::exists(transient()));
 
         const QString backup = backupFolder() + QStringLiteral("/Earlier.KBK");
@@ -222,7 +223,7 @@ class TestBackup : public QObject {
         const QByteArray live = fileBytes(ctx().YearDataFile);
         dialogs.clear();
         restoreAnswers(dialogs, backup).information().yes().failure(locked);
-        QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Locked);
+        QCOMPARE(restoreBackup(ctx(), dialogs), BackupResult::Locked);
         QCOMPARE(fileBytes(ctx().YearDataFile), live);
         QCOMPARE(entries(backupFolder()), QStringList{QStringLiteral("Earlier.KBK")});
         QCOMPARE(entries(dataFolder()),
@@ -249,10 +250,10 @@ class TestBackup : public QObject {
         if (automatic) {
             ctx().BackupType = QStringLiteral("Date");
             dialogs.failure();
-            QCOMPARE(autoBackup(ctx(), dialogs, kMonday), BackupResult::Failed);
+            QCOMPARE(autoBackup(ctx(), dialogs), BackupResult::Failed);
         } else {
             dialogs.file(target).yes().failure();
-            QCOMPARE(manualBackup(ctx(), dialogs, kMonday), BackupResult::Failed);
+            QCOMPARE(manualBackup(ctx(), dialogs), BackupResult::Failed);
         }
         QVERIFY(dialogs.texts(ShownDialog::Information).isEmpty());
         const ShownDialog& error = dialogs.shown.last();
@@ -288,7 +289,8 @@ class TestBackup : public QObject {
         ctx().BackupType = type;
         ScriptedDialogs dialogs;
         dialogs.information();
-        QCOMPARE(autoBackup(ctx(), dialogs, QDateTime(kMonday.date(), time)), BackupResult::Done);
+        ctx().clock.set(QDateTime(kMonday.date(), time));
+        QCOMPARE(autoBackup(ctx(), dialogs), BackupResult::Done);
         const QString target = backupFolder() + QLatin1Char('/') + name + QStringLiteral(".KBK");
         QCOMPARE(dialogs.texts(),
                  QStringList{QStringLiteral("Auto Data Backup Completed Successfully.\r\nPath: ") +
@@ -311,9 +313,10 @@ class TestBackup : public QObject {
         ctx().BackupType = QStringLiteral("Date");
         ScriptedDialogs dialogs;
         dialogs.information().information();  // no question either time
-        QCOMPARE(autoBackup(ctx(), dialogs, kMonday), BackupResult::Done);
+        QCOMPARE(autoBackup(ctx(), dialogs), BackupResult::Done);
         addItems(ctx().yearDb(), 500, 3);
-        QCOMPARE(autoBackup(ctx(), dialogs, kMonday.addSecs(3600)), BackupResult::Done);
+        ctx().clock.set(kMonday.addSecs(3600));
+        QCOMPARE(autoBackup(ctx(), dialogs), BackupResult::Done);
         QCOMPARE(dialogs.shown.size(), 2);  // no question either time
         QCOMPARE(entries(backupFolder()), QStringList{QStringLiteral("20240610.KBK")});
         auto copy =
@@ -326,7 +329,7 @@ class TestBackup : public QObject {
         ctx().BackupType = QStringLiteral("Day");
         ScriptedDialogs dialogs;
         dialogs.information().information();
-        QCOMPARE(autoBackup(ctx(), dialogs, kMonday), BackupResult::Done);
+        QCOMPARE(autoBackup(ctx(), dialogs), BackupResult::Done);
         QCOMPARE(dialogs.texts().size(), 2);
         QCOMPARE(dialogs.texts().first(), QStringLiteral("Backup path not found, saving to path ") +
                                               QDir::toNativeSeparators(backupFolder()));
@@ -351,7 +354,7 @@ class TestBackup : public QObject {
 
         ScriptedDialogs dialogs;
         restoreAnswers(dialogs, backup).information().yes().information();
-        QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Done);
+        QCOMPARE(restoreBackup(ctx(), dialogs), BackupResult::Done);
         QVERIFY(dialogs.allAnswered());
         QCOMPARE(dialogs.texts(),
                  (QStringList{kRestoreWarning, QStringLiteral("Restore From"),
@@ -416,7 +419,7 @@ class TestBackup : public QObject {
 
         ScriptedDialogs dialogs;
         restoreAnswers(dialogs, file).failure();
-        QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Refused);
+        QCOMPARE(restoreBackup(ctx(), dialogs), BackupResult::Refused);
         QVERIFY(dialogs.allAnswered());
         QCOMPARE(dialogs.shown.size(), 4);  // no year, no overwrite question, no "Restore Over."
         const ShownDialog& refusal = dialogs.shown.last();
@@ -451,7 +454,7 @@ class TestBackup : public QObject {
         }
         ScriptedDialogs dialogs;
         restoreAnswers(dialogs, older).information().yes().information();
-        QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Done);
+        QCOMPARE(restoreBackup(ctx(), dialogs), BackupResult::Done);
         QCOMPARE(missingColumns(ctx().yearDb(), yearTables()), QStringList());
         QCOMPARE(
             ctx().yearDb().scalar(QStringLiteral("SELECT Total_Earnings FROM Dress_Order")).toInt(),
@@ -466,7 +469,7 @@ class TestBackup : public QObject {
         ScriptedDialogs dialogs;
         // No file of 2023 yet: no overwrite question.
         restoreAnswers(dialogs, file).information().information();
-        QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Done);
+        QCOMPARE(restoreBackup(ctx(), dialogs), BackupResult::Done);
         QCOMPARE(dialogs.texts().mid(3),
                  (QStringList{QStringLiteral("The specified data file is related to "
                                              "\r\nFinancial Year 2023-2024."),
@@ -480,7 +483,7 @@ class TestBackup : public QObject {
         addItems(*Database::open(file, TestShop::kDbPassword), 50, 1);
         dialogs.clear();
         restoreAnswers(dialogs, file).information().no();
-        QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Cancelled);
+        QCOMPARE(restoreBackup(ctx(), dialogs), BackupResult::Cancelled);
         QCOMPARE(dialogs.texts().last(), QStringLiteral("Data file already exists! overwrite?"));
         QVERIFY(fileBytes(restored) != fileBytes(file));
     }
@@ -501,7 +504,7 @@ class TestBackup : public QObject {
         if (step == 0) dialogs.no();
         if (step == 1) dialogs.yes().cancelFile();
         if (step == 2) dialogs.yes().file(backup).no();
-        QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Cancelled);
+        QCOMPARE(restoreBackup(ctx(), dialogs), BackupResult::Cancelled);
         QCOMPARE(dialogs.shown.size(), step + 1);  // and no message after it
         QCOMPARE(fileBytes(ctx().YearDataFile), live);
         QCOMPARE(entries(backupFolder()), QStringList{QStringLiteral("Monday.KBK")});
@@ -525,7 +528,7 @@ class TestBackup : public QObject {
 
         ScriptedDialogs dialogs;
         restoreAnswers(dialogs, backup).information().yes().information();
-        QCOMPARE(restoreBackup(ctx(), dialogs, kMonday), BackupResult::Done);
+        QCOMPARE(restoreBackup(ctx(), dialogs), BackupResult::Done);
         QCOMPARE(dump(ctx().yearDb()), saved);
         QVERIFY(!QFile::exists(journal));
         const QString kept =

@@ -785,6 +785,17 @@ class TestGenerator : public QObject {
         QVERIFY(!db.inTransaction());
     }
 
+    // Each entry is stamped on its own day; the shop's clock is given back
+    // as it was.
+    void theClockIsGivenBack() {
+        TestShop shop;
+        Context& ctx = adminContext(shop);
+        const QDateTime before(QDate(2024, 11, 2), QTime(8, 5));
+        ctx.clock.set(before);
+        QCOMPARE(generate(shop, options(10, 20, 4)).result, GeneratorOutcome::Result::Done);
+        QCOMPARE(ctx.clock.now(), before);
+    }
+
     void progressIsToldForEveryCommittedBatch() {
         TestShop shop;
         GeneratorOptions o = options(12, 11, 9);

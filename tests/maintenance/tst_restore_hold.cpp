@@ -104,6 +104,7 @@ class TestRestoreHold : public QObject {
         Context ctx(shop.folder(), TestShop::kDbPassword, &errors);
         QVERIFY(openDataFilesAtStart(ctx).problem.isEmpty());
         ctx.CurrentUserID = 1;
+        ctx.clock.set(kMonday);
         const QString backup = shop.folder() + QStringLiteral("/Backup/Monday.KBK");
         backupYearDataFile(ctx, backup);
 
@@ -113,7 +114,7 @@ class TestRestoreHold : public QObject {
         // Told at once, before the operator answers any question.
         ScriptedDialogs dialogs;
         dialogs.failure(restore_dialog::otherProgramsRefusal());
-        QCOMPARE(restoreBackup(ctx, dialogs, kMonday), BackupResult::Locked);
+        QCOMPARE(restoreBackup(ctx, dialogs), BackupResult::Locked);
         QVERIFY(dialogs.allAnswered());
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown.last().caption, restore_dialog::kCaption);
@@ -133,7 +134,7 @@ class TestRestoreHold : public QObject {
         };
         dialogs.yes().file(backup).yes().information().yes().failure(
             restore_dialog::otherProgramsRefusal());
-        QCOMPARE(restoreBackup(ctx, dialogs, kMonday), BackupResult::Locked);
+        QCOMPARE(restoreBackup(ctx, dialogs), BackupResult::Locked);
         dialogs.onShow = nullptr;
         QVERIFY(dialogs.allAnswered());
         late.stop();
@@ -143,7 +144,7 @@ class TestRestoreHold : public QObject {
         dialogs.clear();
         dialogs.yes().file(backup).yes().information().yes().information(
             QStringLiteral("Restore Over."));
-        QCOMPARE(restoreBackup(ctx, dialogs, kMonday), BackupResult::Done);
+        QCOMPARE(restoreBackup(ctx, dialogs), BackupResult::Done);
         QVERIFY(orderNumbers(shop.yearFile()).isEmpty());
         QCOMPARE(beforeRestoreCopies(shop).size(), 1);
         QCOMPARE(ctx.shopLock.mode(), ShopLock::Mode::Shared);

@@ -43,9 +43,8 @@ class TestItemService : public QObject {
     QString picked(const QString& name) const { return m_picks.filePath(name); }
 
     ItemService service(const QString& mode) {
-        ItemService s(ctx(), mode);
-        s.today = [] { return kToday; };
-        return s;
+        ctx().clock.set(kToday);
+        return ItemService(ctx(), mode);
     }
 
     // Saves a new item through the checks, as the window does.

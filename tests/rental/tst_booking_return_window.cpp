@@ -32,8 +32,9 @@ const QString kReturn = QStringLiteral("Dress Return");
 const QColor kRed(255, 0, 0);
 const QColor kMagenta(255, 0, 255);
 
+// The day the shop's clock stands at.
 QDate today() {
-    return QDate::currentDate();
+    return TestShop::kToday;
 }
 
 QString iso(const QDate& d) {

@@ -226,13 +226,15 @@ class TestBookingService : public QObject {
         BookingService b = booking();
         BookingEntry e = entryFor(b, 1, kHandedOver, {{1, 2000}, {2, 300}});
         e.payMode = QStringLiteral("Cash");
+        ctx().clock.set(QDateTime(QDate(2025, 3, 11), QTime(18, 40, 5)));  // stamped the day after
         QVERIFY(save(b, e, true));
         const RecordSet h = year().query(QStringLiteral(
-            "SELECT EntryDate, OrderID, PayMode, DeliveryTo, Total_Deposit, CreatedUserID FROM "
-            "Dress_Booking"));
+            "SELECT EntryDate, OrderID, PayMode, DeliveryTo, Total_Deposit, CreatedUserID, ModDate "
+            "FROM Dress_Booking"));
         QCOMPARE(h.row(0).toList(),
                  (QVariantList{QStringLiteral("2025-03-10"), 1, QStringLiteral("Cash"),
-                               QStringLiteral("Meera's brother"), 2300, 1}));
+                               QStringLiteral("Meera's brother"), 2300, 1,
+                               QStringLiteral("2025-03-11 18:40:05")}));
         BookingService r = returns();
         BookingEntry back = entryFor(r, 1, kBack, {{1, 200}, {2, 0}});
         QVERIFY(save(r, back, true));

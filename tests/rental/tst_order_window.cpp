@@ -35,8 +35,9 @@ namespace {
 
 const QString kDate = QStringLiteral("dd/MM/yyyy");
 
+// The day the shop's clock stands at.
 QDate today() {
-    return QDate::currentDate();
+    return TestShop::kToday;
 }
 
 QString iso(const QDate& d) {
@@ -352,8 +353,9 @@ class TestOrderWindow : public QObject {
         enter();
         QCOMPARE(grid()->activeCol(), BookingDate);
 
+        // Without its year: the year of the shop's day, not the computer's.
         const QDate booking = today().addDays(4);
-        keys(booking.toString(QStringLiteral("ddMMyyyy")));
+        keys(booking.toString(QStringLiteral("dd/MM")));
         enter();
         QCOMPARE(grid()->text(BookingDate, 1), booking.toString(kDate));
         QCOMPARE(grid()->activeCol(), ReturnDate);
@@ -382,6 +384,12 @@ class TestOrderWindow : public QObject {
         QCOMPARE(w.dtpEntryDate()->text(), today().toString(kDate));
         QCOMPARE(w.dtpEntryDate()->date(), today());
         QCOMPARE(focus(), w.txtCustomerName());
+        // A day alone is of the shop's month.
+        w.dtpEntryDate()->setFocus();
+        w.dtpEntryDate()->selectAll();
+        keys(QStringLiteral("2"));
+        enter();
+        QCOMPARE(w.dtpEntryDate()->date(), QDate(today().year(), today().month(), 2));
     }
 
     void refusedChecksPointAtTheCellOrField_data() {

@@ -24,6 +24,9 @@ using namespace kestrano;
 
 namespace {
 
+// When the PDFs say they were printed.
+const QDateTime kPrinted(QDate(2024, 5, 2), QTime(17, 45));
+
 ReportColumn column(const QString& caption, int twips, ReportAlign align = ReportAlign::Left) {
     return {caption, twips, align};
 }
@@ -153,7 +156,7 @@ bool writeReport(const QString& suffix, const QString& file, const QVector<Repor
                  QString* error) {
     if (suffix == u"csv") return writeCsvFile(file, blocks, error);
     if (suffix == u"xlsx") return writeXlsxFile(file, blocks, error);
-    return writePdfFile(file, blocks, error);
+    return writePdfFile(file, blocks, error, kPrinted);
 }
 
 QStringList entries(const QString& folder) {
@@ -365,7 +368,7 @@ class TestReportFiles : public QObject {
                  landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         const QString file = path(QStringLiteral("long.pdf"));
         QString error;
-        QVERIFY2(writePdfFile(file, blocks, &error), qPrintable(error));
+        QVERIFY2(writePdfFile(file, blocks, &error, kPrinted), qPrintable(error));
         const QByteArray pdf = readAll(file);
         QVERIFY(pdf.startsWith("%PDF-"));
         const int pages = pdfPages(pdf);
@@ -409,10 +412,10 @@ class TestReportFiles : public QObject {
         QString error;
         const QString file = path(QStringLiteral("photos.pdf"));
         t.rows = {missing};
-        QVERIFY2(writePdfFile(file, {t}, &error), qPrintable(error));
+        QVERIFY2(writePdfFile(file, {t}, &error, kPrinted), qPrintable(error));
         QVERIFY(!readAll(file).contains("/Subtype /Image"));
         t.rows = {row, missing, row};
-        QVERIFY2(writePdfFile(file, {t}, &error), qPrintable(error));
+        QVERIFY2(writePdfFile(file, {t}, &error, kPrinted), qPrintable(error));
         QVERIFY(readAll(file).contains("/Subtype /Image"));
     }
 
@@ -421,8 +424,7 @@ class TestReportFiles : public QObject {
     // shop and the report.
     void pdfBeginsWithTheTitleBlock() {
         QVector<ReportTable> blocks{listTable(QStringLiteral("8")), longTable(400)};
-        const QStringList texts =
-            test::pdfTexts(pdfOf(blocks, QDateTime(QDate(2024, 5, 2), QTime(17, 45))));
+        const QStringList texts = test::pdfTexts(pdfOf(blocks, kPrinted));
         QCOMPARE(texts.mid(0, 5),
                  (QStringList{
                      QStringLiteral("Lakshmi Rentals"), QStringLiteral("General Accounts"),
@@ -434,7 +436,7 @@ class TestReportFiles : public QObject {
         QCOMPARE(texts.count(QStringLiteral("Lakshmi Rentals \u00B7 General Accounts")), pages);
         QCOMPARE(texts.count(QStringLiteral("Lakshmi Rentals")), 1);  // the block only once
         // A report without a heading prints as before: its tables alone.
-        QCOMPARE(test::pdfTexts(pdfOf({smallTable()}, QDateTime::currentDateTime())).value(0),
+        QCOMPARE(test::pdfTexts(pdfOf({smallTable()}, kPrinted)).value(0),
                  QStringLiteral("Orders"));
     }
 
@@ -444,8 +446,7 @@ class TestReportFiles : public QObject {
         QStringList orders;
         for (int n = 101; n <= 160; ++n) orders << QString::number(n);
         const QString list = orders.join(QStringLiteral(", "));
-        const QStringList texts =
-            test::pdfTexts(pdfOf({listTable(list)}, QDateTime::currentDateTime()));
+        const QStringList texts = test::pdfTexts(pdfOf({listTable(list)}, kPrinted));
         const qsizetype first = texts.indexOf(QRegularExpression(QStringLiteral("101, .*")));
         QVERIFY2(first > 0, qPrintable(texts.join(u'\n')));
         QStringList lines;
@@ -475,14 +476,14 @@ class TestReportFiles : public QObject {
         row.cells = {ReportCell::plain(QStringLiteral("7")), ReportCell::plain({}),
                      ReportCell::plain(QStringLiteral("Hubli"))};
         t.rows = {row, row};
-        const QStringList without = test::pdfTexts(pdfOf({t}, QDateTime::currentDateTime()));
+        const QStringList without = test::pdfTexts(pdfOf({t}, kPrinted));
         QVERIFY(!without.contains(QStringLiteral("Pic")));
         QVERIFY(without.contains(QStringLiteral("Place")) &&
                 without.contains(QStringLiteral("Hubli")));
         QVERIFY(toCsv(t).startsWith(QStringLiteral("Order No.,Pic,Place\n")));
 
         t.rows[1].cells[1] = ReportCell::photo(photoFile);
-        const QByteArray with = pdfOf({t}, QDateTime::currentDateTime());
+        const QByteArray with = pdfOf({t}, kPrinted);
         QVERIFY(test::pdfTexts(with).contains(QStringLiteral("Pic")));
         QVERIFY(with.contains("/Subtype /Image"));
     }
@@ -501,7 +502,7 @@ class TestReportFiles : public QObject {
         bool written = true;
         if (suffix == u"csv") written = writeCsvFile(file, {smallTable()}, &error);
         if (suffix == u"xlsx") written = writeXlsxFile(file, {smallTable()}, &error);
-        if (suffix == u"pdf") written = writePdfFile(file, {smallTable()}, &error);
+        if (suffix == u"pdf") written = writePdfFile(file, {smallTable()}, &error, kPrinted);
         QVERIFY(!written);
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(file));
@@ -615,7 +616,7 @@ class TestReportFiles : public QObject {
             old.write(QByteArray(200000, 'x'));
         }
         QString error;
-        QVERIFY2(writePdfFile(file, {smallTable()}, &error), qPrintable(error));
+        QVERIFY2(writePdfFile(file, {smallTable()}, &error, kPrinted), qPrintable(error));
         const QByteArray pdf = readAll(file);
         QVERIFY(pdf.startsWith("%PDF-"));
         QVERIFY(!pdf.contains("xxxxxxxxxx"));

@@ -32,8 +32,9 @@ namespace {
 
 using View = GeneralAccountsFilter::View;
 
+// The day the shop's clock stands at.
 QDate today() {
-    return QDate::currentDate();
+    return TestShop::kToday;
 }
 
 QString iso(const QDate& d) {

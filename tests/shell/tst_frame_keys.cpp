@@ -103,7 +103,7 @@ class TestFrameKeys : public QObject {
     // Order 1, entered today, of item 1 (code 3).
     void addOrder() {
         addItem(1, 3);
-        const QDate today = QDate::currentDate();
+        const QDate today = TestShop::kToday;
         Database& db = ctx().yearDb();
         db.exec(QStringLiteral("INSERT INTO Dress_Order (YourProfileID, ID, RefNo, EntryDate, "
                                "CustomerName, MobileNo_1, Place, PayMode) "

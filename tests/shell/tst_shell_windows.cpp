@@ -236,8 +236,8 @@ class TestShellWindows : public QObject {
             QStringLiteral("INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, DressID, "
                            "Booking_Date, Return_Date, IsBooked) "
                            "VALUES (1, 1, 1, ?, ?, 0), (1, 1, 2, ?, ?, 1)"),
-            {QDate::currentDate().addDays(-1), QDate::currentDate().addDays(2),
-             QDate::currentDate().addDays(-3), QDate::currentDate()});
+            {TestShop::kToday.addDays(-1), TestShop::kToday.addDays(2),
+             TestShop::kToday.addDays(-3), TestShop::kToday});
         ctx().reporter = &m_dialogs;
         Startup startup(ctx(), m_dialogs);
         startup.dueTodayMessage = [this] { return DueTodayMessage(ctx()); };
@@ -649,7 +649,7 @@ class TestShellWindows : public QObject {
         QVERIFY(m_dialogs.texts().last().startsWith(
             QStringLiteral("Auto Data Backup Completed Successfully.\r\nPath: ")));
         QVERIFY(QFile::exists(m_shop->folder() + QStringLiteral("/Backup/") +
-                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                              TestShop::kToday.toString(QStringLiteral("yyyyMMdd")) +
                               QStringLiteral(".KBK")));
     }
 

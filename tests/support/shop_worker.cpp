@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
     ctx.CurrentUserID = 1;
     ctx.CurrentUserIsAdmin = true;
     ctx.IDsFolder = ctx.folder(QStringLiteral("IDs"));
+    ctx.clock.set(QDate(2024, 6, 1));
     OrderService orders(ctx);
-    orders.today = [] { return QDate(2024, 6, 1); };
     tell(QStringLiteral("ready"));
     for (int n = 0; !replaced; ++n) {
         OrderEntry entry;

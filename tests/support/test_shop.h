@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/error_report.h"
 
+#include <QDate>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -14,10 +15,14 @@ namespace kestrano::test {
 // settings files inside a temporary folder. Call from initTestCase().
 void isolateSettings();
 
-// A shop in a temporary folder, made by the same set-up the companion uses.
+// A shop in a temporary folder, made by the same set-up the companion uses:
+// a copy, file for file, of one made the first time a test program asks.
 class TestShop {
   public:
     static constexpr int kYear = 2024;
+    // The day the context's clock stands at: inside the year, with room for
+    // dates weeks before and after it, whatever day the tests run.
+    static inline const QDate kToday = QDate(2024, 10, 16);
     static inline const QString kDbPassword = QStringLiteral("test-db-pw");
     static inline const QString kAdminPassword = QStringLiteral("Adm1n's pass");
 
@@ -27,7 +32,8 @@ class TestShop {
     QString generalFile() const;
     QString yearFile() const;
 
-    // A context on this shop, with the year resolved as at start-up.
+    // A context on this shop, with the year resolved as at start-up and the
+    // clock at kToday.
     Context& context();
     RecordingErrorReporter& errors() { return m_errors; }
 
