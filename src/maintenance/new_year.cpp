@@ -246,6 +246,7 @@ NewYearOutcome openNextYear(Context& ctx, const NewYearOptions& options) {
     }
     const int fromYear = ctx.OpeningYear.toInt();
     const int nextYear = fromYear + 1;
+    const QDateTime now = options.now.isValid() ? options.now : ctx.clock.now();
     const QString staging = newYearStagingFile(ctx.ProgramFolder, nextYear);
     const QString target = yearDataFile(ctx.ProgramFolder, nextYear);
     bool named = false;
@@ -261,10 +262,10 @@ NewYearOutcome openNextYear(Context& ctx, const NewYearOptions& options) {
         const QDir backupFolder(ctx.folder(QStringLiteral("Backup")));
         QDir().mkpath(backupFolder.path());
         steps.next(QStringLiteral("Backup of the general data file"));
-        outcome.generalBackup = backupFolder.filePath(backupName(ctx.GeneralDataFile, options.now));
+        outcome.generalBackup = backupFolder.filePath(backupName(ctx.GeneralDataFile, now));
         backupDataFile(ctx, ctx.GeneralDataFile, outcome.generalBackup);
         steps.next(QStringLiteral("Backup of the year's data file"));
-        outcome.yearBackup = backupFolder.filePath(backupName(ctx.YearDataFile, options.now));
+        outcome.yearBackup = backupFolder.filePath(backupName(ctx.YearDataFile, now));
         backupDataFile(ctx, ctx.YearDataFile, outcome.yearBackup);
 
         // The old year is read as the program reads it, with every column.
@@ -284,7 +285,7 @@ NewYearOutcome openNextYear(Context& ctx, const NewYearOptions& options) {
             }
         }
         steps.next(QStringLiteral("Name"));
-        setAsideUnlisted(ctx, target, options.now);
+        setAsideUnlisted(ctx, target, now);
         renameInto(staging, target);
         named = true;
         steps.next(QStringLiteral("Financial year"));

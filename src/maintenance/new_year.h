@@ -30,7 +30,7 @@ struct NewYearOptions {
     // Called before each step with its name; a test throws from it to see that
     // a failure at that point leaves every file as it was.
     std::function<void(const QString& step)> beforeStep;
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now;  // names the backups; invalid: the context's clock
 };
 
 struct NewYearOutcome {

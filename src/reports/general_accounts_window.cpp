@@ -132,7 +132,7 @@ void GeneralAccountsWindow::viewChosen() {
 
 void GeneralAccountsWindow::yearChanged() {
     const int year = readYear();
-    const QDate today = QDate::currentDate();
+    const QDate today = m_ctx.clock.today();
     m_from->setDate(year == 0 ? QDate(today.year(), today.month(), 1) : QDate(year, 4, 1));
     m_to->setDate(year == 0 ? today : QDate(year + 1, 3, 31));
 }

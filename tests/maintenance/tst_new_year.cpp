@@ -155,6 +155,7 @@ class TestNewYear : public QObject {
 
     // Hands over or takes back the order's items in the current year.
     void save(const QString& form, qint64 order, const QDate& day, qint64 amount) {
+        ctx().clock.set(day);
         BookingService s(ctx(), form);
         BookingEntry e = s.newEntry(day);
         const PendingOrder pending = s.FillOrder(order);
@@ -178,6 +179,7 @@ class TestNewYear : public QObject {
 
     void init() {
         m_shop = std::make_unique<TestShop>();
+        ctx().clock.set(QDate(kNew, 4, 1));
         ctx().CurrentUserID = 1;
         ctx().CurrentUserIsAdmin = true;
         fillOldYear();
@@ -272,11 +274,13 @@ class TestNewYear : public QObject {
         }
         // The alerts of the new year know the carried work.
         DueCount bookings;
-        QVERIFY(Is_Todays_Booking(ctx(), bookings, QDate(kNew, 5, 10)));
+        ctx().clock.set(QDate(kNew, 5, 10));
+        QVERIFY(Is_Todays_Booking(ctx(), bookings));
         QCOMPARE(bookings.today, 1);    // order 2
         QCOMPARE(bookings.overdue, 1);  // order 6
         DueCount returns;
-        QVERIFY(Is_Todays_Return(ctx(), returns, QDate(kNew, 4, 2)));
+        ctx().clock.set(QDate(kNew, 4, 2));
+        QVERIFY(Is_Todays_Return(ctx(), returns));
         QCOMPARE(returns.total(), 1);  // order 3
     }
 
