@@ -27,8 +27,6 @@ namespace kestrano {
 
 namespace {
 
-constexpr int kRemarksLimit = 250;
-
 QLabel* boldLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();
@@ -67,19 +65,19 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     // The details.
     m_details->setObjectName(QStringLiteral("fraDetails"));
     m_code->setObjectName(QStringLiteral("txtCode"));
-    m_code->setRange(0, 9999);
+    m_code->setRange(0, int(ItemService::kLastCode));
     m_name->setObjectName(QStringLiteral("txtName"));
-    m_name->setMaxLength(98);
+    m_name->setMaxLength(ItemService::kNameLength);
     m_rent->setObjectName(QStringLiteral("txtRent_Amount"));
-    m_rent->setRange(0, 99999);
+    m_rent->setRange(0, int(ItemService::kMaxAmount));
     m_deposit->setObjectName(QStringLiteral("txtDeposit_Amount"));
-    m_deposit->setRange(0, 99999);
+    m_deposit->setRange(0, int(ItemService::kMaxAmount));
     // Enter in the deposit box does not move on.
     EntryKeys::keepEnter(m_deposit);
     m_color->setObjectName(QStringLiteral("txtColor"));
-    m_color->setMaxLength(48);
+    m_color->setMaxLength(ItemService::kColorLength);
     m_size->setObjectName(QStringLiteral("txtSize"));
-    m_size->setMaxLength(48);
+    m_size->setMaxLength(ItemService::kSizeLength);
     m_status->setObjectName(QStringLiteral("lblStatus"));
     m_status->setAutoFillBackground(true);
     m_status->setStyleSheet(QStringLiteral("color: blue; background-color: rgb(224, 224, 224);"));
@@ -134,8 +132,8 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     connect(m_list, &SearchList::rowChosen, this, &ItemWindow::showRow);
     connect(m_remarks, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_remarks->toPlainText();
-        if (text.size() > kRemarksLimit) {
-            m_remarks->setPlainText(text.left(kRemarksLimit));
+        if (text.size() > ItemService::kRemarksLength) {
+            m_remarks->setPlainText(text.left(ItemService::kRemarksLength));
             m_remarks->moveCursor(QTextCursor::End);
         }
     });
@@ -291,14 +289,16 @@ void ItemWindow::focusList() {
     m_list->grid()->setFocus();
 }
 
-void ItemWindow::focusCheckFailure(const CheckFailure&) {
+void ItemWindow::focusCheckFailure(const CheckFailure& failure) {
     // An item gone meanwhile has left nothing to correct.
     if (!isEditing()) {
         focusList();
         return;
     }
-    m_code->setFocus();
-    m_code->selectAll();
+    auto* box = m_details->findChild<QWidget*>(failure.field);
+    if (!box) box = m_code;
+    box->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(box)) line->selectAll();
 }
 
 void ItemWindow::afterUnloadRefused() {
