@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libsqlcipher-dev libsodium-dev
-          libcli11-dev libkainjow-mustache-dev libxlsxwriter-dev libbenchmark-dev xvfb xauth unzip)
+          libcli11-dev libkainjow-mustache-dev libxlsxwriter-dev libminizip-dev libbenchmark-dev xvfb
+          xauth unzip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -17,6 +17,7 @@
 #include "maintenance/shop_key.h"
 #include "maintenance/shop_logo.h"
 #include "maintenance/shop_setup.h"
+#include "masters/item_import.h"
 #include "rental/bill.h"
 #include "rental/bill_print.h"
 #include "reports/report_export.h"
@@ -68,6 +69,11 @@ enum ExitCode {
     WriteFailed = 13,
     DetailsRefused = 14,
     NoSuchOrder = 15,
+    // import items
+    ImportRowsRefused = 16,
+    ImportFileRefused = 17,
+    ImportRowsLeftOut = 18,
+    ImportPhotosNotCopied = 19,
     NewYearRefused = 20
 };
 
@@ -896,6 +902,73 @@ int runBill(const std::string& folderArg, qint64 order, const std::string& fileA
     return Ok;
 }
 
+// Imports a catalogue file through the item window's checks and saves, and
+// says what became of every row.
+int runImportItems(const std::string& folderArg, const std::string& fileArg,
+                   const std::string& photosArg, bool dryRun, bool skipBad) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain(folder);
+    if (password.isEmpty()) return DataError;
+    StderrReporter reporter;
+    Context ctx(folder, password, &reporter);
+    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Shared, true)) {
+        return refused;
+    }
+    Set_General_Settings(ctx);  // the photo folder the items' photos go to
+    ctx.CurrentUserID = 1;
+    ctx.CurrentUserName = QStringLiteral("Admin");
+    ctx.CurrentUserIsAdmin = true;
+
+    const QString photos =
+        photosArg.empty() ? QString() : QFileInfo(qs(photosArg)).absoluteFilePath();
+    if (!photos.isEmpty() && !QFileInfo(photos).isDir()) {
+        complain(QStringLiteral("there is no folder %1.").arg(photos));
+        return ImportFileRefused;
+    }
+    ItemImport importer(ctx);
+    const QString refusal = importer.read(QFileInfo(qs(fileArg)).absoluteFilePath(), photos);
+    if (!refusal.isEmpty()) {
+        complain(refusal);
+        return ImportFileRefused;
+    }
+    const ImportResult result = dryRun ? importer.check() : importer.write(skipBad);
+    if (result.status == ImportResult::Status::Failed) return DataError;
+    for (const ImportRow& row : result.rows) {
+        say(QStringLiteral("Line %1: %2 %3 \"%4\": %5%6")
+                .arg(row.line)
+                .arg(row.type, row.code, row.name, outcomeText(row.outcome, result.written()),
+                     row.reason.isEmpty() ? QString() : QStringLiteral(": ") + row.reason));
+    }
+    const bool anyRefused = result.count(ImportRow::Outcome::Refused) > 0;
+    const QString leaveOut =
+        QStringLiteral("--skip-bad imports the other rows and leaves the refused ones out.");
+    switch (result.status) {
+        case ImportResult::Status::Checked:
+            say(QStringLiteral("Dry run, nothing written: %1.").arg(result.counts()));
+            if (anyRefused && !skipBad) {
+                say(QStringLiteral("As rows are refused, an import would write nothing; ") +
+                    leaveOut);
+            }
+            break;
+        case ImportResult::Status::Refused:
+            say(QStringLiteral("Nothing imported, as rows are refused: %1. ").arg(result.counts()) +
+                leaveOut);
+            break;
+        default:
+            say(QStringLiteral("Imported into the financial year %1: %2.")
+                    .arg(ctx.YearLabel, result.counts()));
+            break;
+    }
+    if (result.photosNotCopied > 0) {
+        complain(
+            QStringLiteral("%1 photos could not be copied; their items are saved without them.")
+                .arg(result.photosNotCopied));
+        return ImportPhotosNotCopied;
+    }
+    if (!anyRefused) return Ok;
+    return skipBad ? ImportRowsLeftOut : ImportRowsRefused;
+}
+
 // Whether the command draws text (a bill, or a report as PDF), which needs
 // fonts and so a GUI application: "bill" as the command, or "--format pdf"
 // or "--format=pdf" anywhere on the command line.
@@ -1095,6 +1168,33 @@ int main(int argc, char** argv) {
         "failure; 12 the request was refused (an unknown report, option or value, or an "
         "option of another report); 13 the table could not be written.");
 
+    auto* importCommand = cli.add_subcommand("import", "Add to the catalogue from a file");
+    importCommand->require_subcommand(1);
+    auto* importItems = importCommand->add_subcommand(
+        "items", "Add and update items from a CSV or XLSX file, through the item window's checks");
+    std::string importFile;
+    std::string importPhotos;
+    bool importDryRun = false;
+    bool importSkipBad = false;
+    importItems->add_option("file", importFile, "The CSV or XLSX (first sheet) file")
+        ->required()
+        ->type_name("FILE");
+    importItems
+        ->add_option("--photos", importPhotos,
+                     "The folder of the files named under Photo 1 and Photo 2 (default: "
+                     "the file's folder)")
+        ->type_name("FOLDER");
+    importItems->add_flag("--dry-run", importDryRun, "Check every row and write nothing");
+    importItems->add_flag("--skip-bad", importSkipBad,
+                          "Import the good rows and leave the refused ones out");
+    importItems->footer(
+        "The first line names the columns, in any order: Type, Code, Name, Rent, Deposit, "
+        "Colour, Size, Remarks, Photo 1, Photo 2 (Type, Code and Name must be there). A row "
+        "whose type and code are an item's updates it with the columns the file has. Every row "
+        "is listed: added, updated, or refused and why. Exit codes: 16 rows were refused, so "
+        "nothing was imported; 17 the file cannot be read or its header is wrong; 18 rows were "
+        "refused and left out (--skip-bad); 19 a photo could not be copied (its item is saved).");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -1121,6 +1221,9 @@ int main(int argc, char** argv) {
         return runShop(folder, shopChanges);
     }
     if (*bill) return runBill(folder, billOrder, billFile);
+    if (*importItems) {
+        return runImportItems(folder, importFile, importPhotos, importDryRun, importSkipBad);
+    }
     if (*report) {
         QMap<QString, QString> given;
         for (const auto& [name, option] : reportFlags)

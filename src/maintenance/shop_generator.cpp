@@ -26,7 +26,7 @@ namespace {
 
 const QString kModule = QStringLiteral("Shop Generator");
 constexpr qint64 kLastDressCode = ItemService::kFirstJewelleryCode - 1;
-constexpr qint64 kLastJewelleryCode = 9999;
+constexpr qint64 kLastJewelleryCode = ItemService::kLastCode;
 
 // How the customer is measured for a piece.
 enum class Fit { Women, Men, Kids, Saree, None };

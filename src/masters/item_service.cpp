@@ -114,7 +114,7 @@ CheckResult ItemService::ValidateEntry(ItemEntry& entry) const {
     auto failure = [](const QString& message) {
         return CheckResult(CheckFailure{message, kCodeField});
     };
-    if (entry.code <= 0) {
+    if (entry.code <= 0 || entry.code > kLastCode) {
         return failure(QStringLiteral("Invalid ") + m_formName + QStringLiteral(" Code."));
     }
     if (isJewellery()) {
@@ -130,6 +130,38 @@ CheckResult ItemService::ValidateEntry(ItemEntry& entry) const {
                                          Where(QStringLiteral("Type = ? AND Code = ? AND ID <> ?"),
                                                {m_itemType, entry.code, entry.id}));
     if (used != 0) return failure(m_formName + QStringLiteral(" Code already used."));
+
+    const struct {
+        const QString& text;
+        int length;
+        const char* caption;
+        const char* field;
+    } texts[] = {{entry.name, kNameLength, "Name", "txtName"},
+                 {entry.color, kColorLength, "Color", "txtColor"},
+                 {entry.size, kSizeLength, "Size", "txtSize"},
+                 {entry.remarks, kRemarksLength, "Remarks", "txtRemarks"}};
+    for (const auto& t : texts) {
+        if (t.text.size() > t.length) {
+            return CheckFailure{QStringLiteral("%1 is longer than %2 characters.")
+                                    .arg(QLatin1String(t.caption))
+                                    .arg(t.length),
+                                QLatin1String(t.field)};
+        }
+    }
+    const struct {
+        qint64 amount;
+        const char* caption;
+        const char* field;
+    } amounts[] = {{entry.rentAmount, "Rent", "txtRent_Amount"},
+                   {entry.depositAmount, "Deposit", "txtDeposit_Amount"}};
+    for (const auto& a : amounts) {
+        if (a.amount < 0 || a.amount > kMaxAmount) {
+            return CheckFailure{QStringLiteral("%1 should be a whole amount from 0 to %2.")
+                                    .arg(QLatin1String(a.caption))
+                                    .arg(kMaxAmount),
+                                QLatin1String(a.field)};
+        }
+    }
     return std::nullopt;
 }
 

@@ -45,6 +45,13 @@ struct ItemEntry {
 class ItemService {
   public:
     static constexpr qint64 kFirstJewelleryCode = 5001;
+    static constexpr qint64 kLastCode = 9999;
+    // What the Master row holds; the window's boxes take no more.
+    static constexpr qint64 kMaxAmount = 99999;
+    static constexpr int kNameLength = 98;
+    static constexpr int kColorLength = 48;
+    static constexpr int kSizeLength = 48;
+    static constexpr int kRemarksLength = 250;
     static inline const QString kCodeField = QStringLiteral("txtCode");
 
     ItemService(Context& ctx, QString formName);
@@ -69,8 +76,10 @@ class ItemService {
     // A new, empty entry: Active is ticked.
     ItemEntry newEntry() const;
 
-    // The checks of Save, in order. Trims the name, colour and size and the
-    // remarks' trailing breaks in the entry, as the window shows them.
+    // The checks of Save, in order: the code, then what the window's boxes
+    // already keep in bounds, for entries that come from elsewhere (a file).
+    // Trims the name, colour and size and the remarks' trailing breaks in the
+    // entry, as the window shows them.
     CheckResult ValidateEntry(ItemEntry& entry) const;
     QString saveQuestion() const;  // "Save Dress Details?"
 

@@ -2,6 +2,8 @@
 
 #include "core/context.h"
 #include "core/dialogs.h"
+#include "masters/item_import.h"
+#include "masters/item_import_window.h"
 #include "masters/photo_box.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,7 +31,10 @@ namespace kestrano {
 
 namespace {
 
-constexpr int kRemarksLimit = 250;
+// "1 item", "2 items".
+QString countOf(int n, const char* one, const char* more) {
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : more);
+}
 
 QLabel* boldLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -67,19 +74,19 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     // The details.
     m_details->setObjectName(QStringLiteral("fraDetails"));
     m_code->setObjectName(QStringLiteral("txtCode"));
-    m_code->setRange(0, 9999);
+    m_code->setRange(0, int(ItemService::kLastCode));
     m_name->setObjectName(QStringLiteral("txtName"));
-    m_name->setMaxLength(98);
+    m_name->setMaxLength(ItemService::kNameLength);
     m_rent->setObjectName(QStringLiteral("txtRent_Amount"));
-    m_rent->setRange(0, 99999);
+    m_rent->setRange(0, int(ItemService::kMaxAmount));
     m_deposit->setObjectName(QStringLiteral("txtDeposit_Amount"));
-    m_deposit->setRange(0, 99999);
+    m_deposit->setRange(0, int(ItemService::kMaxAmount));
     // Enter in the deposit box does not move on.
     EntryKeys::keepEnter(m_deposit);
     m_color->setObjectName(QStringLiteral("txtColor"));
-    m_color->setMaxLength(48);
+    m_color->setMaxLength(ItemService::kColorLength);
     m_size->setObjectName(QStringLiteral("txtSize"));
-    m_size->setMaxLength(48);
+    m_size->setMaxLength(ItemService::kSizeLength);
     m_status->setObjectName(QStringLiteral("lblStatus"));
     m_status->setAutoFillBackground(true);
     m_status->setStyleSheet(QStringLiteral("color: blue; background-color: rgb(224, 224, 224);"));
@@ -117,6 +124,13 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttonRow());
+    if (ItemImport::canImport(ctx)) {
+        m_import = new QPushButton(QStringLiteral("&Import\u2026"), this);
+        m_import->setObjectName(QStringLiteral("cmdImport"));
+        m_import->setAutoDefault(false);
+        buttonRow()->insertWidget(buttonRow()->count() - 1, m_import);
+        connect(m_import, &QPushButton::clicked, this, &ItemWindow::importItems);
+    }
     setTabOrder(m_code, m_name);
     setTabOrder(m_name, m_rent);
     setTabOrder(m_rent, m_deposit);
@@ -134,8 +148,8 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
     connect(m_list, &SearchList::rowChosen, this, &ItemWindow::showRow);
     connect(m_remarks, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_remarks->toPlainText();
-        if (text.size() > kRemarksLimit) {
-            m_remarks->setPlainText(text.left(kRemarksLimit));
+        if (text.size() > ItemService::kRemarksLength) {
+            m_remarks->setPlainText(text.left(ItemService::kRemarksLength));
             m_remarks->moveCursor(QTextCursor::End);
         }
     });
@@ -230,6 +244,8 @@ void ItemWindow::ClearEntry() {
 
 void ItemWindow::setListEnabled(bool enabled) {
     m_list->setEnabled(enabled);
+    // Not while an entry is being typed.
+    if (m_import) m_import->setEnabled(enabled);
 }
 void ItemWindow::setDetailsEnabled(bool enabled) {
     // While viewing, the values stay in plain, readable text.
@@ -271,6 +287,75 @@ bool ItemWindow::deleteEntry() {
     return true;
 }
 
+void ItemWindow::importItems() {
+    const QString file =
+        m_dialogs.openFile(QStringLiteral("Import Items"), QDir::homePath(),
+                           QStringLiteral("Catalogue Files (*.csv *.xlsx);;All Files (*)"));
+    if (file.isEmpty()) return;
+    ItemImport importer(m_ctx);
+    const QString refusal = importer.read(file);
+    if (!refusal.isEmpty()) {
+        m_dialogs.fail(refusal);
+        return;
+    }
+    const ImportResult preview = importStep(importer, false, false);
+    if (preview.status != ImportResult::Status::Checked) return;  // stopped, or reported
+
+    ItemImportDialog dialog(file, preview, ItemImportDialog::Mode::Preview, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const bool leaveOut = dialog.leavesRefusedOut();
+    const int added = preview.count(ImportRow::Outcome::Added);
+    const int updated = preview.count(ImportRow::Outcome::Updated);
+    QString question = QStringLiteral("Import %1: %2 to add, %3 to update?")
+                           .arg(countOf(added + updated, "item", "items"))
+                           .arg(added)
+                           .arg(updated);
+    if (leaveOut) {
+        question += QStringLiteral(" The %1 left out.")
+                        .arg(countOf(preview.count(ImportRow::Outcome::Refused), "refused row is",
+                                     "refused rows are"));
+    }
+    if (!m_dialogs.ask(question)) return;
+
+    const ImportResult done = importStep(importer, true, leaveOut);
+    switch (done.status) {
+        case ImportResult::Status::Imported:
+            Fill_List();
+            m_dialogs.inform(QStringLiteral("Items imported: %1.").arg(done.counts()));
+            break;
+        case ImportResult::Status::Refused:
+            // The data file changed since the preview: another program's items.
+            m_dialogs.fail(QStringLiteral("Nothing was imported: %1.").arg(done.counts()));
+            break;
+        case ImportResult::Status::Stopped:
+            m_dialogs.inform(QStringLiteral("The import was stopped; nothing was imported."));
+            return;
+        default:
+            return;  // reported
+    }
+    // What the operator was not shown yet: rows refused since the preview, photos not copied.
+    if (done.count(ImportRow::Outcome::Refused) != preview.count(ImportRow::Outcome::Refused) ||
+        done.photosNotCopied > 0) {
+        ItemImportDialog(file, done, ItemImportDialog::Mode::Result, this).exec();
+    }
+}
+
+ImportResult ItemWindow::importStep(ItemImport& importer, bool writing, bool leaveOut) {
+    // A big file takes a while: the progress shows, and Stop ends it with nothing kept.
+    QProgressDialog progress(
+        writing ? QStringLiteral("Importing the rows...") : QStringLiteral("Checking the rows..."),
+        QStringLiteral("&Stop"), 0, importer.rowCount(), this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(400);
+    importer.onProgress = [&progress](int done, int) {
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    };
+    ImportResult result = writing ? importer.write(leaveOut) : importer.check();
+    importer.onProgress = nullptr;
+    return result;
+}
+
 void ItemWindow::readAgain() {
     // Only an item deleted meanwhile asks for it: nothing is left to edit.
     if (IsNewEntry() || m_service.FillFields(m_id)) return;
@@ -291,14 +376,16 @@ void ItemWindow::focusList() {
     m_list->grid()->setFocus();
 }
 
-void ItemWindow::focusCheckFailure(const CheckFailure&) {
+void ItemWindow::focusCheckFailure(const CheckFailure& failure) {
     // An item gone meanwhile has left nothing to correct.
     if (!isEditing()) {
         focusList();
         return;
     }
-    m_code->setFocus();
-    m_code->selectAll();
+    auto* box = m_details->findChild<QWidget*>(failure.field);
+    if (!box) box = m_code;
+    box->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(box)) line->selectAll();
 }
 
 void ItemWindow::afterUnloadRefused() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masters/item_import.h"
 #include "masters/item_service.h"
 #include "shell/entry_window.h"
 
@@ -8,6 +9,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QToolButton;
 
 namespace kestrano {
@@ -39,6 +41,8 @@ class ItemWindow : public EntryWindow {
     QLabel* lblStatus() const { return m_status; }
     QPlainTextEdit* txtRemarks() const { return m_remarks; }
     PhotoBox* photo1() const { return m_photo1; }
+    // Administrators only; null for others.
+    QPushButton* cmdImport() const { return m_import; }
     qint64 shownId() const { return m_id; }
 
     QSize sizeHint() const override;
@@ -46,6 +50,9 @@ class ItemWindow : public EntryWindow {
     void Fill_List();
     // Shows the item of a list row (as a double-click or Enter on it does).
     void showRow(int row);
+    // Asks for a catalogue file, shows what importing it does, row by row,
+    // and imports it when the operator says so.
+    void importItems();
 
   protected:
     void ClearEntry() override;
@@ -69,6 +76,8 @@ class ItemWindow : public EntryWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Checks or writes the rows, with a progress for a big file.
+    ImportResult importStep(ItemImport& importer, bool writing, bool leaveOut);
     ItemEntry readEntry() const;
     QList<QLineEdit*> detailBoxes() const;
     void showEntry(const ItemEntry& entry);
@@ -89,6 +98,7 @@ class ItemWindow : public EntryWindow {
     QPlainTextEdit* m_remarks;
     PhotoBox* m_photo1;
     PhotoBox* m_photo2;
+    QPushButton* m_import = nullptr;
 };
 
 }  // namespace kestrano

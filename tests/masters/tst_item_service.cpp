@@ -127,6 +127,8 @@ class TestItemService : public QObject {
                                      << QStringLiteral("Invalid Jewellery Code.");
         QTest::newRow("negative") << QStringLiteral("Dress") << qint64(-4)
                                   << QStringLiteral("Invalid Dress Code.");
+        QTest::newRow("past the last code") << QStringLiteral("Jewellery") << qint64(10000)
+                                            << QStringLiteral("Invalid Jewellery Code.");
     }
     void codeRules() {
         QFETCH(QString, mode);
@@ -145,6 +147,52 @@ class TestItemService : public QObject {
             QCOMPARE(check->message, message);
             QCOMPARE(check->field, QStringLiteral("txtCode"));
         }
+    }
+
+    // What the window's boxes keep in bounds is checked too, for entries
+    // that come from a file; each limit itself passes.
+    void boundsOfTheBoxes_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("over");  // a length or amount just past the limit
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name") << QStringLiteral("txtName") << 99
+                              << QStringLiteral("Name is longer than 98 characters.");
+        QTest::newRow("colour") << QStringLiteral("txtColor") << 49
+                                << QStringLiteral("Color is longer than 48 characters.");
+        QTest::newRow("size") << QStringLiteral("txtSize") << 49
+                              << QStringLiteral("Size is longer than 48 characters.");
+        QTest::newRow("remarks") << QStringLiteral("txtRemarks") << 251
+                                 << QStringLiteral("Remarks is longer than 250 characters.");
+        QTest::newRow("rent") << QStringLiteral("txtRent_Amount") << 100000
+                              << QStringLiteral("Rent should be a whole amount from 0 to 99999.");
+        QTest::newRow("deposit, negative")
+            << QStringLiteral("txtDeposit_Amount") << -1
+            << QStringLiteral("Deposit should be a whole amount from 0 to 99999.");
+    }
+    void boundsOfTheBoxes() {
+        QFETCH(QString, field);
+        QFETCH(int, over);
+        QFETCH(QString, message);
+        ItemService s = service(QStringLiteral("Dress"));
+        auto entryWith = [&](int value) {
+            ItemEntry e = s.newEntry();
+            e.code = 7;
+            const QString text(qMax(value, 0), u'x');
+            if (field == QLatin1String("txtName")) e.name = text;
+            if (field == QLatin1String("txtColor")) e.color = text;
+            if (field == QLatin1String("txtSize")) e.size = text;
+            if (field == QLatin1String("txtRemarks")) e.remarks = text;
+            if (field == QLatin1String("txtRent_Amount")) e.rentAmount = value;
+            if (field == QLatin1String("txtDeposit_Amount")) e.depositAmount = value;
+            return e;
+        };
+        ItemEntry past = entryWith(over);
+        const CheckResult check = s.ValidateEntry(past);
+        QVERIFY(check);
+        QCOMPARE(check->message, message);
+        QCOMPARE(check->field, field);
+        ItemEntry at = entryWith(over < 0 ? 0 : over - 1);
+        QVERIFY(!s.ValidateEntry(at));
     }
 
     void codesAreUniqueWithinTheirType() {
@@ -272,8 +320,9 @@ class TestItemService : public QObject {
             << true << QStringLiteral("Dress Code already used.");
         QTest::newRow("changed item that is gone")
             << false
-            << QStringLiteral("Dress Code 30 has been deleted meanwhile by another window or "
-                              "program.");
+            << QStringLiteral(
+                   "Dress Code 30 has been deleted meanwhile by another window or "
+                   "program.");
     }
     void aFailedSaveWritesNothing() {
         QFETCH(bool, isNew);

@@ -1,4 +1,5 @@
 // The item window driven as the shop's operator would, offscreen.
+#include "masters/item_import_window.h"
 #include "masters/item_service.h"
 #include "masters/item_window.h"
 #include "masters/photo_box.h"
@@ -9,7 +10,9 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -17,7 +20,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace kestrano;
@@ -65,6 +71,20 @@ class TestItemWindow : public QObject {
         image.fill(Qt::red);
         image.save(path, "JPG");
         return path;
+    }
+
+    // Acts on the import's dialog once it is up and waiting for the operator.
+    void whenImportDialogShows(std::function<void(ItemImportDialog*)> act) {
+        auto* poll = new QTimer(this);
+        poll->setInterval(10);
+        connect(poll, &QTimer::timeout, this, [poll, act = std::move(act)] {
+            auto* dialog = qobject_cast<ItemImportDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+        });
+        poll->start();
     }
 
     int rowOfCode(int code) {
@@ -271,9 +291,10 @@ class TestItemWindow : public QObject {
         // While "Are you sure?" is open, an order takes the item.
         m_dialogs.onShow = [&](const test::ShownDialog& d) {
             if (d.text != EntryWindow::kAreYouSure) return;
-            otherProgram.yearDb().exec(QStringLiteral("INSERT INTO Dress_OBR_Details "
-                                                      "(YourProfileID, ParentID, DressID) VALUES "
-                                                      "(1, 1, 2)"));
+            otherProgram.yearDb().exec(
+                QStringLiteral("INSERT INTO Dress_OBR_Details "
+                               "(YourProfileID, ParentID, DressID) VALUES "
+                               "(1, 1, 2)"));
         };
         m_dialogs.yes().yes().failure(QStringLiteral("Dress Code 4 is used in Order No. 1."));
         QTest::mouseClick(w.cmdDelete(), Qt::LeftButton);
@@ -403,6 +424,91 @@ class TestItemWindow : public QObject {
         icon.fill(Qt::yellow);
         QVERIFY(icon.save(m_shop->folder() + QStringLiteral("/Misc/Jewellery.ico"), "ICO"));
         QVERIFY(!window(QStringLiteral("Jewellery")).windowIcon().isNull());
+    }
+
+    // Alt+I, a file, the preview of every row, the question, the import.
+    void importFromTheKeyboard() {
+        ItemWindow& w = window(QStringLiteral("Jewellery"));
+        const QString file = m_shop->folder() + QStringLiteral("/samples/items.csv");
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Type,Code,Name,Rent\nJewellery,5040,Nath,300\nDress,0,No code,1\n");
+        csv.close();
+
+        QStringList preview;
+        bool importOffered = true;
+        whenImportDialogShows([&](ItemImportDialog* dialog) {
+            // A failed check must not leave the dialog waiting.
+            auto closeOnFailure = qScopeGuard([dialog] { dialog->reject(); });
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            const QAbstractItemModel* rows = dialog->table()->model();
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < rows->columnCount(); ++c) {
+                    cells << rows->index(r, c).data().toString();
+                }
+                preview << cells.join(u'|');
+            }
+            importOffered = dialog->importButton()->isEnabled();
+            // Import only once the refused rows are to be left out.
+            QTest::keyClick(dialog->table(), Qt::Key_Tab);
+            QCOMPARE(dialog->focusWidget(), dialog->leaveOutRefused());
+            QTest::keyClick(dialog->leaveOutRefused(), Qt::Key_Space);
+            QVERIFY(dialog->leaveOutRefused()->isChecked());
+            QVERIFY(dialog->importButton()->isDefault());
+            closeOnFailure.dismiss();
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        m_dialogs.file(file).yes().information(
+            QStringLiteral("Items imported: 1 added, 1 refused."));
+        QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
+        // The button's letter presses it a moment later, as a click would look.
+        QTRY_COMPARE(m_dialogs.texts(test::ShownDialog::Information).size(), 1);
+
+        QCOMPARE(m_dialogs.shown.first().text, QStringLiteral("Import Items"));
+        QCOMPARE(preview, (QStringList{QStringLiteral("2|Jewellery|5040|Nath|to add|"),
+                                       QStringLiteral("3|Dress|0|No code|refused|Invalid Dress "
+                                                      "Code.")}));
+        QVERIFY(!importOffered);
+        QCOMPARE(m_dialogs.texts(test::ShownDialog::Question),
+                 QStringList{QStringLiteral(
+                     "Import 1 item: 1 to add, 0 to update? The 1 refused row is left out.")});
+        QVERIFY(rowOfCode(5040) > 0);
+    }
+
+    // Leaving the preview writes nothing; a file with a wrong header says so once.
+    void nothingIsImportedWithoutTheOperator() {
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        const QString file = m_shop->folder() + QStringLiteral("/samples/items.csv");
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Type,Code,Name\nDress,41,Gown\n");
+        csv.close();
+        whenImportDialogShows([](ItemImportDialog* dialog) {
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        m_dialogs.file(file);
+        w.cmdImport()->click();
+        QVERIFY(m_dialogs.allAnswered());
+        QCOMPARE(rowOfCode(41), -1);
+
+        QVERIFY(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        csv.write("Kind,Code,Name\nDress,41,Gown\n");
+        csv.close();
+        m_dialogs.file(file).failure();
+        w.cmdImport()->click();
+        QVERIFY(m_dialogs.shown.last().text.contains(QStringLiteral("an unknown column \"Kind\"")));
+    }
+
+    void importIsForAdministratorsAndNotWhileEditing() {
+        QVERIFY(!window(QStringLiteral("Dress"), false).cmdImport());
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        QVERIFY(w.cmdImport()->isEnabled());
+        QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
+        QVERIFY(!w.cmdImport()->isEnabled());
+        QTest::mouseClick(w.cmdEditCancel(), Qt::LeftButton);
+        QVERIFY(w.cmdImport()->isEnabled());
     }
 };
 
