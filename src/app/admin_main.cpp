@@ -407,6 +407,13 @@ int runNewYear(const std::string& folderArg, const std::string& userArg) {
         case LoginOutcome::Failed:
             return DataError;
     }
+    // As the program's start does: the year read with every column it copies.
+    try {
+        updateYearDataFile(ctx, ctx.YearDataFile);
+    } catch (const DbError& e) {
+        complain(QStringLiteral("%1: %2").arg(ctx.YearDataFile, e.description()));
+        return DataError;
+    }
     say(QStringLiteral("Opening the financial year %1 after %2.")
             .arg(yearLabel(ctx.OpeningYear.toInt() + 1), ctx.YearLabel));
     NewYearOptions options;

@@ -9,7 +9,6 @@
 #include "store/database.h"
 #include "store/new_ids.h"
 #include "store/schema.h"
-#include "store/schema_updates.h"
 
 #include <QDir>
 #include <QFile>
@@ -267,9 +266,6 @@ NewYearOutcome openNextYear(Context& ctx, const NewYearOptions& options) {
         steps.next(QStringLiteral("Backup of the year's data file"));
         outcome.yearBackup = backupFolder.filePath(backupName(ctx.YearDataFile, now));
         backupDataFile(ctx, ctx.YearDataFile, outcome.yearBackup);
-
-        // The old year is read as the program reads it, with every column.
-        updateYearDataFile(ctx, ctx.YearDataFile);
 
         steps.next(QStringLiteral("New data file"));
         QFile::remove(staging);

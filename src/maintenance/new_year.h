@@ -58,7 +58,8 @@ QString newYearQuestion(const Context& ctx);
 // the general data file and of the current year's. Refused unless the logged
 // in user is an administrator, while another program works on the shop, and
 // when the next year is listed already. A failure at any point leaves both
-// files as they were. Once opened, the context works on the new year.
+// files as they were. The current year's file must have every column, as the
+// program's start leaves it. Once opened, the context works on the new year.
 NewYearOutcome openNextYear(Context& ctx, const NewYearOptions& options = {});
 
 }  // namespace kestrano

@@ -4,7 +4,9 @@
 #include "core/context.h"
 #include "core/data_files.h"
 #include "core/years.h"
+#include "maintenance/general_settings.h"
 #include "maintenance/new_year.h"
+#include "maintenance/shop_generator.h"
 #include "rental/availability.h"
 #include "rental/bill.h"
 #include "rental/booking_service.h"
@@ -379,6 +381,86 @@ class TestNewYear : public QObject {
         QCOMPARE(digestOf(m_shop->generalFile()), general);
         QCOMPARE(digestOf(m_shop->yearFile()), year);
         QVERIFY(!QFile::exists(nextFile()));
+    }
+
+    // The same rules on a generated year, opened a week before its end.
+    void generatedYear() {
+        m_shop = std::make_unique<TestShop>();
+        Context& c = ctx();
+        c.CurrentUserID = 1;
+        c.CurrentUserIsAdmin = true;
+        Set_General_Settings(c);
+        GeneratorOptions o;
+        o.items = 40;
+        o.orders = 400;
+        o.seed = 17;
+        o.today = QDate(kNew, 3, 24);
+        c.clock.set(o.today);
+        {
+            ShopGenerator generator(c, o);
+            const GeneratorOutcome made = generator.run();
+            QVERIFY2(made.result == GeneratorOutcome::Result::Done, qPrintable(made.message));
+        }
+        using View = GeneralAccountsFilter::View;
+        const QStringList oldAccounts =
+            test::reportRows(generalAccounts(c, wholeRange(View::Detailed)));
+        const QStringList oldOrders = test::reportRows(ordersAccounts(c, {}));
+        Database& old = c.yearDb();
+        const QString opening = QDate(kNew, 4, 1).toString(Qt::ISODate);
+        const QList<qint64> withWorkLeft = ids(
+            old, QStringLiteral("SELECT DISTINCT ParentID FROM Dress_OBR_Details WHERE"
+                                " COALESCE(IsCancelled, 0) = 0 AND COALESCE(IsReturned, 0) = 0"
+                                " ORDER BY ParentID"));
+        QVERIFY(!withWorkLeft.isEmpty());
+        // Rows that hold their item on a day of the new year, and such a day.
+        struct Held {
+            qint64 item;
+            QDate day;
+        };
+        QList<Held> held;
+        old.forEachRow(QStringLiteral("SELECT DressID, Booking_Date, Return_Date FROM "
+                                      "Dress_OBR_Details WHERE COALESCE(IsCancelled, 0) = 0"
+                                      " AND Return_Date >= ? AND Booking_Date < Return_Date"),
+                       {opening}, [&](const QVector<QVariant>& r) {
+                           const QDate from = QDate::fromString(r.at(1).toString(), Qt::ISODate);
+                           held.append({r.at(0).toLongLong(),
+                                        qMax(from, QDate(kNew, 4, 1))});
+                           return true;
+                       });
+        QVERIFY(!held.isEmpty());
+        const auto money = [&](Database& db, qint64 order) -> QVector<QVariant> {
+            const RecordSet rs =
+                db.query(QStringLiteral("SELECT COUNT(*), SUM(Rent_Received), SUM(Booking_Deposit),"
+                                        " SUM(Return_Refund), SUM(Earnings) FROM Dress_OBR_Details"
+                                        " WHERE ParentID = ?"),
+                         {order});
+            return rs.row(0);
+        };
+        QHash<qint64, QVector<QVariant>> before;
+        for (const qint64 order : withWorkLeft) before.insert(order, money(old, order));
+
+        const NewYearOutcome outcome = openNextYear(c);
+        QVERIFY2(outcome.opened, qPrintable(outcome.message));
+        Database& next = c.yearDb();
+        const QList<qint64> carried =
+            ids(next, QStringLiteral("SELECT ID FROM Dress_Order ORDER BY ID"));
+        for (const qint64 order : withWorkLeft) {
+            QVERIFY2(carried.contains(order), qPrintable(QString::number(order)));
+            QCOMPARE(money(next, order), before.value(order));
+        }
+        for (const Held& h : held) {
+            const Vacancy v = Is_Booking_Date_Vacant(c, h.item, 0, h.day, h.day);
+            QVERIFY2(!v.vacant, qPrintable(QStringLiteral("item %1 on %2 shows free")
+                                               .arg(h.item)
+                                               .arg(h.day.toString(Qt::ISODate))));
+        }
+        QCOMPARE(next.scalar(QStringLiteral("SELECT COUNT(*) FROM Master")).toLongLong(),
+                 outcome.items);
+        QCOMPARE(test::reportRows(generalAccounts(c, wholeRange(View::Summarised))).last(),
+                 QStringLiteral("blue:Total||0||0||0|0|0|0"));
+        ReadingYear past(c, kOld);
+        QCOMPARE(test::reportRows(generalAccounts(c, wholeRange(View::Detailed))), oldAccounts);
+        QCOMPARE(test::reportRows(ordersAccounts(c, {})), oldOrders);
     }
 
     void commandLine() {
