@@ -9,17 +9,26 @@
 #include "maintenance/shop_generator.h"
 #include "rental/availability.h"
 #include "rental/bill.h"
+#include "rental/booking_return_window.h"
 #include "rental/booking_service.h"
 #include "rental/order_service.h"
 #include "reports/general_accounts.h"
+#include "reports/general_accounts_window.h"
 #include "reports/orders_accounts.h"
 #include "store/database.h"
 #include "store/new_ids.h"
+#include "shell/grid.h"
+#include "shell/inputs.h"
 #include "support/report_fixture.h"
+#include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
 #include "support/worker_process.h"
 
+#include <QComboBox>
 #include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -463,6 +472,59 @@ class TestNewYear : public QObject {
         QCOMPARE(test::reportRows(ordersAccounts(c, {})), oldOrders);
     }
 
+    // A report window reads the past year from its Year list, by keyboard;
+    // the Return window names where a carried order was taken.
+    void windowsKnowTheYears() {
+        GeneralAccountsFilter whole;
+        whole.from = QDate(kOld, 4, 1);
+        whole.to = QDate(kNew, 3, 31);
+        const ReportTable old = generalAccounts(ctx(), whole);
+        QVERIFY(openNextYear(ctx()).opened);
+
+        test::ScriptedDialogs dialogs;
+        GeneralAccountsWindow w(ctx(), dialogs);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QComboBox* year = w.cboYear();
+        QVERIFY(year);
+        QCOMPARE(year->count(), 2);
+        QCOMPARE(year->currentText(), QStringLiteral("2025-26"));
+        year->setFocus();
+        QTest::keyClick(year, Qt::Key_Down);
+        QCOMPARE(year->currentText(), QStringLiteral("2024-25"));
+        QCOMPARE(w.readYear(), kOld);
+        QCOMPARE(w.dtpFromDate()->date(), whole.from);
+        QCOMPARE(w.dtpToDate()->date(), whole.to);
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("Report: General Accounts (2024-25, read only)"));
+        w.cmdShow()->setFocus();
+        QTest::keyClick(w.cmdShow(), Qt::Key_Return);
+        Grid* g = w.sprAccounts();
+        QVERIFY2(m_shop->errors().shown.isEmpty(), qPrintable(m_shop->errors().shown.join(u'|')));
+        QCOMPARE(g->rowCount(), int(old.rows.size()));
+        for (int c = 1; c <= g->columnCount(); ++c)
+            QCOMPARE(g->text(c, g->rowCount()), old.cell(old.rows.size() - 1, c - 1).text);
+        // The program goes on in the current year.
+        QCOMPARE(ctx().OpeningYear, QString::number(kNew));
+
+        ctx().clock.set(QDate(kNew, 4, 2));
+        BookingReturnWindow r(ctx(), dialogs, BookingService::kReturnForm);
+        r.show();
+        r.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r));
+        QVERIFY(r.lblCarried()->isHidden());
+        r.cmdNewSave()->setFocus();
+        QTest::keyClick(r.cmdNewSave(), Qt::Key_Return);
+        QTest::keyClicks(r.txtOrderNo(), QStringLiteral("3"));
+        QTest::keyClick(r.txtOrderNo(), Qt::Key_Return);
+        QCOMPARE(r.lblCustomerName()->text(), QStringLiteral("Customer 3"));
+        QVERIFY(r.lblCarried()->isVisible());
+        QCOMPARE(r.lblCarried()->text(),
+                 QStringLiteral("Carried from 2024-25, where it is Order No. 3"));
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join(u'|')));
+    }
+
     void commandLine() {
         m_shop->context().files.closeAll();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -506,5 +568,5 @@ class TestNewYear : public QObject {
 
 }  // namespace kestrano
 
-QTEST_GUILESS_MAIN(kestrano::TestNewYear)
+QTEST_MAIN(kestrano::TestNewYear)
 #include "tst_new_year.moc"
