@@ -188,9 +188,36 @@ const Clock& adminClock() {
     return clock;
 }
 
-// The shop's current year for a command: the lock taken, the year read and,
-// with openYearFile, its data file opened. Ok, or the exit code after saying why.
-int openCurrentYear(Context& ctx, const QString& folder, ShopLock::Mode mode, bool openYearFile) {
+// The database password of a shop's existing files; empty (after a message)
+// when none is set for it.
+QString databasePasswordOrComplain(const QString& folder) {
+    const QString password = databasePasswordFor(folder).password;
+    if (password.isEmpty()) {
+        complain(QStringLiteral("no database password is set for the shop in %1 "
+                                "(KESTRANO_DB_PASSWORD or %2); \"kestrano-admin key --set\" "
+                                "keeps it on this computer.")
+                     .arg(folder, PrivateSettings().fileName()));
+    }
+    return password;
+}
+
+// What a command works on: the shop's context, whose failures are reported
+// on standard error.
+struct ShopCommand {
+    StderrReporter reporter;
+    std::unique_ptr<Context> ctx;
+};
+
+// The shop's current year for a command: the context made with the shop's
+// database password, the lock taken, the year read and, with openYearFile,
+// its data file opened. Ok, or the exit code after saying why.
+int openCurrentYear(ShopCommand& shop, const std::string& folderArg, ShopLock::Mode mode,
+                    bool openYearFile) {
+    const QString folder = shopFolderOr(folderArg);
+    const QString password = databasePasswordOrComplain(folder);
+    if (password.isEmpty()) return DataError;
+    shop.ctx = std::make_unique<Context>(folder, password, &shop.reporter);
+    Context& ctx = *shop.ctx;
     ctx.clock = adminClock();
     if (const int refused = takeShopLock(ctx.shopLock, mode, folder)) return refused;
     if (!Set_Basic_Values(ctx)) {
@@ -214,18 +241,6 @@ void complainSettingsNotWritten(const PrivateSettings& settings, const QString& 
             .arg(settings.fileName(), consequence));
 }
 
-// The database password of a shop's existing files; empty (after a message)
-// when none is set for it.
-QString databasePasswordOrComplain(const QString& folder) {
-    const QString password = databasePasswordFor(folder).password;
-    if (password.isEmpty()) {
-        complain(QStringLiteral("no database password is set for the shop in %1 "
-                                "(KESTRANO_DB_PASSWORD or %2); \"kestrano-admin key --set\" "
-                                "keeps it on this computer.")
-                     .arg(folder, PrivateSettings().fileName()));
-    }
-    return password;
-}
 
 int runInit(const std::string& folderArg, int year, bool demo, bool askDbPassword) {
     const QString folder = shopFolderOr(folderArg);
@@ -350,14 +365,11 @@ int runPasswd(const std::string& folderArg, const std::string& user) {
 }
 
 int runBackup(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
-    const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain(folder);
-    if (password.isEmpty()) return DataError;
-    StderrReporter reporter;
-    Context ctx(folder, password, &reporter);
-    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Shared, false)) {
+    ShopCommand shop;
+    if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Shared, false)) {
         return refused;
     }
+    Context& ctx = *shop.ctx;
     QString target;
     if (fileArg.empty()) {
         const QString backupFolder = ctx.folder(QStringLiteral("Backup"));
@@ -384,14 +396,11 @@ int runBackup(const std::string& folderArg, const std::string& fileArg, bool ove
 // Opens the next financial year, for an administrator whose password is read
 // here.
 int runNewYear(const std::string& folderArg, const std::string& userArg) {
-    const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain(folder);
-    if (password.isEmpty()) return DataError;
-    StderrReporter reporter;
-    Context ctx(folder, password, &reporter);
-    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Shared, true)) {
+    ShopCommand shop;
+    if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Shared, true)) {
         return refused;
     }
+    Context& ctx = *shop.ctx;
     const QString user = userArg.empty() ? QStringLiteral("Admin") : qs(userArg);
     QString typed;
     if (!readSecret(QStringLiteral("Password for %1: ").arg(user), &typed)) {
@@ -571,16 +580,13 @@ int runKeySet(const std::string& folderArg) {
 // Fills the current year with a generated catalogue and orders, through the
 // services the windows use, for trying the program out and measuring it.
 int runGenerate(const std::string& folderArg, const GeneratorOptions& given) {
-    const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain(folder);
-    if (password.isEmpty()) return DataError;
-    StderrReporter reporter;
-    Context ctx(folder, password, &reporter);
     // The program's windows keep the catalogue they read, and its saves would
     // wait on the write lock each batch holds: no other program on the shop.
-    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Exclusive, false)) {
+    ShopCommand shop;
+    if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Exclusive, false)) {
         return refused;
     }
+    Context& ctx = *shop.ctx;
     Set_General_Settings(ctx);  // the photo folders the services store into
     // Everything generated is the Admin's work.
     ctx.CurrentUserID = 1;
@@ -705,14 +711,11 @@ int runReport(const std::string& folderArg, const std::string& name,
         complain(refusal);
         return BadRequest;
     }
-    const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain(folder);
-    if (password.isEmpty()) return DataError;
-    StderrReporter reporter;
-    Context ctx(folder, password, &reporter);
-    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Shared, true)) {
+    ShopCommand shop;
+    if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Shared, true)) {
         return refused;
     }
+    Context& ctx = *shop.ctx;
     // Only the folder: Set_General_Settings would store defaults, and a report only reads.
     ctx.PhotosFolder = ctx.folder(QStringLiteral("Photos"));
     std::optional<ReadingYear> pastYear;
@@ -879,14 +882,11 @@ int runShop(const std::string& folderArg, const ShopChanges& changes) {
 // Writes an order's bill as PDF, drawn as the Report window's Save as PDF
 // draws it.
 int runBill(const std::string& folderArg, qint64 order, const std::string& fileArg) {
-    const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain(folder);
-    if (password.isEmpty()) return DataError;
-    StderrReporter reporter;
-    Context ctx(folder, password, &reporter);
-    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Shared, true)) {
+    ShopCommand shop;
+    if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Shared, true)) {
         return refused;
     }
+    Context& ctx = *shop.ctx;
     const BillResult bill = renderBill(ctx, order);
     if (!bill.ok()) {
         complain(bill.message->text);
@@ -913,14 +913,11 @@ int runBill(const std::string& folderArg, qint64 order, const std::string& fileA
 // says what became of every row.
 int runImportItems(const std::string& folderArg, const std::string& fileArg,
                    const std::string& photosArg, bool dryRun, bool skipBad) {
-    const QString folder = shopFolderOr(folderArg);
-    const QString password = databasePasswordOrComplain(folder);
-    if (password.isEmpty()) return DataError;
-    StderrReporter reporter;
-    Context ctx(folder, password, &reporter);
-    if (const int refused = openCurrentYear(ctx, folder, ShopLock::Mode::Shared, true)) {
+    ShopCommand shop;
+    if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Shared, true)) {
         return refused;
     }
+    Context& ctx = *shop.ctx;
     Set_General_Settings(ctx);  // the photo folder the items' photos go to
     ctx.CurrentUserID = 1;
     ctx.CurrentUserName = QStringLiteral("Admin");

@@ -130,25 +130,6 @@ void verifyCopy(const QString& path, const QString& password) {
     }
 }
 
-// Replaces target by source in one step; both lie in the same folder.
-void renameOver(const QString& source, const QString& target) {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(source).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
-    if (ec) {
-        throw DbError(kFileAccessError,
-                      QStringLiteral("Cannot move %1 to %2: %3")
-                          .arg(source, target, QString::fromStdString(ec.message())));
-    }
-    // Makes the new name itself durable.
-    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-}
-
 // Every lock the engine takes lies in these bytes of a data file: the
 // PENDING byte at 1 GiB, the RESERVED byte after it and the SHARED range.
 constexpr off_t kEngineLockStart = 0x40000000;
@@ -308,6 +289,25 @@ const QRegularExpression& fourDigits() {
 }
 
 }  // namespace
+
+// Replaces target by source in one step; both lie in the same folder.
+void renameOver(const QString& source, const QString& target) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(source).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
+    if (ec) {
+        throw DbError(kFileAccessError,
+                      QStringLiteral("Cannot move %1 to %2: %3")
+                          .arg(source, target, QString::fromStdString(ec.message())));
+    }
+    // Makes the new name itself durable.
+    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
 
 QString weekdayName(const QDate& date) {
     return QLocale::c().dayName(date.dayOfWeek(), QLocale::LongFormat);

@@ -58,7 +58,12 @@ struct BackupYear {
 // wait) and is opened with the password and checked before it takes the
 // target's place; a copy that fails the check is removed (BadCopy).
 void backupYearDataFile(Context& ctx, const QString& target);
-// The same for any of the shop's data files: the general one or a year's.
+// Replaces target by source in one step, the new name made durable; both
+// lie in the same folder. Throws DbError.
+void renameOver(const QString& source, const QString& target);
+
+// The same as backupYearDataFile for any of the shop's data files: the
+// general one or a year's.
 void backupDataFile(Context& ctx, const QString& dataFile, const QString& target);
 
 // Checks a file chosen for restore without changing it: it opens with the

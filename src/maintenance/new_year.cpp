@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
 
 namespace kestrano {
 
@@ -70,23 +69,13 @@ QString copyStatement(const Copy& copy, const QStringList& oldColumns) {
     return sql;
 }
 
-void renameInto(const QString& source, const QString& target) {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(source).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
-    if (ec) {
-        throw DbError(75, QStringLiteral("Cannot move %1 to %2: %3")
-                              .arg(source, target, QString::fromStdString(ec.message())));
-    }
-}
-
 // A next year's file that is not listed: left by a run that stopped between
 // naming the file and listing the year. It is set aside, never used.
 void setAsideUnlisted(Context& ctx, const QString& file, const QDateTime& now) {
     if (!QFileInfo::exists(file)) return;
     const QDir backup(ctx.folder(QStringLiteral("Backup")));
     QDir().mkpath(backup.path());
-    renameInto(file, backup.filePath(QFileInfo(file).completeBaseName() +
+    renameOver(file, backup.filePath(QFileInfo(file).completeBaseName() +
                                      QStringLiteral("_Unlisted_") +
                                      now.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
                                      QStringLiteral(".KBK")));
@@ -282,7 +271,7 @@ NewYearOutcome openNextYear(Context& ctx, const NewYearOptions& options) {
         }
         steps.next(QStringLiteral("Name"));
         setAsideUnlisted(ctx, target, now);
-        renameInto(staging, target);
+        renameOver(staging, target);
         named = true;
         steps.next(QStringLiteral("Financial year"));
         Database& general = ctx.generalDb();
