@@ -2,12 +2,12 @@
 // program itself never creates, and writes the reports' tables.
 #include "app/report_cli.h"
 #include "core/context.h"
-#include "core/login.h"
-#include "core/years.h"
 #include "core/data_files.h"
+#include "core/login.h"
 #include "core/settings.h"
 #include "core/shop_lock.h"
 #include "core/version.h"
+#include "core/years.h"
 #include "maintenance/backup.h"
 #include "maintenance/demo_shop.h"
 #include "maintenance/general_settings.h"
@@ -240,7 +240,6 @@ void complainSettingsNotWritten(const PrivateSettings& settings, const QString& 
             "the settings file %1 could not be written (or made readable by its owner only); %2")
             .arg(settings.fileName(), consequence));
 }
-
 
 int runInit(const std::string& folderArg, int year, bool demo, bool askDbPassword) {
     const QString folder = shopFolderOr(folderArg);
@@ -1059,8 +1058,9 @@ int main(int argc, char** argv) {
         "Open the next financial year: both data files are backed up, then the catalogue and "
         "every order with work left go on into the new year's file");
     newYear->add_option("--user", newYearUser, "An administrator (default: Admin)");
-    newYear->footer("Reads the administrator's password. Refused (exit 20) while another program "
-                    "works on the shop and when the next year exists already.");
+    newYear->footer(
+        "Reads the administrator's password. Refused (exit 20) while another program "
+        "works on the shop and when the next year exists already.");
 
     auto* key = cli.add_subcommand(
         "key", "Print the database password, or keep it on this computer (give --show or --set)");

@@ -140,8 +140,8 @@ GeneralAccountsFilter readGeneralAccounts(OptionReader& in, const QDate& today, 
     GeneralAccountsFilter filter;
     // The window opens on this month so far; on another year, on all of it.
     const bool thisYear = year == 0 || year == financialYearOf(today);
-    filter.from = in.date(kFrom, thisYear ? QDate(today.year(), today.month(), 1)
-                                          : QDate(year, 4, 1));
+    filter.from =
+        in.date(kFrom, thisYear ? QDate(today.year(), today.month(), 1) : QDate(year, 4, 1));
     filter.to = in.date(kTo, thisYear ? today : QDate(year + 1, 3, 31));
     // Either may be a default: the 1st of this month with --to in the past.
     if (filter.from.isValid() && filter.to.isValid() && filter.from > filter.to) {

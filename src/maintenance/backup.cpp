@@ -592,17 +592,15 @@ class ShopToItself {
             case ShopLock::Result::Taken:
                 break;
             case ShopLock::Result::Busy:
-                m_refusal = BackupOutcome{
-                    BackupResult::Locked,
-                    {Notice::error(restore_dialog::otherProgramsRefusal(),
-                                   restore_dialog::kCaption)}};
+                m_refusal = BackupOutcome{BackupResult::Locked,
+                                          {Notice::error(restore_dialog::otherProgramsRefusal(),
+                                                         restore_dialog::kCaption)}};
                 break;
             case ShopLock::Result::Failed:
-                m_refusal = BackupOutcome{
-                    BackupResult::Failed,
-                    {Notice::error(QStringLiteral("Error while Restore") + kCr +
-                                       ctx.shopLock.errorString(),
-                                   restore_dialog::kCaption)}};
+                m_refusal = BackupOutcome{BackupResult::Failed,
+                                          {Notice::error(QStringLiteral("Error while Restore") +
+                                                             kCr + ctx.shopLock.errorString(),
+                                                         restore_dialog::kCaption)}};
                 break;
         }
     }

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 namespace kestrano {
 
 namespace {
@@ -39,7 +38,8 @@ struct Copy {
 
 QString carriedYearExpression(int fromYear) {
     // An order carried a second time keeps the year it was taken in.
-    return QStringLiteral("CASE WHEN COALESCE(CarriedFromYear, 0) > 0 THEN CarriedFromYear ELSE %1 END")
+    return QStringLiteral(
+               "CASE WHEN COALESCE(CarriedFromYear, 0) > 0 THEN CarriedFromYear ELSE %1 END")
         .arg(fromYear);
 }
 
@@ -75,10 +75,9 @@ void setAsideUnlisted(Context& ctx, const QString& file, const QDateTime& now) {
     if (!QFileInfo::exists(file)) return;
     const QDir backup(ctx.folder(QStringLiteral("Backup")));
     QDir().mkpath(backup.path());
-    renameOver(file, backup.filePath(QFileInfo(file).completeBaseName() +
-                                     QStringLiteral("_Unlisted_") +
-                                     now.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-                                     QStringLiteral(".KBK")));
+    renameOver(file, backup.filePath(
+                         QFileInfo(file).completeBaseName() + QStringLiteral("_Unlisted_") +
+                         now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".KBK")));
 }
 
 bool yearListed(Context& ctx, int openingYear) {
@@ -130,7 +129,8 @@ void fillNextYear(Context& ctx, Database& next, int fromYear, Steps& steps,
     const QString ofCarriedOrder = QStringLiteral("OrderID IN (SELECT ID FROM temp.CarriedOrder)");
 
     steps.next(QStringLiteral("Catalogue"));
-    next.exec(copyStatement({QStringLiteral("Master"), {}, {}}, old.columns(QStringLiteral("Master"))));
+    next.exec(
+        copyStatement({QStringLiteral("Master"), {}, {}}, old.columns(QStringLiteral("Master"))));
 
     steps.next(QStringLiteral("Orders"));
     next.exec(kCarriedOrders, {opening});
@@ -145,8 +145,9 @@ void fillNextYear(Context& ctx, Database& next, int fromYear, Steps& steps,
 
     steps.next(QStringLiteral("Bookings and Returns"));
     for (const QString& table : {QStringLiteral("Dress_Booking"), QStringLiteral("Dress_Return")}) {
-        next.exec(copyStatement({table, ofCarriedOrder, {{QStringLiteral("CarriedFromYear"), carriedYear}}},
-                                old.columns(table)));
+        next.exec(copyStatement(
+            {table, ofCarriedOrder, {{QStringLiteral("CarriedFromYear"), carriedYear}}},
+            old.columns(table)));
     }
 
     steps.next(QStringLiteral("Numbers"));
@@ -159,16 +160,17 @@ void fillNextYear(Context& ctx, Database& next, int fromYear, Steps& steps,
             " FROM old.IdSequence"));
     }
     for (const QString& table : {QStringLiteral("Master"), QStringLiteral("Dress_Order"),
-                                QStringLiteral("Dress_Booking"), QStringLiteral("Dress_Return")}) {
-        const qint64 last =
-            next.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM old.") +
-                        quoteIdentifier(table))
-                .toLongLong();
-        if (next.exec(QStringLiteral("UPDATE main.IdSequence SET LastID = MAX(COALESCE(LastID, 0), ?)"
-                                     " WHERE TableName = ?"),
-                      {last, table}) == 0) {
-            next.exec(QStringLiteral("INSERT INTO main.IdSequence (TableName, LastID) VALUES (?, ?)"),
-                      {table, last});
+                                 QStringLiteral("Dress_Booking"), QStringLiteral("Dress_Return")}) {
+        const qint64 last = next.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM old.") +
+                                        quoteIdentifier(table))
+                                .toLongLong();
+        if (next.exec(
+                QStringLiteral("UPDATE main.IdSequence SET LastID = MAX(COALESCE(LastID, 0), ?)"
+                               " WHERE TableName = ?"),
+                {last, table}) == 0) {
+            next.exec(
+                QStringLiteral("INSERT INTO main.IdSequence (TableName, LastID) VALUES (?, ?)"),
+                {table, last});
         }
     }
     outcome.items = next.scalar(QStringLiteral("SELECT COUNT(*) FROM main.Master")).toLongLong();
@@ -286,8 +288,9 @@ NewYearOutcome openNextYear(Context& ctx, const NewYearOptions& options) {
         QFile::remove(staging);
         QFile::remove(staging + QStringLiteral("-journal"));
         if (named) QFile::remove(target);
-        outcome.message = QStringLiteral("The financial year %1 was not opened; nothing was "
-                                         "changed.\n%2")
+        outcome.message = QStringLiteral(
+                              "The financial year %1 was not opened; nothing was "
+                              "changed.\n%2")
                               .arg(yearLabel(nextYear), e.description());
         return outcome;
     }
@@ -295,12 +298,12 @@ NewYearOutcome openNextYear(Context& ctx, const NewYearOptions& options) {
     Set_Basic_Values(ctx);
     outcome.opened = true;
     outcome.openingYear = nextYear;
-    outcome.message =
-        QStringLiteral("The financial year %1 is open: %2 items and %3 orders with work left "
-                       "went on into it.")
-            .arg(yearLabel(nextYear))
-            .arg(outcome.items)
-            .arg(outcome.carriedOrders);
+    outcome.message = QStringLiteral(
+                          "The financial year %1 is open: %2 items and %3 orders with work left "
+                          "went on into it.")
+                          .arg(yearLabel(nextYear))
+                          .arg(outcome.items)
+                          .arg(outcome.carriedOrders);
     return outcome;
 }
 

@@ -730,9 +730,8 @@ bool ShopGenerator::makeOrders() {
                 check.column == order_columns::BookingDate &&
                 check.message.startsWith(QStringLiteral("Already Booking Date fixed"));
             if (!heldElsewhere || attempt >= 20 || check.row < 1 || check.row > e.rows.size()) {
-                message =
-                    QStringLiteral("The order of %1 was refused: %2")
-                        .arg(orderDate.toString(QStringLiteral("dd-MM-yyyy")), check.message);
+                message = QStringLiteral("The order of %1 was refused: %2")
+                              .arg(orderDate.toString(QStringLiteral("dd-MM-yyyy")), check.message);
                 return false;
             }
             OrderItemRow& row = e.rows[check.row - 1];

@@ -78,8 +78,8 @@ void createShop(const ShopSetup& setup) {
         if (!writeShopId(setup.folder, id, &error)) throw DbError(75, error);
         if (!writeDefaultBillTemplate(setup.folder, false, &error)) throw DbError(75, error);
         createGeneralDataFile(setup);
-        createYearDataFile(yearDataFile(setup.folder, setup.openingYear),
-                           setup.databasePassword, setup.openingYear);
+        createYearDataFile(yearDataFile(setup.folder, setup.openingYear), setup.databasePassword,
+                           setup.openingYear);
         // Made by the shop's creator, with the general data file's permissions.
         if (!ShopLock::createFile(setup.folder, &error)) throw DbError(75, error);
     } catch (...) {

@@ -13,7 +13,6 @@ class Database;
 // The folders of a shop, as the program names them.
 QStringList shopFolderNames();
 
-
 struct ShopSetup {
     QString folder;
     int openingYear = 0;

@@ -203,7 +203,8 @@ SaveResult ItemService::SaveFields(ItemEntry& entry, bool isNew) {
                               entry.photo2.flagToSave() ? 1 : 0, entry.isActive ? 1 : 0,
                               entry.remarks, m_ctx.CurrentUserID, date, id, m_itemType});
             // Saving onto a row that is gone must not pass for a save.
-            if (changed != 1) throw SaveRefused(CheckFailure{deletedMeanwhile(entry.code), {}, 0, 0, true});
+            if (changed != 1)
+                throw SaveRefused(CheckFailure{deletedMeanwhile(entry.code), {}, 0, 0, true});
         }
         tx.commit();
     } catch (const SaveRefused& refused) {

@@ -1,8 +1,8 @@
 #include "rental/bill.h"
 
 #include "core/context.h"
-#include "core/years.h"
 #include "core/money.h"
+#include "core/years.h"
 #include "maintenance/shop_details.h"
 #include "rental/order_service.h"
 #include "store/database.h"

@@ -1,8 +1,8 @@
 #include "rental/booking_return_window.h"
 
 #include "core/context.h"
-#include "core/years.h"
 #include "core/dialogs.h"
+#include "core/years.h"
 #include "masters/photo_cells.h"
 #include "shell/grid.h"
 #include "shell/grid_rows.h"

@@ -109,9 +109,9 @@ class BookingReturnWindow : public RentalWindow {
     BookingService m_service;
     ItemCatalogue m_catalogue;  // the items' photo flags, as the window opened
     RowTable<BookingItemRow>* m_rows = nullptr;
-    qint64 m_id = 0;            // the shown or new entry's number; 0 when none
-    qint64 m_orderId = 0;       // the order whose items the grid shows; 0 when none
-    bool m_busy = false;        // a grid handler runs: its own changes start no other
+    qint64 m_id = 0;       // the shown or new entry's number; 0 when none
+    qint64 m_orderId = 0;  // the order whose items the grid shows; 0 when none
+    bool m_busy = false;   // a grid handler runs: its own changes start no other
 
     QWidget* m_details;
     NumberBox* m_orderNo;

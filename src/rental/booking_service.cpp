@@ -148,8 +148,9 @@ std::optional<BookingEntry> BookingService::FillFields(qint64 entryId) const {
     const QString person = m_returnMode ? QStringLiteral("ReturnBy") : QStringLiteral("DeliveryTo");
     const QString sql =
         QStringLiteral("SELECT DR.ID, DR.EntryDate, DR.OrderID, DR.PayMode, DR.") + person +
-        QStringLiteral(", B.CustomerName, B.MobileNo_1, B.MobileNo_2, B.Address, B.Place,"
-                       " B.CarriedFromYear FROM ") +
+        QStringLiteral(
+            ", B.CustomerName, B.MobileNo_1, B.MobileNo_2, B.Address, B.Place,"
+            " B.CarriedFromYear FROM ") +
         tableName() +
         QStringLiteral(" DR LEFT OUTER JOIN Dress_Order B ON DR.OrderID = B.ID WHERE DR.ID = ?");
     BookingEntry e;
@@ -340,7 +341,10 @@ CheckResult BookingService::checkAgainstFile(const BookingEntry& entry, bool isN
                           .toLongLong() == 0) {
         return CheckFailure{
             deletedMeanwhile(m_formName + QStringLiteral(" No. ") + QString::number(entry.id)),
-            {}, 0, 0, true};
+            {},
+            0,
+            0,
+            true};
     }
     const QString order = QStringLiteral("Order No. ") + QString::number(entry.orderId);
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order WHERE ID = ?"), {entry.orderId})
@@ -461,10 +465,11 @@ CheckResult BookingService::checkAgainstFile(const BookingEntry& entry, bool isN
         }
         // The item itself may be out with another customer, on another order.
         const qint64 out =
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details WHERE YourProfileID = ?"
-                                     " AND DressID = ? AND IsBooked = 1 AND (IsReturned = 0 OR"
-                                     " IsReturned IS NULL) AND BookingID <> ?"),
-                      {m_ctx.CurrentProfileID, row.itemId, isNew ? qint64(0) : entry.id})
+            db.scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details WHERE YourProfileID = ?"
+                                 " AND DressID = ? AND IsBooked = 1 AND (IsReturned = 0 OR"
+                                 " IsReturned IS NULL) AND BookingID <> ?"),
+                  {m_ctx.CurrentProfileID, row.itemId, isNew ? qint64(0) : entry.id})
                 .toLongLong();
         if (out > 0) {
             return CheckFailure{QStringLiteral("Dress already Delivered, but not Returned."),
@@ -580,8 +585,8 @@ SaveResult BookingService::SaveFields(BookingEntry& entry, bool isNew) {
                         " Return_Refund = COALESCE(Booking_Deposit, 0) - COALESCE(Rent_Balance, 0)"
                         " - ? WHERE ParentID = ? AND DressID = ? AND IsBooked = 1"
                         " AND (IsReturned = 0 OR IsReturned IS NULL)");
-                    if (db.exec(sql, {id, entry.entryDate, row.charges, row.charges,
-                                      entry.orderId, row.itemId}) < 1) {
+                    if (db.exec(sql, {id, entry.entryDate, row.charges, row.charges, entry.orderId,
+                                      row.itemId}) < 1) {
                         throw changedMeanwhile();
                     }
                     // The item's own state follows only while this hand-over is its
@@ -737,7 +742,8 @@ SaveResult BookingService::deleteEntry(qint64 entryId, qint64 orderId) {
             sql = QStringLiteral(
                 "SELECT COUNT(*) FROM Dress_OBR_Details WHERE ParentID = ? AND IsReturned = 1");
             if (db.scalar(sql, {orderId}).toLongLong() > 0) {
-                throw SaveRefused(CheckFailure{QStringLiteral("Booking already Returned, So NO DELETE.")});
+                throw SaveRefused(
+                    CheckFailure{QStringLiteral("Booking already Returned, So NO DELETE.")});
             }
         }
         sql = QStringLiteral("DELETE FROM ") + tableName() + QStringLiteral(" WHERE ID = ?");

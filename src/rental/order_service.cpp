@@ -141,8 +141,9 @@ QVector<OrderListRow> OrderService::Fill_List(const QDate& from, const QDate& to
         values << number;
         sql += QStringLiteral(" AND (ID = ? OR ") +
                likeWordStart(QStringLiteral("CustomerName"), text, values) +
-               QStringLiteral(" OR MobileNo_1 LIKE ? ESCAPE '\\' OR MobileNo_2 LIKE ? ESCAPE '\\'"
-                              " OR Place LIKE ? ESCAPE '\\')");
+               QStringLiteral(
+                   " OR MobileNo_1 LIKE ? ESCAPE '\\' OR MobileNo_2 LIKE ? ESCAPE '\\'"
+                   " OR Place LIKE ? ESCAPE '\\')");
         values << prefix << prefix << prefix;
     }
     sql += QStringLiteral(" ORDER BY EntryDate, ID");
@@ -278,7 +279,10 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
         return CheckFailure{QStringLiteral("Order No. ") + QString::number(entry.id) +
                                 QStringLiteral(" has been deleted meanwhile by another window or "
                                                "program."),
-                            {}, 0, 0, true};
+                            {},
+                            0,
+                            0,
+                            true};
     }
     // The money of a hand-over is counted on the order's day and paymode; a
     // carried order's was counted in the year it was taken.
@@ -307,38 +311,37 @@ CheckResult OrderService::ValidateEntry(OrderEntry& entry, bool isNew) const {
         ++counted;
         const auto held = stored.rows.constFind(row.itemId);
         if (stored.carriedFromYear > 0) {
-            if (const CheckResult kept = carriedRowKept(row, r, held != stored.rows.cend()
-                                                                   ? &*held
-                                                                   : nullptr,
-                                                        stored.carriedFromYear)) {
+            if (const CheckResult kept =
+                    carriedRowKept(row, r, held != stored.rows.cend() ? &*held : nullptr,
+                                   stored.carriedFromYear)) {
                 return kept;
             }
         }
         const bool storedOut = held != stored.rows.cend() && held->bookingId >= 1;
         if (storedOut && !row.handedOver()) {
             return changedRow(codeInRow(row, r) +
-                                   QStringLiteral(" has been handed over meanwhile (Booking No. ") +
-                                   QString::number(held->bookingId) + QStringLiteral(").") +
-                                   kOrderReadAgain,
-                               r, Code);
+                                  QStringLiteral(" has been handed over meanwhile (Booking No. ") +
+                                  QString::number(held->bookingId) + QStringLiteral(").") +
+                                  kOrderReadAgain,
+                              r, Code);
         }
         if (row.handedOver() && !storedOut) {
             return changedRow(QStringLiteral("The hand-over of ") + codeInRow(row, r) +
-                                   QStringLiteral(" has been undone meanwhile.") + kOrderReadAgain,
-                               r, Code);
+                                  QStringLiteral(" has been undone meanwhile.") + kOrderReadAgain,
+                              r, Code);
         }
         if (held != stored.rows.cend() && held->cancelled && !row.cancelled) {
             return changedRow(codeInRow(row, r) + QStringLiteral(" has been cancelled meanwhile.") +
-                                   kOrderReadAgain,
-                               r, Code);
+                                  kOrderReadAgain,
+                              r, Code);
         }
         // A handed-over row stays as it is stored; any other needs its item.
         if (!row.handedOver() && !stored.items.contains(row.itemId)) {
-            return changedRow(codeInRow(row, r) +
-                                   QStringLiteral(" is no longer in the catalogue: it has been "
-                                                  "deleted meanwhile. The item list has been read "
-                                                  "again."),
-                               r, Code);
+            return changedRow(
+                codeInRow(row, r) + QStringLiteral(" is no longer in the catalogue: it has been "
+                                                   "deleted meanwhile. The item list has been read "
+                                                   "again."),
+                r, Code);
         }
         if (!row.bookingDate.isValid()) {
             return cellFailure(QStringLiteral("Invalid Booking Date."), r, BookingDate);
@@ -398,8 +401,9 @@ CheckResult OrderService::carriedRowKept(const OrderItemRow& row, int r, const S
                            r, Code);
     }
     const QString kept =
-        QStringLiteral("The rent of an order carried from %1 was counted there and stays as it "
-                       "is.")
+        QStringLiteral(
+            "The rent of an order carried from %1 was counted there and stays as it "
+            "is.")
             .arg(year);
     if (row.rent != held->rent) return cellFailure(kept, r, Rent);
     if (row.discount != held->discount) return cellFailure(kept, r, Discount);
@@ -411,13 +415,13 @@ QString OrderService::saveQuestion() const {
     return QStringLiteral("Save ") + kFormName + QStringLiteral(" Details?");
 }
 
-OrderService::StoredOrder OrderService::readStoredOrder(const OrderEntry& entry,
-                                                        bool isNew) const {
+OrderService::StoredOrder OrderService::readStoredOrder(const OrderEntry& entry, bool isNew) const {
     Database& db = m_ctx.yearDb();
     StoredOrder stored;
     if (!isNew) {
         const RecordSet header = db.query(
-            QStringLiteral("SELECT EntryDate, PayMode, CarriedFromYear FROM Dress_Order WHERE ID = ?"),
+            QStringLiteral(
+                "SELECT EntryDate, PayMode, CarriedFromYear FROM Dress_Order WHERE ID = ?"),
             {entry.id});
         stored.exists = !header.isEmpty();
         if (stored.exists) {
@@ -492,9 +496,8 @@ SaveResult OrderService::SaveFields(OrderEntry& entry, bool isNew) {
                 " ModUserID = ?, ModDate = ? WHERE ID = ?");
             const qint64 changed = db.exec(
                 sql, {entry.entryDate, entry.customerName, entry.mobileNo1, entry.mobileNo2,
-                      entry.address, entry.place, entry.payMode,
-                      entry.idProof.flagToSave() ? 1 : 0, entry.remarks, m_ctx.CurrentUserID,
-                      modified, id});
+                      entry.address, entry.place, entry.payMode, entry.idProof.flagToSave() ? 1 : 0,
+                      entry.remarks, m_ctx.CurrentUserID, modified, id});
             if (changed != 1) throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
         }
 

@@ -1,8 +1,8 @@
 #include "rental/order_window.h"
 
 #include "core/context.h"
-#include "core/years.h"
 #include "core/dialogs.h"
+#include "core/years.h"
 #include "masters/photo_box.h"
 #include "masters/photo_cells.h"
 #include "masters/photo_store.h"

@@ -26,8 +26,9 @@ QHash<qint64, ItemFigures> figures(Context& ctx) {
     QHash<qint64, ItemFigures> out;
     Database& db = ctx.yearDb();
     const RecordSet sums =
-        db.query(QStringLiteral("SELECT DressID, COUNT(*), SUM(") + kEarningsCounted + QStringLiteral(") FROM Dress_OBR_Details"
-                                " WHERE YourProfileID = ? GROUP BY DressID"),
+        db.query(QStringLiteral("SELECT DressID, COUNT(*), SUM(") + kEarningsCounted +
+                     QStringLiteral(") FROM Dress_OBR_Details"
+                                    " WHERE YourProfileID = ? GROUP BY DressID"),
                  {ctx.CurrentProfileID});
     out.reserve(sums.recordCount());
     for (int r = 0; r < sums.recordCount(); ++r) {

@@ -51,8 +51,9 @@ void fillDetails(Context& ctx, ItemHistory& out) {
         if (QFileInfo::exists(file)) out.photo = file;
     }
     const RecordSet sums =
-        ctx.yearDb().query(QStringLiteral("SELECT COUNT(*), SUM(") + kEarningsCounted + QStringLiteral(") FROM Dress_OBR_Details"
-                                          " WHERE YourProfileID = ? AND DressID = ?"),
+        ctx.yearDb().query(QStringLiteral("SELECT COUNT(*), SUM(") + kEarningsCounted +
+                               QStringLiteral(") FROM Dress_OBR_Details"
+                                              " WHERE YourProfileID = ? AND DressID = ?"),
                            {ctx.CurrentProfileID, out.itemId});
     out.orderCount = sums.value(0, 0).toLongLong();
     out.earnings = sums.value(0, 1).toLongLong();
@@ -68,11 +69,13 @@ void fillHistory(Context& ctx, ItemHistory& out) {
             " LEFT JOIN Dress_Order O ON D.ParentID = O.ID"
             " LEFT JOIN Dress_Booking B ON D.BookingID = B.ID"
             " LEFT JOIN Dress_Return R ON D.ReturnID = R.ID"
-            " LEFT JOIN (SELECT ParentID, SUM(") + kEarningsCounted + QStringLiteral(") AS Earned FROM Dress_OBR_Details"
-            "  WHERE YourProfileID = ? AND DressID = ? GROUP BY ParentID) E"
-            "  ON E.ParentID = D.ParentID"
-            " WHERE D.DressID = ? AND D.IsBooked = 1"
-            " ORDER BY D.ParentID, O.EntryDate"),
+            " LEFT JOIN (SELECT ParentID, SUM(") +
+            kEarningsCounted +
+            QStringLiteral(") AS Earned FROM Dress_OBR_Details"
+                           "  WHERE YourProfileID = ? AND DressID = ? GROUP BY ParentID) E"
+                           "  ON E.ParentID = D.ParentID"
+                           " WHERE D.DressID = ? AND D.IsBooked = 1"
+                           " ORDER BY D.ParentID, O.EntryDate"),
         {ctx.CurrentProfileID, out.itemId, out.itemId});
     out.history.rows.reserve(rs.recordCount());
     for (int r = 0; r < rs.recordCount(); ++r) {

@@ -59,11 +59,11 @@ std::map<qint64, OrderFigures> scan(Context& ctx, const OrdersAccountsFilter& fi
                        " R.ID IS NOT NULL, R.PayMode") +
             kCarriedColumns +
             QStringLiteral(" FROM Dress_OBR_Details D"
-                       " LEFT JOIN Master M ON M.ID = D.DressID"
-                       " LEFT JOIN Dress_Order O ON O.ID = D.ParentID"
-                       " LEFT JOIN Dress_Booking B ON B.ID = D.BookingID"
-                       " LEFT JOIN Dress_Return R ON R.ID = D.ReturnID"
-                       " WHERE D.YourProfileID = ?") +
+                           " LEFT JOIN Master M ON M.ID = D.DressID"
+                           " LEFT JOIN Dress_Order O ON O.ID = D.ParentID"
+                           " LEFT JOIN Dress_Booking B ON B.ID = D.BookingID"
+                           " LEFT JOIN Dress_Return R ON R.ID = D.ReturnID"
+                           " WHERE D.YourProfileID = ?") +
             range,
         values, [&](const QVector<QVariant>& row) {
             const QVariant& type = row.at(11);

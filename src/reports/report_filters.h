@@ -34,7 +34,8 @@ struct CountedParts {
 // joined to their order O, Booking B and Return R.
 inline const QString kCarriedColumns = QStringLiteral(
     ", COALESCE(O.CarriedFromYear, 0) > 0, COALESCE(B.CarriedFromYear, 0) > 0,"
-    " COALESCE(R.CarriedFromYear, 0) > 0, COALESCE(D.Earnings, 0) - COALESCE(D.Carried_Earnings, 0)");
+    " COALESCE(R.CarriedFromYear, 0) > 0, COALESCE(D.Earnings, 0) - COALESCE(D.Carried_Earnings, "
+    "0)");
 
 // From the four kCarriedColumns values, starting at first.
 CountedParts countedParts(const QVector<QVariant>& row, int first);

@@ -193,9 +193,10 @@ void ReportGridWindow::addYearChoice(QHBoxLayout* row) {
         const int year = m_year->currentData().toInt();
         m_readYear = QString::number(year) == m_ctx.OpeningYear ? 0 : year;
         clearGrid();
-        setWindowTitle(m_readYear == 0 ? m_caption
-                                       : m_caption + QStringLiteral(" (%1, read only)")
-                                                         .arg(yearLabel(m_readYear)));
+        setWindowTitle(m_readYear == 0
+                           ? m_caption
+                           : m_caption +
+                                 QStringLiteral(" (%1, read only)").arg(yearLabel(m_readYear)));
         yearChanged();
     });
 }

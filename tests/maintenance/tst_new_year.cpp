@@ -15,10 +15,10 @@
 #include "reports/general_accounts.h"
 #include "reports/general_accounts_window.h"
 #include "reports/orders_accounts.h"
-#include "store/database.h"
-#include "store/new_ids.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
+#include "store/database.h"
+#include "store/new_ids.h"
 #include "support/report_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
@@ -26,12 +26,12 @@
 
 #include <QComboBox>
 #include <QCryptographicHash>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 namespace kestrano {
@@ -245,13 +245,15 @@ class TestNewYear : public QObject {
         // Nothing has moved in the new year yet.
         const ReportTable fresh = generalAccounts(ctx(), wholeRange(View::Summarised));
         QCOMPARE(test::reportRows(fresh).last(), QStringLiteral("blue:Total||0||0||0|0|0|0"));
-        QVERIFY(test::reportRows(ordersAccounts(ctx(), {})).filter(QStringLiteral("|2|")).isEmpty());
+        QVERIFY(
+            test::reportRows(ordersAccounts(ctx(), {})).filter(QStringLiteral("|2|")).isEmpty());
 
         // April: order 3 comes back with charges 200; May: order 2 goes out
         // with a deposit of 4000.
         save(BookingService::kReturnForm, 3, QDate(kNew, 4, 2), 200);
         save(BookingService::kBookingForm, 2, QDate(kNew, 5, 10), 4000);
-        const QStringList now = test::reportRows(generalAccounts(ctx(), wholeRange(View::Summarised)));
+        const QStringList now =
+            test::reportRows(generalAccounts(ctx(), wholeRange(View::Summarised)));
         // Rent received stays in the old year; the return's balance (2000) and
         // charges (200) are what the kept deposit earned: 2200.
         QCOMPARE(now.last(), QStringLiteral("blue:Total||0||4000||200|2000|2800|2200"));
@@ -279,9 +281,10 @@ class TestNewYear : public QObject {
         };
         for (const Case& c : cases) {
             const Vacancy v = Is_Booking_Date_Vacant(ctx(), c.item, 0, c.day, c.day);
-            QVERIFY2(v.vacant == c.vacant, qPrintable(QStringLiteral("item %1 on %2: %3")
-                                                          .arg(c.item)
-                                                          .arg(c.day.toString(Qt::ISODate), v.message)));
+            QVERIFY2(v.vacant == c.vacant,
+                     qPrintable(QStringLiteral("item %1 on %2: %3")
+                                    .arg(c.item)
+                                    .arg(c.day.toString(Qt::ISODate), v.message)));
         }
         // The alerts of the new year know the carried work.
         DueCount bookings;
@@ -339,8 +342,9 @@ class TestNewYear : public QObject {
     void refusedWhileAnotherProgramWorks() {
         const QByteArray general = digestOf(m_shop->generalFile());
         test::ShopWorker other;
-        QVERIFY2(other.start(m_shop->folder(), test::ShopWorker::Lock::Shared, TestShop::kDbPassword),
-                 qPrintable(other.firstLine()));
+        QVERIFY2(
+            other.start(m_shop->folder(), test::ShopWorker::Lock::Shared, TestShop::kDbPassword),
+            qPrintable(other.firstLine()));
         const NewYearOutcome outcome = openNextYear(ctx());
         QVERIFY(!outcome.opened);
         QVERIFY(outcome.refused);
@@ -416,10 +420,10 @@ class TestNewYear : public QObject {
         const QStringList oldOrders = test::reportRows(ordersAccounts(c, {}));
         Database& old = c.yearDb();
         const QString opening = QDate(kNew, 4, 1).toString(Qt::ISODate);
-        const QList<qint64> withWorkLeft = ids(
-            old, QStringLiteral("SELECT DISTINCT ParentID FROM Dress_OBR_Details WHERE"
-                                " COALESCE(IsCancelled, 0) = 0 AND COALESCE(IsReturned, 0) = 0"
-                                " ORDER BY ParentID"));
+        const QList<qint64> withWorkLeft =
+            ids(old, QStringLiteral("SELECT DISTINCT ParentID FROM Dress_OBR_Details WHERE"
+                                    " COALESCE(IsCancelled, 0) = 0 AND COALESCE(IsReturned, 0) = 0"
+                                    " ORDER BY ParentID"));
         QVERIFY(!withWorkLeft.isEmpty());
         // Rows that hold their item on a day of the new year, and such a day.
         struct Held {
@@ -432,8 +436,7 @@ class TestNewYear : public QObject {
                                       " AND Return_Date >= ? AND Booking_Date < Return_Date"),
                        {opening}, [&](const QVector<QVariant>& r) {
                            const QDate from = QDate::fromString(r.at(1).toString(), Qt::ISODate);
-                           held.append({r.at(0).toLongLong(),
-                                        qMax(from, QDate(kNew, 4, 1))});
+                           held.append({r.at(0).toLongLong(), qMax(from, QDate(kNew, 4, 1))});
                            return true;
                        });
         QVERIFY(!held.isEmpty());
@@ -496,8 +499,7 @@ class TestNewYear : public QObject {
         QCOMPARE(w.readYear(), kOld);
         QCOMPARE(w.dtpFromDate()->date(), whole.from);
         QCOMPARE(w.dtpToDate()->date(), whole.to);
-        QCOMPARE(w.windowTitle(),
-                 QStringLiteral("Report: General Accounts (2024-25, read only)"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Report: General Accounts (2024-25, read only)"));
         w.cmdShow()->setFocus();
         QTest::keyClick(w.cmdShow(), Qt::Key_Return);
         Grid* g = w.sprAccounts();
@@ -546,7 +548,7 @@ class TestNewYear : public QObject {
         const QStringList ga{QStringLiteral("report"), QStringLiteral("general-accounts"),
                              QStringLiteral("--view"), QStringLiteral("summarised"),
                              QStringLiteral("--from"), QStringLiteral("2024-04-01"),
-                             QStringLiteral("--to"), QStringLiteral("2025-03-31")};
+                             QStringLiteral("--to"),   QStringLiteral("2025-03-31")};
         const auto before = run(ga);
         QCOMPARE(before.first, 0);
 
@@ -561,7 +563,8 @@ class TestNewYear : public QObject {
         const auto past = run(ga + QStringList{QStringLiteral("--year"), QStringLiteral("2024")});
         QCOMPARE(past.first, 0);
         QCOMPARE(past.second, before.second);
-        const auto unknown = run(ga + QStringList{QStringLiteral("--year"), QStringLiteral("2019")});
+        const auto unknown =
+            run(ga + QStringList{QStringLiteral("--year"), QStringLiteral("2019")});
         QCOMPARE(unknown.first, 12);
     }
 };

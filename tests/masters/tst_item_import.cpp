@@ -322,8 +322,7 @@ class TestItemImport : public QObject {
                                         << QStringLiteral("it has the column Colour twice.");
         QTest::newRow("header only") << QByteArray("\n\nType,Code,Name,Photo1\n\n")
                                      << QStringLiteral("holds no items under its header.");
-        QTest::newRow("empty") << QByteArray("\n \n")
-                               << QStringLiteral("holds nothing to import.");
+        QTest::newRow("empty") << QByteArray("\n \n") << QStringLiteral("holds nothing to import.");
     }
     void aFileThatCannotBeImported() {
         QFETCH(QByteArray, content);

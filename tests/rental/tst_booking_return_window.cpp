@@ -951,7 +951,12 @@ class TestBookingReturnWindow : public QObject {
     void aReturnOverADepositChangedInAnotherWindowIsReadAgain() {
         addItem(1, 11, QStringLiteral("Booked"), 1);
         addOrder(5, QStringLiteral("Anita Sharma"), QStringLiteral("98765"));
-        addRow({.order = 5, .slNo = 1, .item = 1, .rent = 1000, .received = 400, .bookingId = 1,
+        addRow({.order = 5,
+                .slNo = 1,
+                .item = 1,
+                .rent = 1000,
+                .received = 400,
+                .bookingId = 1,
                 .deposit = 500});
         addBooking(1, 5, 500);
         BookingReturnWindow& w = window(kReturn);

@@ -441,7 +441,8 @@ class TestOrderWindow : public QObject {
         if (tag != QStringLiteral("no customer")) {
             w.txtCustomerName()->setText(QStringLiteral("Ravi"));
         }
-        if (tag != QStringLiteral("no mobile")) w.txtMobileNo_1()->setText(QStringLiteral("98470 12345"));
+        if (tag != QStringLiteral("no mobile"))
+            w.txtMobileNo_1()->setText(QStringLiteral("98470 12345"));
         const int rows = grid()->rowCount();
         m_dialogs.failure(message);
         QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);
