@@ -26,6 +26,7 @@
 #include "reports/report_table.h"
 #include "shell/grid.h"
 #include "store/database.h"
+#include "store/sqlite_database.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -132,8 +133,9 @@ class BigShop {
 class Statement {
   public:
     Statement(Database& db, const char* sql) {
-        if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-            m_error = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        sqlite3* handle = static_cast<SqliteDatabase&>(db).handle();
+        if (sqlite3_prepare_v2(handle, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(handle));
         }
     }
     ~Statement() { sqlite3_finalize(m_stmt); }

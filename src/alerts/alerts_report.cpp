@@ -97,10 +97,11 @@ ReportTable alertsReport(Context& ctx, const AlertsFilter& filter) {
     // The day's own rows first, then the overdue ones from the most recent
     // back: what was missed yesterday still matters more than what was
     // forgotten long ago. A time of day does not split a day.
-    sql += QStringLiteral(" ORDER BY substr(%1, 1, 10) DESC, D.ParentID, D.SlNo").arg(dateColumn);
-
     try {
-        const RecordSet rs = ctx.yearDb().query(sql, values);
+        Database& db = ctx.yearDb();
+        sql += QStringLiteral(" ORDER BY %1 DESC, D.ParentID, D.SlNo")
+                   .arg(db.dialect().dayText(dateColumn));
+        const RecordSet rs = db.query(sql, values);
         table.rows.reserve(rs.recordCount());
         for (int r = 0; r < rs.recordCount(); ++r) {
             const auto text = [&](int c) { return rs.value(r, c).toString(); };

@@ -513,7 +513,7 @@ int runKeyShow(const std::string& folderArg) {
     RecordSet admins;
     try {
         admins = general->query(
-            QStringLiteral("SELECT Password FROM \"User\" WHERE Name = ? COLLATE NOCASE"),
+            QStringLiteral("SELECT Password FROM \"User\" WHERE Name = ?"),
             {QStringLiteral("Admin")});
     } catch (const DbError& e) {
         complain(e.description());

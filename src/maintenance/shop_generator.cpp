@@ -349,18 +349,16 @@ GeneratorOutcome ShopGenerator::run() {
     // cache is given back its size afterwards.
     struct PageCache {
         Database& db;
-        qint64 before = 0;
         explicit PageCache(Database& d) : db(d) {
             try {
-                before = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
-                if (before != 0) db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+                db.widenCache(true);
             } catch (const DbError&) {
-                before = 0;  // only slower
+                // only slower
             }
         }
         ~PageCache() {
             try {
-                if (before != 0) db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(before));
+                db.widenCache(false);
             } catch (const DbError&) {
             }
         }

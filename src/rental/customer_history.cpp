@@ -18,7 +18,7 @@ const QString kModule = QStringLiteral("Customer History");
 
 // One row per order of the profile with the key in either mobile column,
 // with its rows summed.
-QString historyQuery() {
+QString historyQuery(const Dialect& dialect) {
     return QStringLiteral(
                "SELECT O.ID, O.EntryDate, O.CustomerName, O.Address, O.Place,"
                " COALESCE(O.CarriedFromYear, 0),"
@@ -32,7 +32,7 @@ QString historyQuery() {
                " WHERE O.YourProfileID = ? AND O.ID IN (%1)"
                " GROUP BY O.ID, O.EntryDate, O.CustomerName, O.Address, O.Place,"
                " O.CarriedFromYear")
-        .arg(ordersWithMobileKeySql());
+        .arg(ordersWithMobileKeySql(dialect));
 }
 
 QDate dateOf(const QVariant& stored) {
@@ -62,7 +62,7 @@ CustomerHistory customerHistory(Context& ctx, const QString& mobile) {
         history.complete = false;
         return history;
     }
-    const QString sql = historyQuery();
+    QString sql;
     QVector<Found> found;
     // (year, order) pairs that a later year's carried copy stands for.
     QSet<QPair<int, qint64>> superseded;
@@ -70,6 +70,7 @@ CustomerHistory customerHistory(Context& ctx, const QString& mobile) {
     for (auto year = years.crbegin(); year != years.crend(); ++year) {
         try {
             Database& db = yearDataOf(ctx, *year);
+            sql = historyQuery(db.dialect());
             db.forEachRow(sql, {ctx.CurrentProfileID, key, key}, [&](const QVector<QVariant>& r) {
                 const qint64 id = r.at(0).toLongLong();
                 const int carriedFrom = r.at(5).toInt();

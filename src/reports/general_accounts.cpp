@@ -61,14 +61,18 @@ void scan(Context& ctx, const QDate& from, const QDate& to, bool byDay, QVector<
     const QString last = to.toString(Qt::ISODate);
     const QDate next = to.addDays(1);
     const QVariantList values{ctx.CurrentProfileID, from, next, from, next, from, next};
-    ctx.yearDb().forEachRow(
-        QStringLiteral("SELECT D.ParentID, substr(D.Order_EntryDate, 1, 10),"
-                       " substr(D.Booking_EntryDate, 1, 10), substr(D.Return_EntryDate, 1, 10),"
-                       " D.IsBooked, D.IsReturned,"
-                       " D.Rent_Received, D.Earnings, D.Booking_Deposit, D.Return_Charges,"
-                       " D.Return_Balance_Collected, D.Return_Refund, M.Type,"
-                       " O.ID IS NOT NULL, O.PayMode, B.ID IS NOT NULL, B.PayMode, R.ID IS NOT "
-                       "NULL, R.PayMode") +
+    Database& db = ctx.yearDb();
+    const Dialect& dialect = db.dialect();
+    db.forEachRow(
+        QStringLiteral("SELECT D.ParentID, ") +
+            dialect.dayText(QStringLiteral("D.Order_EntryDate")) + QStringLiteral(", ") +
+            dialect.dayText(QStringLiteral("D.Booking_EntryDate")) + QStringLiteral(", ") +
+            dialect.dayText(QStringLiteral("D.Return_EntryDate")) +
+            QStringLiteral(", D.IsBooked, D.IsReturned,"
+                           " D.Rent_Received, D.Earnings, D.Booking_Deposit, D.Return_Charges,"
+                           " D.Return_Balance_Collected, D.Return_Refund, M.Type,"
+                           " O.ID IS NOT NULL, O.PayMode, B.ID IS NOT NULL, B.PayMode, R.ID IS NOT "
+                           "NULL, R.PayMode") +
             kCarriedColumns +
             QStringLiteral(" FROM Dress_OBR_Details D"
                            " LEFT JOIN Master M ON M.ID = D.DressID"
@@ -76,9 +80,12 @@ void scan(Context& ctx, const QDate& from, const QDate& to, bool byDay, QVector<
                            " LEFT JOIN Dress_Booking B ON B.ID = D.BookingID"
                            " LEFT JOIN Dress_Return R ON R.ID = D.ReturnID"
                            " WHERE D.YourProfileID = ?"
-                           " AND ((+D.Order_EntryDate >= ? AND D.Order_EntryDate < ?)"
-                           " OR (+D.Booking_EntryDate >= ? AND D.Booking_EntryDate < ?)"
-                           " OR (+D.Return_EntryDate >= ? AND D.Return_EntryDate < ?))"),
+                           " AND ((%1 >= ? AND D.Order_EntryDate < ?)"
+                           " OR (%2 >= ? AND D.Booking_EntryDate < ?)"
+                           " OR (%3 >= ? AND D.Return_EntryDate < ?))")
+                .arg(dialect.noIndex(QStringLiteral("D.Order_EntryDate")),
+                     dialect.noIndex(QStringLiteral("D.Booking_EntryDate")),
+                     dialect.noIndex(QStringLiteral("D.Return_EntryDate"))),
         values, [&](const QVector<QVariant>& row) {
             const qint64 order = row.at(0).toLongLong();
             const QVariant& type = row.at(12);

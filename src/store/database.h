@@ -11,16 +11,30 @@
 #include <map>
 #include <memory>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace kestrano {
 
 // Every failure of the data layer travels as this one type.
 class DbError : public std::exception {
   public:
-    DbError(int number, QString description, QString statement = {});
+    // What went wrong, whichever engine said it: what services decide on.
+    enum class Kind {
+        Other,
+        Busy,        // another program holds the lock; trying later may work
+        Conflict,    // a concurrent save won (serialization failure, deadlock); try again
+        Constraint,  // a key, a uniqueness or an exclusion refused the row
+        Gone,        // the data went away under the connection (file replaced, server lost)
+        NotFound,    // no such data file, database or schema
+        Exists,      // it is there already
+        BadPassword,
+    };
 
+    // The kind follows from the number for the embedded engine's numbers and
+    // our own.
+    DbError(int number, QString description, QString statement = {});
+    DbError(Kind kind, int number, QString description, QString statement = {});
+
+    Kind kind() const { return m_kind; }
+    // The number shown to the operator in an error report.
     int number() const { return m_number; }
     const QString& description() const { return m_description; }
     const QString& statement() const { return m_statement; }
@@ -36,6 +50,7 @@ class DbError : public std::exception {
     static constexpr int FileReplaced = 1032;
 
   private:
+    Kind m_kind;
     int m_number;
     QString m_description;
     QString m_statement;
@@ -77,8 +92,38 @@ class RecordSet {
     QVector<QVector<QVariant>> m_rows;
 };
 
-// One open, keyed data file. Statements take bound parameters; values never
-// become part of the statement text.
+enum class Engine { Embedded, Server };
+
+// The SQL that differs between the engines, in one place. Everything else is
+// written once, in SQL both engines read alike.
+class Dialect {
+  public:
+    explicit Dialect(Engine engine) : m_engine(engine) {}
+    Engine engine() const { return m_engine; }
+
+    // The expression, kept from choosing an index (the embedded engine's
+    // planner otherwise picks a poor one for an OR of ranges).
+    QString noIndex(const QString& expression) const;
+    // The last n characters of a text.
+    QString lastChars(const QString& expression, int n) const;
+    // The day of a stored date, as yyyy-MM-dd text, whatever time it holds.
+    QString dayText(const QString& expression) const;
+    // The greater of two values (not the aggregate).
+    QString greatest(const QString& a, const QString& b) const;
+    // The stored type of a column of the given kind (see schema.h).
+    QString integerType() const;
+    QString textType() const;
+    QString dateType() const;
+    QString timestampType() const;
+    QString blobType() const;
+
+  private:
+    Engine m_engine;
+};
+
+// One open connection to a shop's data: a keyed data file, or one schema of
+// the shop's database on a server. Statements take bound parameters ("?");
+// values never become part of the statement text.
 class Database {
   public:
     // Opens an existing data file with the database password. A missing file,
@@ -86,91 +131,96 @@ class Database {
     static std::unique_ptr<Database> open(const QString& path, const QString& password);
     // Creates a new, empty data file; refuses when the file exists.
     static std::unique_ptr<Database> create(const QString& path, const QString& password);
+    // Connects to one schema of a shop's database on a server (a libpq
+    // connection string); a missing schema throws (NotFound).
+    static std::unique_ptr<Database> connect(const QString& server, const QString& schema);
 
-    ~Database();
+    virtual ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    Engine engine() const { return m_dialect.engine(); }
+    const Dialect& dialect() const { return m_dialect; }
+    // The file's path, or "schema on server" for a server's data.
     const QString& path() const { return m_path; }
 
     RecordSet query(const QString& sql, const QVariantList& params = {}) const;
     // Streams the rows without holding them all; the callback returns false to stop.
-    void forEachRow(const QString& sql, const QVariantList& params,
-                    const std::function<bool(const QVector<QVariant>&)>& onRow) const;
+    virtual void forEachRow(const QString& sql, const QVariantList& params,
+                            const std::function<bool(const QVector<QVariant>&)>& onRow) const = 0;
     // First column of the first row; invalid QVariant when there is no row or it is Null.
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
     // Runs a statement that returns no rows; gives the number of rows changed.
-    qint64 exec(const QString& sql, const QVariantList& params = {});
+    virtual qint64 exec(const QString& sql, const QVariantList& params = {}) = 0;
     // Runs several statements without parameters (DDL scripts).
-    void execScript(const QString& sql);
+    virtual void execScript(const QString& sql) = 0;
 
-    // Ordinary tables (no internal ones), in the order the file lists them.
-    QStringList tables() const;
+    // Ordinary tables (no internal ones), in the order they were made.
+    virtual QStringList tables() const = 0;
     // Column names of a table; throws when the table does not exist.
-    QStringList columns(const QString& table) const;
-    bool hasTable(const QString& table) const;
+    virtual QStringList columns(const QString& table) const = 0;
+    virtual bool hasTable(const QString& table) const = 0;
 
-    bool inTransaction() const;
-    QString integrityCheck() const;  // "ok" when the file is sound
+    virtual bool inTransaction() const = 0;
+    virtual QString integrityCheck() const = 0;  // "ok" when the data is sound
 
     // True when the path no longer names the file this connection opened
-    // (it was renamed over, or removed).
-    bool fileReplaced() const;
+    // (it was renamed over, or removed). Never for a server.
+    virtual bool fileReplaced() const { return false; }
 
     // True when nothing can be written: the file or its folder is write-protected
     // (the engine then opens the file for reading only).
-    bool isReadOnly() const;
+    virtual bool isReadOnly() const { return false; }
     // How long a statement waits for another program's lock before it fails.
-    void setBusyTimeout(int milliseconds);
+    virtual void setBusyTimeout(int milliseconds) = 0;
+    // Room for a long bulk write to keep what it reads in memory; on the
+    // server the server keeps its own.
+    virtual void widenCache(bool /*wide*/) {}
     // Told when a transaction could not be rolled back and is still open.
     void setRollbackFailureHandler(std::function<void(const DbError&)> handler) {
         m_onRollbackFailure = std::move(handler);
     }
 
-    sqlite3* handle() const { return m_db; }
+  protected:
+    Database(Engine engine, QString path) : m_dialect(engine), m_path(std::move(path)) {}
+    static void fill(RecordSet& rs, QStringList names, QVector<FieldType> types) {
+        rs.m_names = std::move(names);
+        rs.m_types = std::move(types);
+    }
+    static void append(RecordSet& rs, QVector<QVariant> row) {
+        rs.m_rows.push_back(std::move(row));
+    }
+    static QVector<FieldType>& types(RecordSet& rs) { return rs.m_types; }
+    // Reads every row of the statement into rs, names and types first.
+    virtual void read(const QString& sql, const QVariantList& params, RecordSet& rs) const = 0;
+
+    // The outermost transaction of the connection.
+    virtual void begin(bool write) = 0;
+    // A write inside a transaction begun for reading.
+    virtual void lockForWrite() {}
+    virtual void commit() = 0;
+    // False, with the engine's error, when the statement failed.
+    virtual bool rollback(const QString& sql, DbError* error) = 0;
 
   private:
     friend class Transaction;
-    Database(sqlite3* db, QString path);
-    friend struct StatementGuard;
-    // A statement ready to step with its values bound: from the cache of this
-    // connection's statements when it holds the text and it is not in use
-    // (a callback may run the same text again), else prepared now. A
-    // statement whose columns are read before it is stepped is never cached:
-    // another program's schema change reaches a cached one only at its step.
-    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params,
-                          bool cache = true) const;
-    void release(sqlite3_stmt* st) const;
-    [[noreturn]] void fail(const QString& sql) const;
-    [[noreturn]] void failReplaced(const QString& sql) const;
-
-    sqlite3* m_db;
+    Dialect m_dialect;
     QString m_path;
-    // The file's identity when it was opened (st_dev, st_ino).
-    quint64 m_device = 0;
-    quint64 m_inode = 0;
-    bool m_identityKnown = false;
     int m_savepointDepth = 0;
     std::function<void(const DbError&)> m_onRollbackFailure;
-    // Parsing a statement costs more than running most of ours: each text is
-    // parsed once per connection and kept, up to a bound (texts built with a
-    // varying number of values would otherwise pile up).
-    struct Cached {
-        sqlite3_stmt* st = nullptr;
-        bool inUse = false;
-    };
-    mutable QHash<QString, Cached> m_statements;
-    mutable QHash<sqlite3_stmt*, QString> m_cachedText;
 };
 
 // Scoped transaction: rolled back unless commit() was called. Nests through
 // save points, so a helper may open one inside a caller's.
 class Transaction {
   public:
-    // A write transaction takes the file's write lock at once, so a lock held
-    // by another program fails the save at its start, never half-way; a file
-    // replaced on disk since it was opened fails it there too (FileReplaced).
-    // A read transaction only keeps others from writing while it reads.
+    // A write transaction takes the data's write lock at once, so a lock held
+    // by another program fails the save at its start, never half-way, and
+    // every rule checked inside it holds until it commits: saves from every
+    // program on the data follow one another. A data file replaced on disk
+    // since it was opened fails it there too (FileReplaced). A read
+    // transaction sees the data as it was at its start and keeps no writer
+    // waiting.
     enum class Kind { Write, Read };
 
     explicit Transaction(Database& db, Kind kind = Kind::Write);
@@ -188,13 +238,19 @@ class Transaction {
     bool m_done = false;
 };
 
-// The process keeps one connection per data file, shared by every window and
-// helper, so each reader sees every write at once.
+// The process keeps one connection per data file (or per schema of a server
+// shop), shared by every window and helper, so each reader sees every write
+// at once.
 class DataFiles {
   public:
     explicit DataFiles(QString password = {}) : m_password(std::move(password)) {}
     void setPassword(const QString& password) { m_password = password; }
     const QString& password() const { return m_password; }
+    // A server shop: every data file is then a schema of the shop's database
+    // on this server (a libpq connection string), named after the file.
+    void setServer(const QString& server) { m_server = server; }
+    const QString& server() const { return m_server; }
+    bool onServer() const { return !m_server.isEmpty(); }
     // Given to every file opened from now on.
     void setRollbackFailureHandler(std::function<void(const DbError&)> handler) {
         m_onRollbackFailure = std::move(handler);
@@ -208,9 +264,14 @@ class DataFiles {
   private:
     static QString key(const QString& path);
     QString m_password;
+    QString m_server;
     std::function<void(const DbError&)> m_onRollbackFailure;
     std::map<QString, std::unique_ptr<Database>> m_open;
 };
+
+// The schema of a server shop that holds what the data file of that name
+// holds in a shop folder: "general", or "year2024" for Kestrano2024.MDB.
+QString serverSchemaOf(const QString& dataFile);
 
 // LIKE pattern pieces: whatever the operator typed is matched literally.
 // Use with " LIKE ? ESCAPE '\\'".

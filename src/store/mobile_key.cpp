@@ -1,5 +1,7 @@
 #include "store/mobile_key.h"
 
+#include "store/database.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -28,30 +30,30 @@ QString mobileKey(const QString& text) {
     return digits.right(kKeyDigits);
 }
 
-QString mobileKeySql(const QString& column) {
+QString mobileKeySql(const QString& column, const Dialect& dialect) {
     QString expression = column;
     for (const char c : kSeparators) {
         expression = QStringLiteral("REPLACE(%1, '%2', '')").arg(expression, QChar::fromLatin1(c));
     }
     // A shorter text stays whole, so it never equals a key of ten digits.
-    return QStringLiteral("SUBSTR(%1, -%2)").arg(expression).arg(kKeyDigits);
+    return dialect.lastChars(expression, kKeyDigits);
 }
 
-QStringList mobileKeyIndexes() {
+QStringList mobileKeyIndexes(const Dialect& dialect) {
     return {QStringLiteral("CREATE INDEX IF NOT EXISTS idxDress_Order_Mobile1 ON Dress_Order (%1)")
-                .arg(mobileKeySql(QStringLiteral("MobileNo_1"))),
+                .arg(mobileKeySql(QStringLiteral("MobileNo_1"), dialect)),
             QStringLiteral("CREATE INDEX IF NOT EXISTS idxDress_Order_Mobile2 ON Dress_Order (%1)")
-                .arg(mobileKeySql(QStringLiteral("MobileNo_2")))};
+                .arg(mobileKeySql(QStringLiteral("MobileNo_2"), dialect))};
 }
 
-QString ordersWithMobileKeySql() {
+QString ordersWithMobileKeySql(const Dialect& dialect) {
     // Not "key1 = ? OR key2 = ?": SQLite 3.15 takes two indexed expressions
     // for one column there, searches one index for both values and misses rows.
     return QStringLiteral(
                "SELECT ID FROM Dress_Order WHERE %1 = ? UNION SELECT ID FROM Dress_Order WHERE "
                "%2 = ?")
-        .arg(mobileKeySql(QStringLiteral("MobileNo_1")),
-             mobileKeySql(QStringLiteral("MobileNo_2")));
+        .arg(mobileKeySql(QStringLiteral("MobileNo_1"), dialect),
+             mobileKeySql(QStringLiteral("MobileNo_2"), dialect));
 }
 
 }  // namespace kestrano

@@ -32,9 +32,11 @@ qint64 peekNewId(const Database& db, const QString& table) {
 namespace {
 void keepLast(Database& db, const QString& table, qint64 id) {
     ensureIdSequence(db);
-    if (db.exec(QStringLiteral("UPDATE IdSequence SET LastID = MAX(COALESCE(LastID, 0), ?) WHERE "
-                               "TableName = ?"),
-                {id, table}) == 0) {
+    if (db.exec(
+            QStringLiteral("UPDATE IdSequence SET LastID = ") +
+                db.dialect().greatest(QStringLiteral("COALESCE(LastID, 0)"), QStringLiteral("?")) +
+                QStringLiteral(" WHERE TableName = ?"),
+            {id, table}) == 0) {
         db.exec(QStringLiteral("INSERT INTO IdSequence (TableName, LastID) VALUES (?, ?)"),
                 {table, id});
     }
@@ -55,7 +57,7 @@ void ensureIdSequence(Database& db) {
     if (db.hasTable(kTable)) return;
     for (const TableDef& t : yearTables()) {
         if (t.name != kTable) continue;
-        db.exec(createTableStatement(t));
+        db.exec(createTableStatement(t, db.dialect()));
         for (const QString& index : t.indexes) db.exec(index);
     }
 }

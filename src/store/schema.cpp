@@ -27,23 +27,26 @@ using K = ColumnKind;
 
 }  // namespace
 
-QString columnTypeClause(const ColumnDef& column) {
+QString columnTypeClause(const ColumnDef& column, const Dialect& dialect) {
     QString clause;
     switch (column.kind) {
         case K::Long:
         case K::Currency:
         case K::YesNo:
         case K::Year:
-            clause = QStringLiteral("INTEGER");
+            clause = dialect.integerType();
             break;
         case K::Text:
-            clause = QStringLiteral("TEXT COLLATE NOCASE");
+            clause = dialect.textType();
             break;
         case K::Date:
-            clause = QStringLiteral("TEXT");
+            clause = dialect.dateType();
+            break;
+        case K::Stamp:
+            clause = dialect.timestampType();
             break;
         case K::Picture:
-            clause = QStringLiteral("BLOB");
+            clause = dialect.blobType();
             break;
     }
     if (!column.defaultValue.isEmpty()) clause += QStringLiteral(" DEFAULT ") + column.defaultValue;
@@ -58,8 +61,8 @@ const std::vector<TableDef>& generalTables() {
         {QStringLiteral("User"),
          {col("ID", K::Long), col("YourProfileID", K::Long), col("Name", K::Text),
           col("Password", K::Text), col("IsAdmin", K::YesNo), col("Secondary_Password", K::Text),
-          col("CreatedUserID", K::Long), col("CreatedDate", K::Date), col("ModUserID", K::Long),
-          col("ModDate", K::Date)},
+          col("CreatedUserID", K::Long), col("CreatedDate", K::Stamp), col("ModUserID", K::Long),
+          col("ModDate", K::Stamp)},
          idx({"CREATE UNIQUE INDEX idxUser_Name ON \"User\" (Name)"})},
         {QStringLiteral("GeneralSettings"),
          {col("YourProfileID", K::Long), col("IsAutoBackup", K::YesNo), col("BackupType", K::Text)},
@@ -70,7 +73,7 @@ const std::vector<TableDef>& generalTables() {
          {col("YourProfileID", K::Long), col("ShopName", K::Text), col("Tagline", K::Text),
           col("Address", K::Text), col("Phones", K::Text), col("Email", K::Text),
           col("TaxID", K::Text), col("CurrencySymbol", K::Text), col("BillTerms", K::Text),
-          col("Logo", K::Picture), col("ModUserID", K::Long), col("ModDate", K::Date)},
+          col("Logo", K::Picture), col("ModUserID", K::Long), col("ModDate", K::Stamp)},
          idx({"CREATE UNIQUE INDEX idxShopDetails_Profile ON ShopDetails (YourProfileID)"})},
     };
     return tables;
@@ -88,7 +91,7 @@ const std::vector<TableDef>& yearTables() {
           col("IsPhoto_1", K::YesNo), col("IsPhoto_2", K::YesNo), col("IsActive", K::YesNo),
           col("Remarks", K::Text), col("Status", K::Text), colDefault("BookingID", K::Long, "0"),
           colDefault("ReturnID", K::Long, "0"), col("CreatedUserID", K::Long),
-          col("ModUserID", K::Long), col("ModDate", K::Date)},
+          col("ModUserID", K::Long), col("ModDate", K::Stamp)},
          idx({"CREATE UNIQUE INDEX idxMaster_TypeCode ON Master (YourProfileID, Type, Code)"})},
         {QStringLiteral("Dress_Order"),
          {col("YourProfileID", K::Long),
@@ -111,9 +114,8 @@ const std::vector<TableDef>& yearTables() {
           colDefault("CarriedFromYear", K::Long, "0"),
           col("CreatedUserID", K::Long),
           col("ModUserID", K::Long),
-          col("ModDate", K::Date)},
-         idx({"CREATE INDEX idxDress_Order_EntryDate ON Dress_Order (EntryDate)"}) +
-             mobileKeyIndexes()},
+          col("ModDate", K::Stamp)},
+         idx({"CREATE INDEX idxDress_Order_EntryDate ON Dress_Order (EntryDate)"})},
         {QStringLiteral("Dress_OBR_Details"),
          {col("YourProfileID", K::Long),
           col("ParentID", K::Long),
@@ -154,7 +156,7 @@ const std::vector<TableDef>& yearTables() {
          {col("YourProfileID", K::Long), col("ID", K::Long), col("EntryDate", K::Date),
           col("OrderID", K::Long), col("PayMode", K::Text), col("DeliveryTo", K::Text),
           col("Total_Deposit", K::Currency), colDefault("CarriedFromYear", K::Long, "0"),
-          col("CreatedUserID", K::Long), col("ModUserID", K::Long), col("ModDate", K::Date)},
+          col("CreatedUserID", K::Long), col("ModUserID", K::Long), col("ModDate", K::Stamp)},
          idx({"CREATE INDEX idxDress_Booking_Order ON Dress_Booking (OrderID)",
               "CREATE INDEX idxDress_Booking_EntryDate ON Dress_Booking (EntryDate)"})},
         {QStringLiteral("Dress_Return"),
@@ -162,7 +164,7 @@ const std::vector<TableDef>& yearTables() {
           col("OrderID", K::Long), col("PayMode", K::Text), col("ReturnBy", K::Text),
           col("Total_Charges", K::Currency), col("Total_Refund", K::Currency),
           col("Total_Balance_Collected", K::Currency), colDefault("CarriedFromYear", K::Long, "0"),
-          col("CreatedUserID", K::Long), col("ModUserID", K::Long), col("ModDate", K::Date)},
+          col("CreatedUserID", K::Long), col("ModUserID", K::Long), col("ModDate", K::Stamp)},
          idx({"CREATE INDEX idxDress_Return_Order ON Dress_Return (OrderID)",
               "CREATE INDEX idxDress_Return_EntryDate ON Dress_Return (EntryDate)"})},
         {QStringLiteral("Report_Common"),
@@ -176,13 +178,14 @@ const std::vector<TableDef>& yearTables() {
     return tables;
 }
 
-QString createTableStatement(const TableDef& table) {
+QString createTableStatement(const TableDef& table, const Dialect& dialect) {
     QStringList parts;
     for (const ColumnDef& c : table.columns) {
-        QString part = quoteIdentifier(c.name) + QLatin1Char(' ') + columnTypeClause(c);
+        QString part = quoteIdentifier(c.name) + QLatin1Char(' ') + columnTypeClause(c, dialect);
         // The program assigns every key itself; the key keeps them unique.
         if (c.name == QStringLiteral("ID") && table.name != QStringLiteral("Report_Common")) {
-            part = quoteIdentifier(c.name) + QStringLiteral(" INTEGER PRIMARY KEY");
+            part = quoteIdentifier(c.name) + QLatin1Char(' ') + dialect.integerType() +
+                   QStringLiteral(" PRIMARY KEY");
         }
         parts << part;
     }
@@ -190,12 +193,31 @@ QString createTableStatement(const TableDef& table) {
            parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+QStringList engineIndexes(const TableDef& table, const Dialect& dialect) {
+    QStringList out;
+    if (table.name == QStringLiteral("Dress_Order")) out << mobileKeyIndexes(dialect);
+    if (table.name == QStringLiteral("Dress_OBR_Details") && dialect.engine() == Engine::Server) {
+        // The server itself refuses two orders holding one item on a common
+        // day, whatever program saves them at the same instant. A row with one
+        // date, or the same day twice, is a same-day rental, which leaves the
+        // item free; a cancelled row holds nothing.
+        out << QStringLiteral(
+            "ALTER TABLE Dress_OBR_Details ADD CONSTRAINT xDress_OBR_NoDoubleBooking EXCLUDE USING"
+            " gist (YourProfileID WITH =, DressID WITH =, ParentID WITH <>,"
+            " daterange(COALESCE(Booking_Date, Return_Date), COALESCE(Return_Date, Booking_Date),"
+            " '[]') WITH &&) WHERE (COALESCE(IsCancelled, 0) = 0 AND COALESCE(Booking_Date,"
+            " Return_Date) < COALESCE(Return_Date, Booking_Date))");
+    }
+    return out;
+}
+
 namespace {
 void createSchema(Database& db, const std::vector<TableDef>& tables) {
     Transaction tx(db);
     for (const TableDef& t : tables) {
-        db.exec(createTableStatement(t));
+        db.exec(createTableStatement(t, db.dialect()));
         for (const QString& index : t.indexes) db.exec(index);
+        for (const QString& index : engineIndexes(t, db.dialect())) db.exec(index);
     }
     tx.commit();
 }

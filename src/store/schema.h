@@ -8,9 +8,11 @@
 namespace kestrano {
 
 class Database;
+class Dialect;
 
-// The kinds of column the data files use, and how each is stored.
-enum class ColumnKind { Long, Text, Currency, Date, YesNo, Year, Picture };
+// The kinds of column the data files use, and how each is stored. A Stamp is
+// a date with its time of day (when a row was written).
+enum class ColumnKind { Long, Text, Currency, Date, Stamp, YesNo, Year, Picture };
 
 struct ColumnDef {
     QString name;
@@ -24,16 +26,18 @@ struct TableDef {
     QStringList indexes;  // "CREATE INDEX ..." statements
 };
 
-// Storage of a column kind: whole numbers and amounts as INTEGER, text compared
-// without regard to case, dates as ISO text, flags as 0/1 defaulting to 0,
-// pictures as their bytes.
-QString columnTypeClause(const ColumnDef& column);
+// Storage of a column kind: whole numbers and amounts as integers, text compared
+// without regard to case, dates as ISO text in a file and as dates on a
+// server, flags as 0/1 defaulting to 0, pictures as their bytes.
+QString columnTypeClause(const ColumnDef& column, const Dialect& dialect);
 
 const std::vector<TableDef>& generalTables();
 const std::vector<TableDef>& yearTables();
 
 // CREATE TABLE statement of a table, its key first when it has an ID.
-QString createTableStatement(const TableDef& table);
+QString createTableStatement(const TableDef& table, const Dialect& dialect);
+// The indexes and checks of a table that depend on the engine.
+QStringList engineIndexes(const TableDef& table, const Dialect& dialect);
 
 // Creates every table and index in an empty data file, in one transaction.
 void createGeneralSchema(Database& db);

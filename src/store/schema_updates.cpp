@@ -149,7 +149,7 @@ void updateGeneralDataFile(Database& general) {
     if (pending.empty()) return;
     Transaction tx(general);
     for (const TableDef* t : pending) {
-        general.exec(createTableStatement(*t));
+        general.exec(createTableStatement(*t, general.dialect()));
         for (const QString& index : t->indexes) general.exec(index);
     }
     tx.commit();
@@ -181,7 +181,7 @@ void updateYearDataFile(Context& ctx, const QString& dataFile) {
             const QString table = QString::fromLatin1(step->table);
             const ColumnDef def = definitionOf(table, QString::fromLatin1(step->column));
             statement = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") +
-                        def.name + QLatin1Char(' ') + columnTypeClause(def);
+                        def.name + QLatin1Char(' ') + columnTypeClause(def, db.dialect());
             db.exec(statement);
             statement = fillStatement(*step);
             db.exec(statement);
@@ -198,7 +198,7 @@ void updateYearDataFile(Context& ctx, const QString& dataFile) {
         statement = QStringLiteral("CREATE TABLE IdSequence");
         ensureIdSequence(db);
         // A returning customer is looked up by mobile number in every year file.
-        for (const QString& index : mobileKeyIndexes()) {
+        for (const QString& index : mobileKeyIndexes(db.dialect())) {
             statement = index;
             db.exec(statement);
         }

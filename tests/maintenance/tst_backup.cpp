@@ -447,7 +447,7 @@ class TestBackup : public QObject {
                 std::erase_if(table.columns, [](const ColumnDef& c) {
                     return c.name == QStringLiteral("Total_Earnings");
                 });
-                db->exec(createTableStatement(table));
+                db->exec(createTableStatement(table, db->dialect()));
             }
             db->exec(QStringLiteral("INSERT INTO YearCode VALUES (2024, 2025)"));
             db->exec(QStringLiteral("INSERT INTO Dress_Order (YourProfileID, ID) VALUES (1, 1)"));

@@ -116,7 +116,8 @@ class TestCustomerHistory : public QObject {
         const QString key = mobileKey(stored);
         QCOMPARE(key.size(), 10);
         const QVariant inSql = ctx().yearDb().scalar(
-            QStringLiteral("SELECT ") + mobileKeySql(QStringLiteral("?")), {stored});
+            QStringLiteral("SELECT ") + mobileKeySql(QStringLiteral("?"), ctx().yearDb().dialect()),
+            {stored});
         QCOMPARE(inSql.toString(), key);
     }
 
@@ -145,12 +146,13 @@ class TestCustomerHistory : public QObject {
                          .toInt(),
                      2);
             QStringList plan;
-            db.forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + ordersWithMobileKeySql(),
-                          {QStringLiteral("9845012345"), QStringLiteral("9845012345")},
-                          [&](const QVector<QVariant>& r) {
-                              plan << r.last().toString();
-                              return true;
-                          });
+            db.forEachRow(
+                QStringLiteral("EXPLAIN QUERY PLAN ") + ordersWithMobileKeySql(db.dialect()),
+                {QStringLiteral("9845012345"), QStringLiteral("9845012345")},
+                [&](const QVector<QVariant>& r) {
+                    plan << r.last().toString();
+                    return true;
+                });
             const QString joined = plan.join(u'\n');
             QVERIFY2(joined.contains(QStringLiteral("idxDress_Order_Mobile1")) &&
                          joined.contains(QStringLiteral("idxDress_Order_Mobile2")),

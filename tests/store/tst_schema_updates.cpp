@@ -39,7 +39,7 @@ void writeOlderYearFile(const QString& path) {
         std::erase_if(table.columns, [&](const ColumnDef& c) {
             return kLaterColumns.contains(table.name + QLatin1Char('.') + c.name);
         });
-        db->exec(createTableStatement(table));
+        db->exec(createTableStatement(table, db->dialect()));
     }
     db->execScript(QStringLiteral(
         "INSERT INTO YearCode VALUES (2024, 2025);"
@@ -65,7 +65,7 @@ void writeOlderGeneralFile(const QString& path) {
     auto db = Database::create(path, TestShop::kDbPassword);
     for (const TableDef& table : generalTables()) {
         if (table.name == QStringLiteral("ShopDetails")) continue;
-        db->exec(createTableStatement(table));
+        db->exec(createTableStatement(table, db->dialect()));
         for (const QString& index : table.indexes) db->exec(index);
     }
     db->execScript(
