@@ -16,10 +16,10 @@ set -euo pipefail
 die() { echo "pg-test-cluster: $*" >&2; exit 1; }
 warn() { echo "pg-test-cluster: $*" >&2; }
 
-[ $# -eq 2 ] && { [ "$1" = start ] || [ "$1" = stop ]; } || {
+if [ $# -ne 2 ] || { [ "$1" != start ] && [ "$1" != stop ]; }; then
   echo "usage: $0 start|stop DIR" >&2
   exit 2
-}
+fi
 action=$1
 dir=$(realpath -m -- "$2")
 [ "$dir" != / ] || die "refusing to use / as the cluster's folder"
@@ -68,7 +68,7 @@ stop_server() {
   for lock in "$dir/data/postmaster.pid" "$rundir/data/postmaster.pid" "$rundir/.s.PGSQL.$port.lock"; do
     [ -f "$lock" ] || continue
     pid=$(head -n 1 "$lock" 2>/dev/null | tr -d ' ') || continue
-    [[ "$pid" =~ ^[0-9]+$ ]] && is_server "$pid" || continue
+    if ! [[ "$pid" =~ ^[0-9]+$ ]] || ! is_server "$pid"; then continue; fi
     kill -INT "$pid" 2>/dev/null || { warn "could not stop the server (PID $pid)"; continue; }
     waited=0
     while is_server "$pid" && [ $waited -lt 300 ]; do
@@ -97,8 +97,9 @@ if [ "$action" = stop ]; then
 fi
 
 bindir=$(find_bindir)
-[ -n "$bindir" ] && [ -x "$bindir/initdb" ] && [ -x "$bindir/pg_ctl" ] ||
-  die "no PostgreSQL server programs in /usr/lib/postgresql/*/bin (scripts/setup.sh installs them)"
+if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ] || [ ! -x "$bindir/pg_ctl" ]; then
+  die "no PostgreSQL server programs in ${bindir:-/usr/lib/postgresql/*/bin} (scripts/setup.sh installs them)"
+fi
 if $as_root; then
   id postgres >/dev/null 2>&1 || die "running as root, but there is no postgres user to run the server"
 fi
