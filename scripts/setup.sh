@@ -16,8 +16,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   if [[ " ${missing[*]} " == *" postgresql-15 "* ]]; then
     # The tests start throw-away clusters of their own (scripts/pg-test-cluster.sh): keep the
-    # package from creating and starting the distribution's main cluster, which nothing uses
-    # and whose start can fail in a container without an init system.
+    # package from creating the distribution's main cluster, which nothing uses and which an
+    # init system would start at every boot.
     $sudo mkdir -p /etc/postgresql-common/createcluster.d
     echo "create_main_cluster = false" |
       $sudo tee /etc/postgresql-common/createcluster.d/kestrano-no-main-cluster.conf >/dev/null
