@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libsqlcipher-dev libsodium-dev
           libcli11-dev libkainjow-mustache-dev libxlsxwriter-dev libminizip-dev libbenchmark-dev xvfb
-          xauth unzip)
+          xauth unzip libpq-dev postgresql-15)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -14,6 +14,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
+  if [[ " ${missing[*]} " == *" postgresql-15 "* ]]; then
+    # The tests start throw-away clusters of their own (scripts/pg-test-cluster.sh): keep the
+    # package from creating the distribution's main cluster, which nothing uses and which an
+    # init system would start at every boot.
+    $sudo mkdir -p /etc/postgresql-common/createcluster.d
+    echo "create_main_cluster = false" |
+      $sudo tee /etc/postgresql-common/createcluster.d/kestrano-no-main-cluster.conf >/dev/null
+  fi
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
