@@ -18,6 +18,8 @@ Context::Context(QString programFolder, QString databasePassword, ErrorReporter*
       files(DatabasePassword),
       reporter(errorReporter),
       computerNameSource([] { return QSysInfo::machineHostName(); }) {
+    // A shop kept on a server: every data file is a schema of its database.
+    files.setServer(readShopServer(ProgramFolder));
     files.setRollbackFailureHandler([this](const DbError& e) {
         ErrorReport(QStringLiteral("Database"), QStringLiteral("Rollback"), e, e.statement());
     });

@@ -1,6 +1,8 @@
 #include "core/data_files.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 
 namespace kestrano {
 
@@ -34,6 +36,27 @@ QString newYearStagingFile(const QString& shopFolder, int openingYear) {
     return QDir(dataFolder(shopFolder))
         .filePath(QStringLiteral("Kestrano") + QString::number(openingYear) +
                   QStringLiteral(".opening"));
+}
+
+QString shopServerFile(const QString& shopFolder) {
+    return QDir(shopFolder).filePath(QStringLiteral("Server.txt"));
+}
+
+QString readShopServer(const QString& shopFolder) {
+    QFile file(shopServerFile(shopFolder));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    return QString::fromUtf8(file.readLine(4096)).trimmed();
+}
+
+bool writeShopServer(const QString& shopFolder, const QString& server, QString* error) {
+    QSaveFile file(shopServerFile(shopFolder));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
+        file.write(server.toUtf8() + '\n') < 0 || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kestrano

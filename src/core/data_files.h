@@ -18,4 +18,13 @@ QString restoreStagingFile(const QString& shopFolder, const QString& openingYear
 // A next year's file is built here before it takes its year file's name.
 QString newYearStagingFile(const QString& shopFolder, int openingYear);
 
+// A shop kept on a server names it here, one libpq connection string without
+// its password; a shop of data files has no such file.
+QString shopServerFile(const QString& shopFolder);
+// The server the shop folder names; empty for a shop of data files.
+QString readShopServer(const QString& shopFolder);
+// Names the server in the folder, replacing the file whole; false with the
+// reason when it cannot be written.
+bool writeShopServer(const QString& shopFolder, const QString& server, QString* error);
+
 }  // namespace kestrano

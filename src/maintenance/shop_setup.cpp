@@ -27,19 +27,55 @@ QStringList shopFolderNames() {
 
 namespace {
 
-void createGeneralDataFile(const ShopSetup& setup) {
-    auto db = Database::create(generalDataFile(setup.folder), setup.databasePassword);
-    createGeneralSchema(*db);
-    Transaction tx(*db);
-    db->exec(QStringLiteral("INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (?, ?)"),
-             {yearLabel(setup.openingYear), setup.openingYear});
-    db->exec(QStringLiteral("INSERT INTO YourProfile (ID, ProfileName) VALUES (1, ?)"),
-             {QStringLiteral("Shop")});
-    db->exec(
+void fillGeneralData(Database& db, const ShopSetup& setup) {
+    createGeneralSchema(db);
+    Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (?, ?)"),
+            {yearLabel(setup.openingYear), setup.openingYear});
+    db.exec(QStringLiteral("INSERT INTO YourProfile (ID, ProfileName) VALUES (1, ?)"),
+            {QStringLiteral("Shop")});
+    db.exec(
         QStringLiteral("INSERT INTO GeneralSettings (YourProfileID, IsAutoBackup, BackupType) "
                        "VALUES (1, 1, 'Date')"));
-    addUser(*db, QStringLiteral("Admin"), setup.adminPassword, true, 0);
-    writeShopDetails(*db, 1, defaultShopDetails(), 0);
+    addUser(db, QStringLiteral("Admin"), setup.adminPassword, true, 0);
+    writeShopDetails(db, 1, defaultShopDetails(), 0);
+    tx.commit();
+}
+
+void fillYearData(Database& db, int openingYear) {
+    createYearSchema(db);
+    db.exec(QStringLiteral("INSERT INTO YearCode (OpeningYear, ClosingYear) VALUES (?, ?)"),
+            {openingYear, openingYear + 1});
+}
+
+void createGeneralDataFile(const ShopSetup& setup) {
+    auto db = Database::create(generalDataFile(setup.folder), setup.databasePassword);
+    fillGeneralData(*db, setup);
+}
+
+void createServerData(const ShopSetup& setup) {
+    auto db = Database::connect(setup.server, {});
+    const QString general = serverSchemaOf(generalDataFile(setup.folder));
+    const QString year = serverSchemaOf(yearDataFile(setup.folder, setup.openingYear));
+    Transaction tx(*db);
+    // Trusted extensions: the database's owner may add them.
+    db->exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"));
+    db->exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS btree_gist SCHEMA public"));
+    if (db->scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"), {general})
+            .toLongLong() > 0) {
+        throw DbError(DbError::FileExists,
+                      QStringLiteral("The database %1 holds a shop already: a shop is never "
+                                     "created over another.")
+                          .arg(db->path()));
+    }
+    db->exec(QStringLiteral("CREATE SCHEMA ") + quoteIdentifier(general));
+    db->exec(QStringLiteral("SET LOCAL search_path = ") + quoteIdentifier(general) +
+             QStringLiteral(", public"));
+    fillGeneralData(*db, setup);
+    db->exec(QStringLiteral("CREATE SCHEMA ") + quoteIdentifier(year));
+    db->exec(QStringLiteral("SET LOCAL search_path = ") + quoteIdentifier(year) +
+             QStringLiteral(", public"));
+    fillYearData(*db, setup.openingYear);
     tx.commit();
 }
 
@@ -47,16 +83,15 @@ void createGeneralDataFile(const ShopSetup& setup) {
 
 void createYearDataFile(const QString& path, const QString& password, int openingYear) {
     auto db = Database::create(path, password);
-    createYearSchema(*db);
-    db->exec(QStringLiteral("INSERT INTO YearCode (OpeningYear, ClosingYear) VALUES (?, ?)"),
-             {openingYear, openingYear + 1});
+    fillYearData(*db, openingYear);
 }
 
 void createShop(const ShopSetup& setup) {
     if (setup.openingYear < 1900 || setup.openingYear > 9998) {
         throw DbError(5, QStringLiteral("The opening year must have four digits."));
     }
-    if (setup.databasePassword.isEmpty() || setup.adminPassword.isEmpty()) {
+    if ((setup.server.isEmpty() && setup.databasePassword.isEmpty()) ||
+        setup.adminPassword.isEmpty()) {
         throw DbError(5, QStringLiteral("The passwords must not be empty."));
     }
     QDir dir(setup.folder);
@@ -77,9 +112,14 @@ void createShop(const ShopSetup& setup) {
         const QString id = setup.shopId.isEmpty() ? newShopId() : setup.shopId;
         if (!writeShopId(setup.folder, id, &error)) throw DbError(75, error);
         if (!writeDefaultBillTemplate(setup.folder, false, &error)) throw DbError(75, error);
-        createGeneralDataFile(setup);
-        createYearDataFile(yearDataFile(setup.folder, setup.openingYear), setup.databasePassword,
-                           setup.openingYear);
+        if (setup.server.isEmpty()) {
+            createGeneralDataFile(setup);
+            createYearDataFile(yearDataFile(setup.folder, setup.openingYear),
+                               setup.databasePassword, setup.openingYear);
+        } else {
+            if (!writeShopServer(setup.folder, setup.server, &error)) throw DbError(75, error);
+            createServerData(setup);
+        }
         // Made by the shop's creator, with the general data file's permissions.
         if (!ShopLock::createFile(setup.folder, &error)) throw DbError(75, error);
     } catch (...) {

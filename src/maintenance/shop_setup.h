@@ -19,11 +19,18 @@ struct ShopSetup {
     QString databasePassword;
     QString adminPassword;
     QString shopId;  // see shop_key.h; a new one when empty
+    // A shop kept on a server: the libpq connection string of its database
+    // (without a password: see server_address.h). No data files are made then
+    // and no database password is needed.
+    QString server;
 };
 
 // Creates a new shop: its folders, its identifier, the default bill template,
 // the general data file (the financial year, the administrator "Admin", the
-// default general settings), the year data file and the shop's lock file.
+// default general settings), the year data file and the shop's lock file. A
+// server shop's folder names its server instead, and the same data is made as
+// schemas of its database, all in one transaction; a database that holds a
+// shop already is refused (FileExists).
 // Refuses a folder that already holds anything. On failure whatever it created
 // is removed again and the error is thrown.
 void createShop(const ShopSetup& setup);

@@ -77,7 +77,7 @@ QString Dialect::textType() const {
     // Names, codes and remarks compare without regard to case, as the
     // operators type them; the server folds ASCII letters only, as the file does.
     return m_engine == Engine::Embedded ? QStringLiteral("TEXT COLLATE NOCASE")
-                                        : QStringLiteral("citext COLLATE \"C\"");
+                                        : QStringLiteral("citext COLLATE ucs_basic");
 }
 
 QString Dialect::dateType() const {

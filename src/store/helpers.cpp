@@ -27,12 +27,19 @@ void appendFilters(QString& sql, QVariantList& values, const Context& ctx, const
     }
 }
 
+// A bare table name is quoted as a name ("User" is a word of the server's
+// SQL); anything more (a join) is taken as written by our code.
+QString tableRef(const QString& table) {
+    static const QRegularExpression bare(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return bare.match(table.trimmed()).hasMatch() ? quoteIdentifier(table.trimmed()) : table;
+}
+
 }  // namespace
 
 qint64 Get_New_ID(Context& ctx, const QString& field, const QString& table, const QString& dataFile,
                   const Where& extra) {
     QString sql = QStringLiteral("SELECT MAX(") + field + QStringLiteral(")  AS fMaxID FROM ") +
-                  table + QStringLiteral(" WHERE 1=1");
+                  tableRef(table) + QStringLiteral(" WHERE 1=1");
     if (!extra.isEmpty()) sql += QStringLiteral(" AND (") + extra.text + QLatin1Char(')');
     try {
         const qint64 max = ctx.db(dataFile).scalar(sql, extra.values).toLongLong();
@@ -45,7 +52,8 @@ qint64 Get_New_ID(Context& ctx, const QString& field, const QString& table, cons
 
 qint64 Get_RecordsCount(Context& ctx, const QString& fieldList, const QString& table,
                         const Where& where, bool ignoreProfile, const QString& dataFile) {
-    QString inner = QStringLiteral("SELECT ") + fieldList + QStringLiteral(" FROM ") + table;
+    QString inner =
+        QStringLiteral("SELECT ") + fieldList + QStringLiteral(" FROM ") + tableRef(table);
     QVariantList values;
     // The condition comes first here, then the profile filter.
     bool hasWhere = false;
@@ -61,7 +69,9 @@ qint64 Get_RecordsCount(Context& ctx, const QString& fieldList, const QString& t
     }
     try {
         return ctx.db(dataFile)
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM (") + inner + QLatin1Char(')'), values)
+            .scalar(
+                QStringLiteral("SELECT COUNT(*) FROM (") + inner + QStringLiteral(") AS Counted"),
+                values)
             .toLongLong();
     } catch (const DbError& e) {
         ctx.ErrorReport(kModule, QStringLiteral("Get_RecordsCount"), e);
@@ -76,7 +86,7 @@ QString Get_Name_Or_value(Context& ctx, const QString& field, const QString& tab
     const QString second = secondField.trimmed();
     QString sql = QStringLiteral("SELECT ") + field;
     if (!second.isEmpty()) sql += QStringLiteral(", ") + second;
-    sql += QStringLiteral(" FROM ") + table;
+    sql += QStringLiteral(" FROM ") + tableRef(table);
     QVariantList values;
     appendFilters(sql, values, ctx, where, ignoreProfile);
     if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
@@ -95,7 +105,8 @@ QString Get_Name_Or_value(Context& ctx, const QString& field, const QString& tab
 
 QString Get_Names_Or_Values(Context& ctx, const QString& fieldExpression, const QString& table,
                             const Where& where, const QString& separator, bool ignoreProfile) {
-    QString sql = QStringLiteral("SELECT ") + fieldExpression + QStringLiteral(" FROM ") + table;
+    QString sql =
+        QStringLiteral("SELECT ") + fieldExpression + QStringLiteral(" FROM ") + tableRef(table);
     QVariantList values;
     appendFilters(sql, values, ctx, where, ignoreProfile);
     QString orderBy = fieldExpression;

@@ -11,6 +11,7 @@
 
 #include "rental/bill_fixture.h"
 #include "support/pdf_text.h"
+#include "support/refused_rows.h"
 #include "support/worker_process.h"
 
 #include <QDir>
@@ -690,9 +691,8 @@ class TestAdmin : public QObject {
         QVERIFY(admin({QStringLiteral("init"), shop()}, "old pw\nold pw\n").exitCode == 0);
         auto general = Database::open(generalDataFile(shop()), storedDbPassword());
         // The user is found, yet the update changes no row.
-        general->exec(
-            QStringLiteral("CREATE TRIGGER keep_user BEFORE UPDATE ON \"User\" "
-                           "BEGIN SELECT RAISE(IGNORE); END"));
+        test::refuseRows(*general, QStringLiteral("keep_user"), QStringLiteral("BEFORE UPDATE"),
+                         QStringLiteral("User"), {}, {}, true);
         const Run run =
             admin({QStringLiteral("passwd"), QStringLiteral("Admin")}, "new pw\nnew pw\n");
         QCOMPARE(run.exitCode, 5);

@@ -4,6 +4,7 @@
 #include "masters/item_service.h"
 #include "store/database.h"
 
+#include "support/refused_rows.h"
 #include "support/test_shop.h"
 
 #include <QTest>
@@ -714,34 +715,28 @@ class TestGenerator : public QObject {
     // A save that fails undoes the whole batch it is in; the batches before
     // it stay.
     void aFailedSaveUndoesItsWholeBatch_data() {
-        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("condition");
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("orders");
-        QTest::newRow("an order")
-            << QStringLiteral(
-                   "CREATE TRIGGER fail AFTER INSERT ON Dress_Order WHEN NEW.ID = 7"
-                   " BEGIN SELECT RAISE(ABORT, 'disk trouble'); END")
-            << 20 << 5;
-        QTest::newRow("an item")
-            << QStringLiteral(
-                   "CREATE TRIGGER fail AFTER INSERT ON Master WHEN NEW.Code = 8"
-                   " BEGIN SELECT RAISE(ABORT, 'disk trouble'); END")
-            << 5 << 0;
+        QTest::newRow("an order") << QStringLiteral("Dress_Order") << QStringLiteral("NEW.ID = 7")
+                                  << 20 << 5;
+        QTest::newRow("an item") << QStringLiteral("Master") << QStringLiteral("NEW.Code = 8") << 5
+                                 << 0;
         // Each batch then holds Bookings and Returns both.
-        QTest::newRow("a return")
-            << QStringLiteral(
-                   "CREATE TRIGGER fail AFTER INSERT ON Dress_Return WHEN NEW.ID = 4"
-                   " BEGIN SELECT RAISE(ABORT, 'disk trouble'); END")
-            << 20 << 12;
+        QTest::newRow("a return") << QStringLiteral("Dress_Return") << QStringLiteral("NEW.ID = 4")
+                                  << 20 << 12;
     }
 
     void aFailedSaveUndoesItsWholeBatch() {
-        QFETCH(QString, trigger);
+        QFETCH(QString, table);
+        QFETCH(QString, condition);
         QFETCH(int, items);
         QFETCH(int, orders);
         TestShop shop;
         Database& db = adminContext(shop).yearDb();
-        db.exec(trigger);
+        test::refuseRows(db, QStringLiteral("fail"), QStringLiteral("AFTER INSERT"), table,
+                         condition, QStringLiteral("disk trouble"));
         GeneratorOptions o = options(20, 12, 3);
         o.batchSize = 5;
         const GeneratorOutcome outcome = generate(shop, o);

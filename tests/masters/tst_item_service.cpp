@@ -1,6 +1,7 @@
 #include "maintenance/general_settings.h"
 #include "masters/item_service.h"
 
+#include "support/refused_rows.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
 
@@ -532,9 +533,8 @@ class TestItemService : public QObject {
             QDir(misc).removeRecursively();
             writeFile(misc, "a file where the folder should be");
         } else if (failure == QStringLiteral("row")) {
-            year().exec(
-                QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON Master BEGIN "
-                               "SELECT RAISE(ABORT, 'kept'); END"));
+            test::refuseRows(year(), QStringLiteral("keep"), QStringLiteral("BEFORE DELETE"),
+                             QStringLiteral("Master"), {}, QStringLiteral("kept"));
         }
         QVERIFY(!s.deleteItem(e.id));
         QCOMPARE(row(e.id).recordCount(), 1);

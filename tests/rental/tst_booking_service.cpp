@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "rental/booking_service.h"
 
+#include "support/refused_rows.h"
 #include "support/test_shop.h"
 
 #include <QTest>
@@ -419,9 +420,9 @@ class TestBookingService : public QObject {
             QVERIFY(save(b, e, true));
         }
         // The second item's status cannot be written.
-        year().exec(QStringLiteral(
-            "CREATE TRIGGER refuse_item BEFORE UPDATE OF Status ON Master WHEN OLD.ID = 2 "
-            "BEGIN SELECT RAISE(ABORT, 'item 2 is refused'); END"));
+        test::refuseRows(year(), QStringLiteral("refuse_item"),
+                         QStringLiteral("BEFORE UPDATE OF Status"), QStringLiteral("Master"),
+                         QStringLiteral("OLD.ID = 2"), QStringLiteral("item 2 is refused"));
         const QStringList before = dump();
         bool done = true;
         if (operation == QStringLiteral("book")) {

@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "rental/order_service.h"
 
+#include "support/refused_rows.h"
 #include "support/test_shop.h"
 
 #include <QTest>
@@ -114,10 +115,12 @@ class TestOrderService : public QObject {
             << "Mobile No-1 should not be Empty." << order_fields::MobileNo1 << 0 << 0;
         const QString mobileRule =
             QStringLiteral("should have 10 to 15 digits (spaces and a leading + may be typed).");
-        QTest::newRow("a short mobile") << "short mobile" << QStringLiteral("Mobile No-1 ") + mobileRule
-                                        << order_fields::MobileNo1 << 0 << 0;
-        QTest::newRow("letters in the second mobile") << "mobile 2" << QStringLiteral("Mobile No-2 ") + mobileRule
-                                                      << order_fields::MobileNo2 << 0 << 0;
+        QTest::newRow("a short mobile")
+            << "short mobile" << QStringLiteral("Mobile No-1 ") + mobileRule
+            << order_fields::MobileNo1 << 0 << 0;
+        QTest::newRow("letters in the second mobile")
+            << "mobile 2" << QStringLiteral("Mobile No-2 ") + mobileRule << order_fields::MobileNo2
+            << 0 << 0;
         QTest::newRow("no paymode") << "paymode"
                                     << "Select Paymode." << order_fields::Paymode << 0 << 0;
         QTest::newRow("no order date")
@@ -150,8 +153,8 @@ class TestOrderService : public QObject {
             << "Already Booking Date fixed for Order No. 9" << grid << 2 << col::BookingDate;
         QTest::newRow("negative balance") << "balance"
                                           << "Invalid Rent Balance." << grid << 1 << col::Received;
-        QTest::newRow("a code no item has")
-            << "unknown code" << "Invalid Dress Code." << grid << 2 << col::Code;
+        QTest::newRow("a code no item has") << "unknown code"
+                                            << "Invalid Dress Code." << grid << 2 << col::Code;
         QTest::newRow("the same item twice")
             << "duplicate"
             << "Duplicate Dress/Jewellery Code in Row 3" << grid << 3 << col::Code;
@@ -365,8 +368,9 @@ class TestOrderService : public QObject {
         shown->customerName = QStringLiteral("Meera K");
         const SaveResult saved = s.SaveFields(*shown, false);
         QVERIFY(saved.isRefused());
-        QVERIFY2(saved.refusal.message.contains(QStringLiteral("handed over meanwhile (Booking No. 7)")),
-                 qPrintable(saved.refusal.message));
+        QVERIFY2(
+            saved.refusal.message.contains(QStringLiteral("handed over meanwhile (Booking No. 7)")),
+            qPrintable(saved.refusal.message));
         QCOMPARE(saved.refusal.row, 1);
         QCOMPARE(rowsOf(1).value(0, 4).toString(), before);
 
@@ -394,9 +398,9 @@ class TestOrderService : public QObject {
         OrderService s(ctx());
         OrderEntry saved = validEntry();
         QVERIFY(s.SaveFields(saved, true));
-        year().exec(QStringLiteral(
-            "CREATE TRIGGER refuse_second BEFORE INSERT ON Dress_OBR_Details WHEN NEW.SlNo = 2 "
-            "BEGIN SELECT RAISE(ABORT, 'the second row is refused'); END"));
+        test::refuseRows(year(), QStringLiteral("refuse_second"), QStringLiteral("BEFORE INSERT"),
+                         QStringLiteral("Dress_OBR_Details"), QStringLiteral("NEW.SlNo = 2"),
+                         QStringLiteral("the second row is refused"));
         const QStringList before = dump();
         OrderEntry e = isNew ? validEntry() : *s.FillFields(1);
         if (isNew)

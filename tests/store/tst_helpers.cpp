@@ -57,7 +57,7 @@ class TestHelpers : public QObject {
         QVERIFY(shown[0].endsWith(QStringLiteral("(1)")));  // no query for this one
         QVERIFY(shown[1].startsWith(QStringLiteral("basMain: Error in Get_RecordsCount().")));
         // This helper names its statement, right after the number.
-        QVERIFY(shown[2].contains(QStringLiteral("(1)Query: SELECT Name FROM NoSuchTable")));
+        QVERIFY(shown[2].contains(QStringLiteral("(1)Query: SELECT Name FROM \"NoSuchTable\"")));
         QVERIFY(shown[3].startsWith(QStringLiteral("basMain: Error in Is_Field_Exists().")));
         shown.clear();
     }

@@ -4,6 +4,7 @@
 #include "store/schema.h"
 #include "store/schema_updates.h"
 
+#include "support/refused_rows.h"
 #include "support/test_shop.h"
 
 #include <QDir>
@@ -267,9 +268,9 @@ class TestSchemaUpdates : public QObject {
         writeOlderYearFile(shop.yearFile());
         {
             auto db = Database::open(shop.yearFile(), TestShop::kDbPassword);
-            db->exec(
-                QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Dress_OBR_Details "
-                               "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
+            test::refuseRows(*db, QStringLiteral("refuse"), QStringLiteral("BEFORE UPDATE"),
+                             QStringLiteral("Dress_OBR_Details"), {},
+                             QStringLiteral("refused by test"));
         }
         Context& ctx = shop.context();
         const QString before = dump(ctx.yearDb());

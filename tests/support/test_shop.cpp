@@ -3,6 +3,7 @@
 #include "maintenance/shop_key.h"
 #include "maintenance/shop_setup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +21,29 @@ void isolateSettings() {
     qunsetenv("KESTRANO_HOME");
 }
 
+QString TestShop::testServer() {
+    static const QString server = [] {
+        const QString file = qEnvironmentVariable("KESTRANO_TEST_SERVER_FILE");
+        if (file.isEmpty()) return QString();
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            qFatal("Cannot read the test server's connection string from %s", qPrintable(file));
+        }
+        return QString::fromUtf8(f.readLine()).trimmed();
+    }();
+    return server;
+}
+
 namespace {
+
+std::unique_ptr<Database> serverDatabase() {
+    return Database::connect(TestShop::testServer(), {});
+}
+
+QString withDatabase(const QString& database) {
+    // The later of two settings of a keyword is the one libpq takes.
+    return TestShop::testServer() + QStringLiteral(" dbname=") + database;
+}
 
 // Made once per test program, the first time a shop is asked for: the key
 // derivation of a new shop's data files takes most of a test's time.
@@ -33,6 +56,14 @@ QString templateShop() {
         setup.openingYear = TestShop::kYear;
         setup.databasePassword = TestShop::kDbPassword;
         setup.adminPassword = TestShop::kAdminPassword;
+        if (TestShop::onServer()) {
+            // Each shop is a copy of this database, as the folder is a copy.
+            const QString name = QStringLiteral("ktpl_%1").arg(QCoreApplication::applicationPid());
+            auto server = serverDatabase();
+            server->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+            server->exec(QStringLiteral("CREATE DATABASE ") + name);
+            setup.server = withDatabase(name);
+        }
         createShop(setup);
         folder = setup.folder;
     }
@@ -62,6 +93,32 @@ TestShop::TestShop() : m_folder(QDir(m_dir.path()).filePath(QStringLiteral("shop
     if (!QFile::remove(shopIdFilePath(m_folder)) || !writeShopId(m_folder, newShopId(), &error)) {
         throw DbError(75, QStringLiteral("Cannot give the shop its identifier: ") + error);
     }
+    if (onServer()) {
+        static int made = 0;
+        m_database = QStringLiteral("kt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        auto server = serverDatabase();
+        server->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE ktpl_%2")
+                         .arg(m_database)
+                         .arg(QCoreApplication::applicationPid()));
+        m_server = withDatabase(m_database);
+        if (!writeShopServer(m_folder, m_server, &error)) throw DbError(75, error);
+    }
+}
+
+TestShop::~TestShop() {
+    m_ctx.reset();
+    if (m_database.isEmpty()) return;
+    try {
+        serverDatabase()->exec(
+            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
+    } catch (const DbError& e) {
+        qWarning("Cannot drop the test database %s: %s", qPrintable(m_database), e.what());
+    }
+}
+
+std::unique_ptr<Database> TestShop::openData(const QString& dataFile) const {
+    if (onServer()) return Database::connect(m_server, serverSchemaOf(dataFile));
+    return Database::open(dataFile, kDbPassword);
 }
 
 QString TestShop::generalFile() const {

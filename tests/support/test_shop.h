@@ -27,6 +27,19 @@ class TestShop {
     static inline const QString kAdminPassword = QStringLiteral("Adm1n's pass");
 
     TestShop();  // creates the shop
+    ~TestShop();
+    TestShop(const TestShop&) = delete;
+    TestShop& operator=(const TestShop&) = delete;
+
+    // Set when the test program runs on a server (KESTRANO_TEST_SERVER_FILE
+    // names the file holding the cluster's connection string): every shop is
+    // then a server shop, with a database of its own.
+    static QString testServer();
+    static bool onServer() { return !testServer().isEmpty(); }
+    // The shop's server connection string; empty for a shop of data files.
+    const QString& server() const { return m_server; }
+    // A connection of its own to a data file of the shop (or its schema).
+    std::unique_ptr<Database> openData(const QString& dataFile) const;
 
     const QString& folder() const { return m_folder; }
     QString generalFile() const;
@@ -40,6 +53,8 @@ class TestShop {
   private:
     QTemporaryDir m_dir;
     QString m_folder;
+    QString m_server;
+    QString m_database;
     RecordingErrorReporter m_errors;
     std::unique_ptr<Context> m_ctx;
 };
