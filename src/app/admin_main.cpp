@@ -25,6 +25,7 @@
 #include "store/database.h"
 #include "store/passwords.h"
 #include "store/schema_updates.h"
+#include "store/server_address.h"
 
 #include <CLI/CLI.hpp>
 
@@ -190,7 +191,15 @@ const Clock& adminClock() {
 
 // The database password of a shop's existing files; empty (after a message)
 // when none is set for it.
+// A shop kept on a server: its folder names the server; it has no data
+// files and no database password.
+bool onServer(const QString& folder) {
+    return !readShopServer(folder).isEmpty();
+}
+
 QString databasePasswordOrComplain(const QString& folder) {
+    // Nothing to unlock on a server: its own login (libpq's password file) lets us in.
+    if (onServer(folder)) return QStringLiteral("-");
     const QString password = databasePasswordFor(folder).password;
     if (password.isEmpty()) {
         complain(QStringLiteral("no database password is set for the shop in %1 "
@@ -241,12 +250,79 @@ void complainSettingsNotWritten(const PrivateSettings& settings, const QString& 
             .arg(settings.fileName(), consequence));
 }
 
-int runInit(const std::string& folderArg, int year, bool demo, bool askDbPassword) {
+// The demo shop's catalogue, second user and details, on a new shop.
+void fillDemoShop(const QString& folder, Database& general, Database& yearDb,
+                  const QString& staffPassword) {
+    addUser(general, QStringLiteral("Staff"), staffPassword, false, 1);
+    writeShopDetails(general, 1, demoShopDetails(), 1);
+    const int items = fillDemoCatalogue(yearDb, QDir(folder).filePath(QStringLiteral("Photos")));
+    writeDemoBackground(QDir(folder).filePath(QStringLiteral("Misc/MainPic.jpg")));
+    say(QStringLiteral("Sample catalogue: %1 items with pictures.").arg(items));
+    const int samples = writeDemoSamples(QDir(folder).filePath(QStringLiteral("samples")));
+    say(QStringLiteral("Sample pictures for Browse: %1 in samples/.").arg(samples));
+}
+
+// A shop whose data is kept in a database on a server: the folder holds the
+// photos, the bill layout and the server's name; the password of the server's
+// login, when the connection string holds one, goes to libpq's password file.
+int runInitOnServer(const QString& folder, const QString& serverText, int year, bool demo) {
+    const ServerAddress address = splitServerAddress(serverText);
+    if (!address.ok) {
+        complain(QStringLiteral("the server cannot be read: %1").arg(address.error));
+        return BadInput;
+    }
+    ShopSetup setup;
+    setup.folder = folder;
+    setup.shopId = newShopId();
+    setup.server = address.connection;
+    setup.openingYear = year > 0 ? year : financialYearOf(adminClock().today());
+    if (!askNewPassword(QStringLiteral("Admin"), &setup.adminPassword)) return BadInput;
+    QString staffPassword;
+    if (demo && !askNewPassword(QStringLiteral("Staff"), &staffPassword)) return BadInput;
+    if (!address.password.isEmpty()) {
+        QString error;
+        if (!keepServerPassword(address.connection, address.password, &error)) {
+            complain(error + QStringLiteral("; no shop was created."));
+            return SettingsError;
+        }
+    }
+    QString where;
+    try {
+        createShop(setup);
+        auto general = openShopData(folder, generalDataFile(folder), {});
+        where = general->path();
+        if (demo) {
+            auto yearDb = openShopData(folder, yearDataFile(folder, setup.openingYear), {});
+            fillDemoShop(folder, *general, *yearDb, staffPassword);
+        }
+    } catch (const DbError& e) {
+        complain(e.description());
+        return e.kind() == DbError::Kind::Exists ? ShopExists : DataError;
+    }
+    rememberShopFolder(folder);
+    say(QStringLiteral("Shop created in %1").arg(folder));
+    say(QStringLiteral("Kept on the server: %1").arg(where));
+    say(QStringLiteral("Financial year %1-%2")
+            .arg(setup.openingYear)
+            .arg((setup.openingYear + 1) % 100, 2, 10, QLatin1Char('0')));
+    say(demo ? QStringLiteral("Users: Admin (administrator), Staff")
+             : QStringLiteral("User: Admin (administrator)"));
+    if (!address.password.isEmpty()) {
+        say(
+            QStringLiteral("The server's password is kept in libpq's password file, readable by "
+                           "you only; the shop folder names the server without it."));
+    }
+    return Ok;
+}
+
+int runInit(const std::string& folderArg, int year, bool demo, bool askDbPassword,
+            const std::string& serverArg) {
     const QString folder = shopFolderOr(folderArg);
-    if (QFileInfo::exists(generalDataFile(folder))) {
+    if (QFileInfo::exists(generalDataFile(folder)) || onServer(folder)) {
         complain(QStringLiteral("a shop already exists in %1.").arg(folder));
         return ShopExists;
     }
+    if (!serverArg.empty()) return runInitOnServer(folder, qs(serverArg), year, demo);
     // A new shop gets a password of its own: one kept for another shop is
     // never reused, so no shop's password can unlock another.
     PrivateSettings privateSettings;
@@ -283,15 +359,8 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
         createShop(setup);
         if (demo) {
             auto general = Database::open(generalDataFile(folder), dbPassword);
-            addUser(*general, QStringLiteral("Staff"), staffPassword, false, 1);
-            writeShopDetails(*general, 1, demoShopDetails(), 1);
             auto yearDb = Database::open(yearDataFile(folder, setup.openingYear), dbPassword);
-            const int items =
-                fillDemoCatalogue(*yearDb, QDir(folder).filePath(QStringLiteral("Photos")));
-            writeDemoBackground(QDir(folder).filePath(QStringLiteral("Misc/MainPic.jpg")));
-            say(QStringLiteral("Sample catalogue: %1 items with pictures.").arg(items));
-            const int samples = writeDemoSamples(QDir(folder).filePath(QStringLiteral("samples")));
-            say(QStringLiteral("Sample pictures for Browse: %1 in samples/.").arg(samples));
+            fillDemoShop(folder, *general, *yearDb, staffPassword);
         }
     } catch (const DbError& e) {
         // No shop has this identifier now; a failed clean-up leaves only an unused entry.
@@ -339,7 +408,7 @@ int runPasswd(const std::string& folderArg, const std::string& user) {
     ShopLock lock(folder);
     if (const int refused = takeShopLock(lock, ShopLock::Mode::Shared, folder)) return refused;
     try {
-        auto general = Database::open(generalDataFile(folder), password);
+        auto general = openShopData(folder, generalDataFile(folder), password);
         if (general
                 ->scalar(QStringLiteral("SELECT count(*) FROM \"User\" WHERE Name = ?"),
                          {qs(user).trimmed()})
@@ -512,9 +581,8 @@ int runKeyShow(const std::string& folderArg) {
     }
     RecordSet admins;
     try {
-        admins = general->query(
-            QStringLiteral("SELECT Password FROM \"User\" WHERE Name = ?"),
-            {QStringLiteral("Admin")});
+        admins = general->query(QStringLiteral("SELECT Password FROM \"User\" WHERE Name = ?"),
+                                {QStringLiteral("Admin")});
     } catch (const DbError& e) {
         complain(e.description());
         return DataError;
@@ -1027,6 +1095,11 @@ int main(int argc, char** argv) {
     init->add_flag("--demo", demo, "Also fill a sample catalogue and add a second user, Staff");
     init->add_flag("--ask-db-password", askDbPassword,
                    "Type the database password instead of generating one");
+    std::string server;
+    init->add_option("--server", server,
+                     "Keep the shop's data in this PostgreSQL database instead of data files: a "
+                     "libpq connection string (\"host=... dbname=... user=...\" or "
+                     "postgresql://...)");
     init->add_option("folder", folder, "Shop folder");
     init->footer(
         "Reads each new password and then its repeat (typed without echo on a terminal, one line "
@@ -1207,7 +1280,7 @@ int main(int argc, char** argv) {
         return code != 0 && report->parsed() ? int(BadRequest) : code;
     }
 
-    if (*init) return runInit(folder, year, demo, askDbPassword);
+    if (*init) return runInit(folder, year, demo, askDbPassword, server);
     if (*check) return runCheck(folder);
     if (*passwd) return runPasswd(folder, user);
     if (*backup) return runBackup(folder, file, overwrite);

@@ -1,5 +1,7 @@
 #include "core/data_files.h"
 
+#include "store/database.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -57,6 +59,13 @@ bool writeShopServer(const QString& shopFolder, const QString& server, QString* 
         return false;
     }
     return true;
+}
+
+std::unique_ptr<Database> openShopData(const QString& shopFolder, const QString& dataFile,
+                                       const QString& password) {
+    const QString server = readShopServer(shopFolder);
+    if (!server.isEmpty()) return Database::connect(server, serverSchemaOf(dataFile));
+    return Database::open(dataFile, password);
 }
 
 }  // namespace kestrano

@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace kestrano {
+
+class Database;
 
 // Where a shop keeps its data files: the one place their names are spelled.
 QString dataFolder(const QString& shopFolder);
@@ -26,5 +30,10 @@ QString readShopServer(const QString& shopFolder);
 // Names the server in the folder, replacing the file whole; false with the
 // reason when it cannot be written.
 bool writeShopServer(const QString& shopFolder, const QString& server, QString* error);
+
+// A connection of its own to a data file of the shop, or to the schema that
+// stands for it on the shop's server. Throws DbError.
+std::unique_ptr<Database> openShopData(const QString& shopFolder, const QString& dataFile,
+                                       const QString& password);
 
 }  // namespace kestrano

@@ -11,7 +11,20 @@ namespace {
 
 const QChar kCr = QLatin1Char('\r');
 
-QString cannotOpen(const QString& path, const DbError& e, const QString& yearLabel) {
+QString cannotOpen(const Context& ctx, const QString& path, const DbError& e,
+                   const QString& yearLabel) {
+    if (ctx.files.onServer()) {
+        if (e.kind() == DbError::Kind::NotFound && !yearLabel.isEmpty()) {
+            return QStringLiteral("The shop's server holds no data of the financial year ") +
+                   yearLabel + QLatin1Char('.') + kCr + e.description();
+        }
+        return QStringLiteral("Kestrano cannot work on the shop's server:") + kCr +
+               e.description() + kCr + kCr +
+               QStringLiteral(
+                   "The server is named in Server.txt in the shop folder; the password of "
+                   "its login is kept in the password file of PostgreSQL (~/.pgpass). Ask "
+                   "whoever looks after the server, then start Kestrano again.");
+    }
     const QString native = QDir::toNativeSeparators(path);
     if (e.number() == DbError::FileNotFound) {
         if (!yearLabel.isEmpty()) {
@@ -78,7 +91,7 @@ StartCheck openDataFilesAtStart(Context& ctx) {
                                 "to that file.");
             return check;
     }
-    if (ctx.DatabasePassword.isEmpty()) {
+    if (ctx.DatabasePassword.isEmpty() && !ctx.files.onServer()) {
         check.problem = QStringLiteral(
                             "Kestrano cannot open its data files: no database password "
                             "is set on this computer for the shop in ") +
@@ -91,7 +104,7 @@ StartCheck openDataFilesAtStart(Context& ctx) {
     try {
         if (ctx.generalDb().isReadOnly()) readOnly << ctx.GeneralDataFile;
     } catch (const DbError& e) {
-        check.problem = cannotOpen(ctx.GeneralDataFile, e, {});
+        check.problem = cannotOpen(ctx, ctx.GeneralDataFile, e, {});
         return check;
     }
     // Without a financial year the program goes on; the year's file is not known.
@@ -99,7 +112,7 @@ StartCheck openDataFilesAtStart(Context& ctx) {
         try {
             if (ctx.yearDb().isReadOnly()) readOnly << ctx.YearDataFile;
         } catch (const DbError& e) {
-            check.problem = cannotOpen(ctx.YearDataFile, e, ctx.YearLabel);
+            check.problem = cannotOpen(ctx, ctx.YearDataFile, e, ctx.YearLabel);
             return check;
         }
     }

@@ -174,7 +174,7 @@ ShopCheck checkShop(const QString& folder, const QString& password) {
     };
     std::unique_ptr<Database> general;
     try {
-        general = Database::open(generalDataFile(folder), password);
+        general = openShopData(folder, generalDataFile(folder), password);
     } catch (const DbError& e) {
         fail(QStringLiteral("General data file: ") + e.description());
         return result;
@@ -222,7 +222,7 @@ ShopCheck checkShop(const QString& folder, const QString& password) {
                             .arg(openingYear)
                             .arg((openingYear + 1) % 100, 2, 10, QLatin1Char('0'));
         const QString yearPath = yearDataFile(folder, openingYear);
-        auto yearDb = Database::open(yearPath, password);
+        auto yearDb = openShopData(folder, yearPath, password);
         report(QStringLiteral("Year data file ") + QFileInfo(yearPath).fileName(), *yearDb,
                yearTables());
     } catch (const DbError& e) {

@@ -468,96 +468,135 @@ SaveResult OrderService::SaveFields(OrderEntry& entry, bool isNew) {
     QString sql;
     QString procedure = QStringLiteral("SaveFields");
     qint64 id = entry.id;
-    try {
-        Database& db = m_ctx.yearDb();
-        Transaction tx(db);
-        // Under the write lock every check sees what the file holds now: another
-        // window or program may have saved since the operator was asked.
-        if (const CheckResult refusal = ValidateEntry(entry, isNew)) throw SaveRefused(*refusal);
-        const OrderTotals totals = RecomputeTotals(entry.rows);
-        if (isNew) {
-            sql = QStringLiteral("takeNewId(Dress_Order)");
-            id = takeNewId(db, QStringLiteral("Dress_Order"));
-            sql = QStringLiteral(
-                "INSERT INTO Dress_Order (YourProfileID, ID, RefNo, EntryDate, CustomerName,"
-                " MobileNo_1, MobileNo_2, Address, Place, PayMode, Total_Rent_Demand,"
-                " Total_Rent_Discount, Total_Rent_Received, Total_Rent_Balance, IsPhoto, Remarks,"
-                " CreatedUserID, ModUserID, ModDate)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            db.exec(sql, {profile, id, QString::number(id), entry.entryDate, entry.customerName,
-                          entry.mobileNo1, entry.mobileNo2, entry.address, entry.place,
-                          entry.payMode, totals.rent, totals.discount, totals.received,
-                          totals.balance, entry.idProof.flagToSave() ? 1 : 0, entry.remarks,
-                          m_ctx.CurrentUserID, m_ctx.CurrentUserID, modified});
-        } else {
-            sql = QStringLiteral(
-                "UPDATE Dress_Order SET EntryDate = ?, CustomerName = ?, MobileNo_1 = ?,"
-                " MobileNo_2 = ?, Address = ?, Place = ?, PayMode = ?, IsPhoto = ?, Remarks = ?,"
-                " ModUserID = ?, ModDate = ? WHERE ID = ?");
-            const qint64 changed = db.exec(
-                sql, {entry.entryDate, entry.customerName, entry.mobileNo1, entry.mobileNo2,
-                      entry.address, entry.place, entry.payMode, entry.idProof.flagToSave() ? 1 : 0,
-                      entry.remarks, m_ctx.CurrentUserID, modified, id});
-            if (changed != 1) throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
-        }
-
-        procedure = QStringLiteral("SaveFields_Details");
-        // The checks above found the file's handed-over rows where the entry
-        // has them; they stay as they are stored.
-        sql = QStringLiteral(
-            "DELETE FROM Dress_OBR_Details WHERE ParentID = ? AND (BookingID IS NULL OR "
-            "BookingID < 1)");
-        db.exec(sql, {id});
-        const QString insert = QStringLiteral(
-            "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, Order_EntryDate, SlNo,"
-            " DressID, Measurments, Booking_Date, Return_Date, Rent_Demand, Rent_Discount,"
-            " Rent_Received, Rent_Balance, IsCancelled) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-            " ?, ?)");
-        // Every line is numbered in the order the window shows it, kept ones
-        // too, so the lines keep their order on screen and on the bill.
-        qint64 slNo = 0;
-        for (const OrderItemRow& row : entry.rows) {
-            if (row.itemId <= 0) continue;
-            ++slNo;
-            if (!row.handedOver()) {
-                sql = insert;
-                db.exec(sql, {profile, id, entry.entryDate, slNo, row.itemId, row.measurement,
-                              dateOrNull(row.bookingDate), dateOrNull(row.returnDate), row.rent,
-                              row.discount, row.received, row.balance(), row.cancelled ? 1 : 0});
+    // A save that lost to another counter's at the same instant (the
+    // server's serialization failure or deadlock) is tried once more.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            id = entry.id;
+            Database& db = m_ctx.yearDb();
+            Transaction tx(db);
+            // Under the write lock every check sees what the file holds now: another
+            // window or program may have saved since the operator was asked.
+            if (const CheckResult refusal = ValidateEntry(entry, isNew))
+                throw SaveRefused(*refusal);
+            const OrderTotals totals = RecomputeTotals(entry.rows);
+            if (isNew) {
+                sql = QStringLiteral("takeNewId(Dress_Order)");
+                id = takeNewId(db, QStringLiteral("Dress_Order"));
+                sql = QStringLiteral(
+                    "INSERT INTO Dress_Order (YourProfileID, ID, RefNo, EntryDate, CustomerName,"
+                    " MobileNo_1, MobileNo_2, Address, Place, PayMode, Total_Rent_Demand,"
+                    " Total_Rent_Discount, Total_Rent_Received, Total_Rent_Balance, IsPhoto, "
+                    "Remarks,"
+                    " CreatedUserID, ModUserID, ModDate)"
+                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                db.exec(sql, {profile, id, QString::number(id), entry.entryDate, entry.customerName,
+                              entry.mobileNo1, entry.mobileNo2, entry.address, entry.place,
+                              entry.payMode, totals.rent, totals.discount, totals.received,
+                              totals.balance, entry.idProof.flagToSave() ? 1 : 0, entry.remarks,
+                              m_ctx.CurrentUserID, m_ctx.CurrentUserID, modified});
             } else {
                 sql = QStringLiteral(
-                    "UPDATE Dress_OBR_Details SET SlNo = ? WHERE ParentID = ? AND DressID = ? AND "
-                    "BookingID >= 1");
-                if (db.exec(sql, {slNo, id, row.itemId}) < 1) {
+                    "UPDATE Dress_Order SET EntryDate = ?, CustomerName = ?, MobileNo_1 = ?,"
+                    " MobileNo_2 = ?, Address = ?, Place = ?, PayMode = ?, IsPhoto = ?, Remarks = "
+                    "?,"
+                    " ModUserID = ?, ModDate = ? WHERE ID = ?");
+                const qint64 changed =
+                    db.exec(sql, {entry.entryDate, entry.customerName, entry.mobileNo1,
+                                  entry.mobileNo2, entry.address, entry.place, entry.payMode,
+                                  entry.idProof.flagToSave() ? 1 : 0, entry.remarks,
+                                  m_ctx.CurrentUserID, modified, id});
+                if (changed != 1)
                     throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+            }
+
+            procedure = QStringLiteral("SaveFields_Details");
+            // The checks above found the file's handed-over rows where the entry
+            // has them; they stay as they are stored.
+            sql = QStringLiteral(
+                "DELETE FROM Dress_OBR_Details WHERE ParentID = ? AND (BookingID IS NULL OR "
+                "BookingID < 1)");
+            db.exec(sql, {id});
+            const QString insert = QStringLiteral(
+                "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, Order_EntryDate, SlNo,"
+                " DressID, Measurments, Booking_Date, Return_Date, Rent_Demand, Rent_Discount,"
+                " Rent_Received, Rent_Balance, IsCancelled) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?,"
+                " ?, ?)");
+            // Every line is numbered in the order the window shows it, kept ones
+            // too, so the lines keep their order on screen and on the bill.
+            qint64 slNo = 0;
+            for (const OrderItemRow& row : entry.rows) {
+                if (row.itemId <= 0) continue;
+                ++slNo;
+                if (!row.handedOver()) {
+                    sql = insert;
+                    db.exec(sql,
+                            {profile, id, entry.entryDate, slNo, row.itemId, row.measurement,
+                             dateOrNull(row.bookingDate), dateOrNull(row.returnDate), row.rent,
+                             row.discount, row.received, row.balance(), row.cancelled ? 1 : 0});
+                } else {
+                    sql = QStringLiteral(
+                        "UPDATE Dress_OBR_Details SET SlNo = ? WHERE ParentID = ? AND DressID = ? "
+                        "AND "
+                        "BookingID >= 1");
+                    if (db.exec(sql, {slNo, id, row.itemId}) < 1) {
+                        throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+                    }
+                }
+                sql = QStringLiteral("Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID");
+                Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, id,
+                                                                          row.itemId);
+            }
+            procedure = QStringLiteral("SaveFields");
+            // The header's totals are those of the rows as stored, kept rows included.
+            sql = QStringLiteral(
+                "UPDATE Dress_Order SET"
+                " Total_Rent_Demand = (SELECT COALESCE(SUM(Rent_Demand), 0) FROM Dress_OBR_Details"
+                "  WHERE ParentID = ?),"
+                " Total_Rent_Discount = (SELECT COALESCE(SUM(Rent_Discount), 0) FROM"
+                "  Dress_OBR_Details WHERE ParentID = ?),"
+                " Total_Rent_Received = (SELECT COALESCE(SUM(Rent_Received), 0) FROM"
+                "  Dress_OBR_Details WHERE ParentID = ?),"
+                " Total_Rent_Balance = (SELECT COALESCE(SUM(Rent_Balance), 0) FROM "
+                "Dress_OBR_Details"
+                "  WHERE ParentID = ?)"
+                " WHERE ID = ?");
+            if (db.exec(sql, {id, id, id, id, id}) != 1) {
+                throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
+            }
+            Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, id, 0);
+            tx.commit();
+            break;
+        } catch (const SaveRefused& refused) {
+            return SaveResult::refused(refused.why());
+        } catch (const DbError& e) {
+            if (e.kind() == DbError::Kind::Conflict && attempt == 1) continue;
+            if (e.kind() == DbError::Kind::Constraint) {
+                // The server itself refused a row: another counter's save holds
+                // the item now. The checks, run again, say so as they always do.
+                try {
+                    if (CheckResult refusal = ValidateEntry(entry, isNew)) {
+                        refusal->readAgain = true;
+                        return SaveResult::refused(*refusal);
+                    }
+                } catch (const DbError&) {
                 }
             }
-            sql = QStringLiteral("Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID");
-            Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, id, row.itemId);
+            if (e.kind() == DbError::Kind::Conflict) {
+                return SaveResult::refused(CheckFailure{
+                    QStringLiteral(
+                        "Another counter was saving at the same moment, twice over; this "
+                        "order was not saved. Press Save again."),
+                    {},
+                    0,
+                    0,
+                    true});
+            }
+            m_ctx.ErrorReport(kFormName, procedure, e,
+                              e.statement().isEmpty() ? sql : e.statement());
+            return SaveResult::failed();
         }
-        procedure = QStringLiteral("SaveFields");
-        // The header's totals are those of the rows as stored, kept rows included.
-        sql = QStringLiteral(
-            "UPDATE Dress_Order SET"
-            " Total_Rent_Demand = (SELECT COALESCE(SUM(Rent_Demand), 0) FROM Dress_OBR_Details"
-            "  WHERE ParentID = ?),"
-            " Total_Rent_Discount = (SELECT COALESCE(SUM(Rent_Discount), 0) FROM"
-            "  Dress_OBR_Details WHERE ParentID = ?),"
-            " Total_Rent_Received = (SELECT COALESCE(SUM(Rent_Received), 0) FROM"
-            "  Dress_OBR_Details WHERE ParentID = ?),"
-            " Total_Rent_Balance = (SELECT COALESCE(SUM(Rent_Balance), 0) FROM Dress_OBR_Details"
-            "  WHERE ParentID = ?)"
-            " WHERE ID = ?");
-        if (db.exec(sql, {id, id, id, id, id}) != 1) {
-            throw DbError(kNoCurrentRecord, QStringLiteral("No current record."));
-        }
-        Update_Earnings_AND_BalanceCollected_Of_Dress_AND_OrderID(db, profile, id, 0);
-        tx.commit();
-    } catch (const SaveRefused& refused) {
-        return SaveResult::refused(refused.why());
-    } catch (const DbError& e) {
-        m_ctx.ErrorReport(kFormName, procedure, e, e.statement().isEmpty() ? sql : e.statement());
-        return SaveResult::failed();
     }
     entry.id = id;
     // The order stays saved whatever happens to the picture; a failure is

@@ -124,7 +124,7 @@ QByteArray textOf(const QVariant& v) {
 // The type to tell the server when the statement alone does not say it
 // ("? IS NULL").
 Oid typeFor(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return 0;
+    if (!v.isValid() || v.isNull()) return 25;  // a Null is a Null of any type
     switch (v.typeId()) {
         case QMetaType::Bool:
         case QMetaType::Int:
@@ -296,7 +296,7 @@ PgDatabase::~PgDatabase() {
 void PgDatabase::setUpSession() const {
     QString sql = QStringLiteral(
                       "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD';"
-                      " SET client_min_messages = warning; SET lock_timeout = %1;")
+                      " SET client_min_messages = error; SET lock_timeout = %1;")
                       .arg(m_lockTimeout);
     if (!m_schema.isEmpty()) {
         // The extensions' types (citext) live in public.
