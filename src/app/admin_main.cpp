@@ -433,6 +433,13 @@ int runPasswd(const std::string& folderArg, const std::string& user) {
 }
 
 int runBackup(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
+    if (onServer(shopFolderOr(folderArg))) {
+        complain(QStringLiteral("the shop in %1 is kept on a PostgreSQL server, which has no "
+                                "data files to %2.")
+                     .arg(shopFolderOr(folderArg),
+                          QStringLiteral("back up; back it up on the server (pg_dump)")));
+        return DataError;
+    }
     ShopCommand shop;
     if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Shared, false)) {
         return refused;
@@ -511,6 +518,13 @@ int runNewYear(const std::string& folderArg, const std::string& userArg) {
 }
 
 int runRestore(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
+    if (onServer(shopFolderOr(folderArg))) {
+        complain(QStringLiteral("the shop in %1 is kept on a PostgreSQL server, which has no "
+                                "data files to %2.")
+                     .arg(shopFolderOr(folderArg),
+                          QStringLiteral("restore into; restore it on the server (pg_restore)")));
+        return DataError;
+    }
     const QString folder = shopFolderOr(folderArg);
     const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
@@ -556,6 +570,13 @@ int runRestore(const std::string& folderArg, const std::string& fileArg, bool ov
 // Prints the database password, for the owner to keep somewhere safe; only for
 // whoever knows the Admin password.
 int runKeyShow(const std::string& folderArg) {
+    if (onServer(shopFolderOr(folderArg))) {
+        complain(QStringLiteral("the shop in %1 is kept on a PostgreSQL server, which has no "
+                                "data files to %2.")
+                     .arg(shopFolderOr(folderArg),
+                          QStringLiteral("key: its login's password is in libpq's password file")));
+        return DataError;
+    }
     const QString folder = shopFolderOr(folderArg);
     const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
@@ -606,6 +627,13 @@ int runKeyShow(const std::string& folderArg) {
 // Keeps a shop's database password on this computer, once it is known to open
 // the shop: a wrong one stored would only trade one locked shop for another.
 int runKeySet(const std::string& folderArg) {
+    if (onServer(shopFolderOr(folderArg))) {
+        complain(QStringLiteral("the shop in %1 is kept on a PostgreSQL server, which has no "
+                                "data files to %2.")
+                     .arg(shopFolderOr(folderArg),
+                          QStringLiteral("key: its login's password is in libpq's password file")));
+        return DataError;
+    }
     const QString folder = shopFolderOr(folderArg);
     const QString generalFile = generalDataFile(folder);
     if (!QFileInfo::exists(generalFile)) {

@@ -27,6 +27,14 @@ namespace kestrano {
 
 namespace {
 
+// The files' backups copy data files; a shop on a server has none.
+BackupOutcome onServerRefusal() {
+    return {BackupResult::Refused,
+            {Notice::error(QStringLiteral(
+                "This shop's data is kept on its PostgreSQL server, not in data files: it is "
+                "backed up and restored on the server (pg_dump and pg_restore)."))}};
+}
+
 constexpr int kFileAccessError = 75;
 const QChar kCr = QLatin1Char('\r');
 const QString kCrLf = QStringLiteral("\r\n");
@@ -40,8 +48,7 @@ QString journalOf(const QString& path) {
 }
 
 bool isBusy(const DbError& e) {
-    const int primary = e.number() & 0xff;
-    return primary == 5 /* SQLITE_BUSY */ || primary == 6 /* SQLITE_LOCKED */;
+    return e.kind() == DbError::Kind::Busy;
 }
 
 void copyBytes(QFile& in, const QString& target) {
@@ -453,6 +460,7 @@ ManualBackup::~ManualBackup() {
 }
 
 std::optional<BackupOutcome> ManualBackup::start() {
+    if (m_ctx.files.onServer()) return onServerRefusal();
     try {
         QFile::remove(m_transient);
         copyLiveDataFile(m_ctx, m_ctx.YearDataFile, m_transient);
@@ -501,8 +509,9 @@ BackupOutcome ManualBackup::finish(const QString& target) {
 }
 
 BackupOutcome automaticBackup(Context& ctx) {
-    // Without a financial year there is no year data file to keep.
-    if (ctx.YearDataFile.isEmpty()) return {BackupResult::Cancelled, {}};
+    // Without a financial year there is no year data file to keep; a
+    // server's data is kept by the server's own backups.
+    if (ctx.YearDataFile.isEmpty() || ctx.files.onServer()) return {BackupResult::Cancelled, {}};
     const QString folder = ctx.folder(QStringLiteral("Backup"));
     const QString target = QDir(folder).filePath(
         autoBackupFileName(ctx.BackupType, ctx.clock.now()) + QLatin1Char('.') + kBackupExtension);
@@ -615,6 +624,7 @@ class ShopToItself {
 }  // namespace
 
 std::optional<BackupOutcome> restoreRefusedNow(Context& ctx) {
+    if (ctx.files.onServer()) return onServerRefusal();
     return ShopToItself(ctx).refusal();
 }
 

@@ -191,6 +191,11 @@ std::optional<QString> newYearRefusal(Context& ctx) {
         return QStringLiteral("Only an administrator can open a new financial year.");
     }
     if (ctx.OpeningYear.isEmpty()) return QStringLiteral("Create a Financial Year.");
+    if (ctx.files.onServer()) {
+        return QStringLiteral(
+            "This shop's data is kept on its PostgreSQL server; its next financial year is "
+            "opened there by whoever looks after the server.");
+    }
     const int next = ctx.OpeningYear.toInt() + 1;
     try {
         if (yearListed(ctx, next)) {
