@@ -366,7 +366,7 @@ int runInit(const std::string& folderArg, int year, bool demo, bool askDbPasswor
         // No shop has this identifier now; a failed clean-up leaves only an unused entry.
         if (storePassword) privateSettings.removeDatabasePassword(setup.shopId);
         complain(e.description());
-        return e.number() == DbError::FileExists ? ShopExists : DataError;
+        return e.kind() == DbError::Kind::Exists ? ShopExists : DataError;
     }
     rememberShopFolder(folder);
     say(QStringLiteral("Shop created in %1").arg(folder));
@@ -588,7 +588,7 @@ int runKeyShow(const std::string& folderArg) {
         general = Database::open(generalFile, password);
     } catch (const DbError& e) {
         complain(QStringLiteral("%1: %2").arg(generalFile, e.description()));
-        if (e.number() == DbError::BadPassword) {
+        if (e.kind() == DbError::Kind::BadPassword) {
             complain(
                 QStringLiteral("the database password set on this computer does not open "
                                "the shop; \"kestrano-admin key --set\" sets the right one."));

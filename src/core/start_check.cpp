@@ -26,7 +26,7 @@ QString cannotOpen(const Context& ctx, const QString& path, const DbError& e,
                    "whoever looks after the server, then start Kestrano again.");
     }
     const QString native = QDir::toNativeSeparators(path);
-    if (e.number() == DbError::FileNotFound) {
+    if (e.kind() == DbError::Kind::NotFound) {
         if (!yearLabel.isEmpty()) {
             return QStringLiteral("Kestrano cannot find the data file of the financial year ") +
                    yearLabel + QLatin1Char(':') + kCr + native + kCr + kCr +
@@ -39,7 +39,7 @@ QString cannotOpen(const Context& ctx, const QString& path, const DbError& e,
                    "KESTRANO_HOME set to that folder. A new shop is made with:") +
                kCr + QStringLiteral("    kestrano-admin init");
     }
-    if (e.number() == DbError::BadPassword) {
+    if (e.kind() == DbError::Kind::BadPassword) {
         return QStringLiteral("Kestrano cannot open its data file:") + kCr + native + kCr + kCr +
                QStringLiteral(
                    "The database password set on this computer does not open it, "

@@ -88,11 +88,12 @@ void createYearDataFile(const QString& path, const QString& password, int openin
 
 void createShop(const ShopSetup& setup) {
     if (setup.openingYear < 1900 || setup.openingYear > 9998) {
-        throw DbError(5, QStringLiteral("The opening year must have four digits."));
+        throw DbError(DbError::Kind::Other, 5,
+                      QStringLiteral("The opening year must have four digits."));
     }
     if ((setup.server.isEmpty() && setup.databasePassword.isEmpty()) ||
         setup.adminPassword.isEmpty()) {
-        throw DbError(5, QStringLiteral("The passwords must not be empty."));
+        throw DbError(DbError::Kind::Other, 5, QStringLiteral("The passwords must not be empty."));
     }
     QDir dir(setup.folder);
     const bool existed = dir.exists();
