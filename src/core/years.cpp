@@ -28,15 +28,24 @@ QVector<int> financialYears(Context& ctx) {
 Database& yearDataOf(Context& ctx, int openingYear) {
     if (openingYear == 0 || QString::number(openingYear) == ctx.OpeningYear) return ctx.yearDb();
     const QString file = yearDataFile(ctx.ProgramFolder, openingYear);
-    if (!QFile::exists(file)) {
+    if (!ctx.files.onServer() && !QFile::exists(file)) {
         throw DbError(DbError::FileNotFound,
                       QStringLiteral("The data file of the year %1 is missing: %2")
                           .arg(yearLabel(openingYear), file));
     }
     const bool opened = ctx.files.isOpen(file);
-    Database& db = ctx.files.open(file);
+    // A server's year is a schema: whether it is there shows when it is opened.
+    Database* db = nullptr;
+    try {
+        db = &ctx.files.open(file);
+    } catch (const DbError& e) {
+        if (e.kind() != DbError::Kind::NotFound) throw;
+        throw DbError(DbError::FileNotFound,
+                      QStringLiteral("The data of the year %1 is missing: %2")
+                          .arg(yearLabel(openingYear), e.description()));
+    }
     if (!opened) updateYearDataFile(ctx, file);
-    return db;
+    return *db;
 }
 
 QString carriedOrigin(qint64 orderId, int carriedFromYear) {

@@ -894,7 +894,7 @@ bool ShopGenerator::makeMovements() {
                     .scalar(QStringLiteral("SELECT MAX(Day) FROM (SELECT MAX(EntryDate) AS Day"
                                            " FROM Dress_Booking WHERE YourProfileID = ?"
                                            " UNION ALL SELECT MAX(EntryDate) FROM Dress_Return"
-                                           " WHERE YourProfileID = ?)"),
+                                           " WHERE YourProfileID = ?) AS Latest"),
                             {m_ctx.CurrentProfileID, m_ctx.CurrentProfileID})
                     .toString()
                     .left(10),

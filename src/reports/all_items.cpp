@@ -36,19 +36,23 @@ QHash<qint64, ItemFigures> figures(Context& ctx) {
         f.orderCount = sums.value(r, 1).toLongLong();
         f.earnings = sums.value(r, 2).toLongLong();
     }
-    // With MIN(), SQLite takes the other columns from the row holding the
-    // minimum: the measurements of that next booking.
-    const RecordSet next = db.query(
-        QStringLiteral("SELECT DressID, MIN(Booking_Date), Measurments FROM Dress_OBR_Details"
-                       " WHERE YourProfileID = ? AND (IsBooked = 0 OR IsBooked IS NULL)"
-                       " AND (IsCancelled = 0 OR IsCancelled IS NULL)"
-                       " AND Booking_Date IS NOT NULL GROUP BY DressID"),
-        {ctx.CurrentProfileID});
-    for (int r = 0; r < next.recordCount(); ++r) {
-        ItemFigures& f = out[next.value(r, 0).toLongLong()];
-        f.nextBooking = QDate::fromString(next.value(r, 1).toString().left(10), Qt::ISODate);
-        if (f.nextBooking.isValid()) f.measurements = next.value(r, 2).toString();
-    }
+    // The earliest waiting line of each item, with its measurements: the
+    // first row of the item in day order.
+    qint64 previous = 0;
+    db.forEachRow(QStringLiteral("SELECT DressID, Booking_Date, Measurments FROM Dress_OBR_Details"
+                                 " WHERE YourProfileID = ? AND (IsBooked = 0 OR IsBooked IS NULL)"
+                                 " AND (IsCancelled = 0 OR IsCancelled IS NULL)"
+                                 " AND Booking_Date IS NOT NULL"
+                                 " ORDER BY DressID, Booking_Date, ParentID, SlNo"),
+                  {ctx.CurrentProfileID}, [&](const QVector<QVariant>& v) {
+                      const qint64 id = v.at(0).toLongLong();
+                      if (id == previous) return true;
+                      previous = id;
+                      ItemFigures& f = out[id];
+                      f.nextBooking = QDate::fromString(v.at(1).toString().left(10), Qt::ISODate);
+                      if (f.nextBooking.isValid()) f.measurements = v.at(2).toString();
+                      return true;
+                  });
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "support/refused_rows.h"
 #include "support/test_shop.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <map>
@@ -74,8 +75,33 @@ void compareDumps(const QStringList& a, const QStringList& b) {
     QCOMPARE(a.size(), b.size());
 }
 
+// Days in the checks below are written {day Column} or {day Column -1}: the
+// data files keep them as text, the server as dates.
+QString withDays(const Database& db, const QString& sql) {
+    static const QRegularExpression day(QStringLiteral(R"(\{day ([\w.]+)(?: ([+-])(\d+))?\})"));
+    const bool server = db.engine() == Engine::Server;
+    QString out;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch& m : day.globalMatch(sql)) {
+        out += sql.mid(from, m.capturedStart() - from);
+        const QString column = m.captured(1);
+        const QString sign = m.captured(2);
+        const QString days = m.captured(3);
+        if (server) {
+            out += sign.isEmpty()
+                       ? QStringLiteral("CAST(%1 AS date)").arg(column)
+                       : QStringLiteral("(CAST(%1 AS date) %2 %3)").arg(column, sign, days);
+        } else {
+            out += sign.isEmpty() ? QStringLiteral("date(%1)").arg(column)
+                                  : QStringLiteral("date(%1, '%2%3 day')").arg(column, sign, days);
+        }
+        from = m.capturedEnd();
+    }
+    return out + sql.mid(from);
+}
+
 qint64 count(const Database& db, const QString& sql) {
-    return db.scalar(sql).toLongLong();
+    return db.scalar(withDays(db, sql)).toLongLong();
 }
 
 QDate dateOf(const QVariant& v) {
@@ -190,8 +216,9 @@ const Rule kMovementRules[] = {
      "SELECT " ROW_NAME
      " FROM Dress_OBR_Details WHERE IsReturned = 1 AND Return_EntryDate < Booking_EntryDate"},
     {"the refund is the deposit less the rent balance and the charges",
-     "SELECT " ROW_NAME " FROM Dress_OBR_Details WHERE IsReturned = 1 AND Return_Refund IS NOT"
-     " COALESCE(Booking_Deposit, 0) - COALESCE(Rent_Balance, 0) - COALESCE(Return_Charges, 0)"},
+     "SELECT " ROW_NAME " FROM Dress_OBR_Details WHERE IsReturned = 1 AND (Return_Refund IS NULL"
+     " OR Return_Refund <> COALESCE(Booking_Deposit, 0) - COALESCE(Rent_Balance, 0)"
+     " - COALESCE(Return_Charges, 0))"},
     {"no cancelled row is handed over",
      "SELECT " ROW_NAME " FROM Dress_OBR_Details WHERE IsCancelled = 1 AND IsBooked = 1"},
     {"an item is out with one order at most",
@@ -211,7 +238,7 @@ const Rule kMovementRules[] = {
     {"an item out is Booked by the Booking that took it",
      "SELECT 'item ' || M.ID FROM Master M JOIN Dress_OBR_Details D ON D.DressID = M.ID AND"
      " D.IsBooked = 1 AND COALESCE(D.IsReturned, 0) = 0"
-     " WHERE M.Status IS NOT 'Booked' OR COALESCE(M.BookingID, 0) <> D.BookingID"},
+     " WHERE COALESCE(M.Status, '') <> 'Booked' OR COALESCE(M.BookingID, 0) <> D.BookingID"},
     {"an item back from its last hand-over is Returned by the Return that took it back last,"
      " or Available after a later hand-over was undone",
      "SELECT 'item ' || M.ID || ' ' || COALESCE(M.Status, '') FROM Master M"
@@ -248,12 +275,12 @@ const Rule kGeneratedMovementRules[] = {
      " AND (Booking_EntryDate <> Booking_Date OR Booking_EntryDate > '%1')"},
     {"a return is entered near the return day, by today",
      "SELECT " ROW_NAME " FROM Dress_OBR_Details WHERE IsReturned = 1"
-     " AND (Return_EntryDate > '%1' OR julianday(Return_EntryDate) < julianday(Return_Date) - 1"
-     " OR julianday(Return_EntryDate) > julianday(Return_Date) + 8)"},
+     " AND (Return_EntryDate > '%1' OR Return_EntryDate < {day Return_Date -1}"
+     " OR Return_EntryDate > {day Return_Date +8})"},
     {"an entry is changed on its day or later, by today",
-     "SELECT 'booking ' || ID FROM Dress_Booking WHERE date(ModDate) < EntryDate"
-     " OR date(ModDate) > '%1' UNION ALL SELECT 'return ' || ID FROM Dress_Return"
-     " WHERE date(ModDate) < EntryDate OR date(ModDate) > '%1'"},
+     "SELECT 'booking ' || ID FROM Dress_Booking WHERE {day ModDate} < EntryDate"
+     " OR {day ModDate} > '%1' UNION ALL SELECT 'return ' || ID FROM Dress_Return"
+     " WHERE {day ModDate} < EntryDate OR {day ModDate} > '%1'"},
     {"a paymode is picked from the list or left empty",
      "SELECT 'booking ' || ID FROM Dress_Booking WHERE COALESCE(PayMode, '') NOT IN"
      " ('', 'Cash', 'Card', 'UPI') UNION ALL SELECT 'return ' || ID FROM Dress_Return"
@@ -271,13 +298,14 @@ const Rule kGeneratedMovementRules[] = {
 #undef ROW_NAME
 
 // The rules, the generator's with its today filled in.
-std::vector<std::pair<QString, QString>> movementRules(const QDate& today) {
+std::vector<std::pair<QString, QString>> movementRules(const Database& db, const QDate& today) {
     std::vector<std::pair<QString, QString>> rules;
     for (const Rule& rule : kMovementRules)
-        rules.emplace_back(QString::fromUtf8(rule.name), QString::fromUtf8(rule.offenders));
+        rules.emplace_back(QString::fromUtf8(rule.name),
+                           withDays(db, QString::fromUtf8(rule.offenders)));
     for (const Rule& rule : kGeneratedMovementRules) {
         rules.emplace_back(QString::fromUtf8(rule.name),
-                           QString::fromUtf8(rule.offenders)
+                           withDays(db, QString::fromUtf8(rule.offenders))
                                .replace(QStringLiteral("%1"), today.toString(Qt::ISODate)));
     }
     return rules;
@@ -286,16 +314,17 @@ std::vector<std::pair<QString, QString>> movementRules(const QDate& today) {
 // The first few offenders of a rule.
 QStringList offendersOf(const Database& db, const QString& offenders) {
     QStringList names;
-    db.forEachRow(QStringLiteral("SELECT * FROM (") + offenders + QStringLiteral(") LIMIT 5"), {},
-                  [&](const QVector<QVariant>& row) {
-                      names << row.at(0).toString();
-                      return true;
-                  });
+    db.forEachRow(
+        QStringLiteral("SELECT * FROM (") + offenders + QStringLiteral(") AS Offenders LIMIT 5"),
+        {}, [&](const QVector<QVariant>& row) {
+            names << row.at(0).toString();
+            return true;
+        });
     return names;
 }
 
 void keepsTheMovementRules(const Database& db, const QDate& today) {
-    for (const auto& [name, offenders] : movementRules(today)) {
+    for (const auto& [name, offenders] : movementRules(db, today)) {
         const QStringList found = offendersOf(db, offenders);
         QVERIFY2(found.isEmpty(),
                  qPrintable(name + QStringLiteral(": ") + found.join(QStringLiteral(", "))));
@@ -308,15 +337,16 @@ struct Fault {
     const char* change;
 };
 
-#define ONE_ROW(condition) \
-    "rowid = (SELECT rowid FROM Dress_OBR_Details WHERE " condition " ORDER BY rowid LIMIT 1)"
+#define ONE_ROW(condition)                                                              \
+    "(ParentID, SlNo) = (SELECT ParentID, SlNo FROM Dress_OBR_Details WHERE " condition \
+    " ORDER BY ParentID, SlNo LIMIT 1)"
 
 const Fault kFaults[] = {
     {"an ordered row holds nothing of a hand-over or return",
      "UPDATE Dress_OBR_Details SET Booking_Deposit = 500 WHERE " ONE_ROW(
          "COALESCE(IsBooked, 0) = 0")},
     {"a row handed over names a Booking of its order, and that Booking's date",
-     "UPDATE Dress_OBR_Details SET Booking_EntryDate = date(Booking_EntryDate, '-1 day')"
+     "UPDATE Dress_OBR_Details SET Booking_EntryDate = {day Booking_EntryDate -1}"
      " WHERE " ONE_ROW("IsBooked = 1")},
     {"a row still out holds nothing of a return",
      "UPDATE Dress_OBR_Details SET Return_Charges = 100 WHERE " ONE_ROW(
@@ -324,7 +354,7 @@ const Fault kFaults[] = {
     {"a returned row was handed over and names a Return of its order, and that Return's date",
      "UPDATE Dress_OBR_Details SET ReturnID = ReturnID + 100000 WHERE " ONE_ROW("IsReturned = 1")},
     {"nothing comes back before it went out",
-     "UPDATE Dress_OBR_Details SET Return_EntryDate = date(Booking_EntryDate, '-1 day')"
+     "UPDATE Dress_OBR_Details SET Return_EntryDate = {day Booking_EntryDate -1}"
      " WHERE " ONE_ROW("IsReturned = 1")},
     {"the refund is the deposit less the rent balance and the charges",
      "UPDATE Dress_OBR_Details SET Return_Refund = Return_Refund + 1 WHERE " ONE_ROW(
@@ -362,13 +392,13 @@ const Fault kFaults[] = {
      "UPDATE Dress_Return SET Total_Balance_Collected = 0"
      " WHERE ID = (SELECT MIN(ID) FROM Dress_Return WHERE Total_Balance_Collected <> 0)"},
     {"a hand-over is entered on the booking day, by today",
-     "UPDATE Dress_OBR_Details SET Booking_Date = date(Booking_Date, '-1 day') WHERE " ONE_ROW(
+     "UPDATE Dress_OBR_Details SET Booking_Date = {day Booking_Date -1} WHERE " ONE_ROW(
          "IsBooked = 1")},
     {"a return is entered near the return day, by today",
-     "UPDATE Dress_OBR_Details SET Return_Date = date(Return_EntryDate, '+2 days') WHERE " ONE_ROW(
+     "UPDATE Dress_OBR_Details SET Return_Date = {day Return_EntryDate +2} WHERE " ONE_ROW(
          "IsReturned = 1")},
     {"an entry is changed on its day or later, by today",
-     "UPDATE Dress_Return SET ModDate = date(EntryDate, '-1 day')"
+     "UPDATE Dress_Return SET ModDate = {day EntryDate -1}"
      " WHERE ID = (SELECT MAX(ID) FROM Dress_Return)"},
     {"a paymode is picked from the list or left empty",
      "UPDATE Dress_Booking SET PayMode = 'Cheque' WHERE ID = (SELECT MAX(ID) FROM Dress_Booking)"},
@@ -439,7 +469,8 @@ class TestGenerator : public QObject {
         // Items come back to be rented again, so the check above had work to do.
         QVERIFY(count(db, QStringLiteral(
                               "SELECT COUNT(*) FROM (SELECT DressID FROM "
-                              "Dress_OBR_Details GROUP BY DressID HAVING COUNT(*) > 1)")) > 0);
+                              "Dress_OBR_Details GROUP BY DressID HAVING COUNT(*) > 1) AS Again")) >
+                0);
 
         const std::vector<StoredRow> rows = storedRows(db);
         std::map<qint64, std::vector<StoredRow>> byOrder;
@@ -558,7 +589,7 @@ class TestGenerator : public QObject {
             qPrintable(QStringLiteral("%1 of %2").arg(made.returnedRows).arg(made.handedOverRows)));
         // Some orders went out, or came back, in two parts.
         QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT OrderID FROM Dress_Booking"
-                                         " GROUP BY OrderID HAVING COUNT(*) > 1)")) > 0);
+                                         " GROUP BY OrderID HAVING COUNT(*) > 1) AS Parts")) > 0);
         // Deposits short of the rent still due and the charges give negative refunds.
         QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM Dress_OBR_Details"
                                          " WHERE IsReturned = 1 AND Return_Refund < 0")) > 0);
@@ -571,11 +602,11 @@ class TestGenerator : public QObject {
         // its number unused.
         QCOMPARE(
             count(db, QStringLiteral(
-                          "SELECT COUNT(*) FROM Dress_Booking WHERE date(ModDate) > EntryDate")),
+                          "SELECT COUNT(*) FROM Dress_Booking WHERE {day ModDate} > EntryDate")),
             qint64(made.editedBookings));
         QCOMPARE(
             count(db, QStringLiteral(
-                          "SELECT COUNT(*) FROM Dress_Return WHERE date(ModDate) > EntryDate")),
+                          "SELECT COUNT(*) FROM Dress_Return WHERE {day ModDate} > EntryDate")),
             qint64(made.editedReturns));
         QCOMPARE(
             count(db, QStringLiteral("SELECT COALESCE(MAX(ID), 0) - COUNT(*) FROM Dress_Booking")),
@@ -602,13 +633,14 @@ class TestGenerator : public QObject {
         const GeneratorOutcome made = generate(shop, options(60, 200, 7));
         QVERIFY2(made.result == GeneratorOutcome::Result::Done, qPrintable(made.message));
         Database& db = shop.context().yearDb();
-        for (const auto& [name, offenders] : movementRules(kAfterTheYear)) {
+        for (const auto& [name, offenders] : movementRules(db, kAfterTheYear)) {
             const Fault* fault = nullptr;
             for (const Fault& f : kFaults)
                 if (name == QString::fromUtf8(f.rule)) fault = &f;
             QVERIFY2(fault, qPrintable(QStringLiteral("no fault for: ") + name));
             Transaction undo(db);
-            QVERIFY2(db.exec(QString::fromUtf8(fault->change)) == 1, qPrintable(name));
+            QVERIFY2(db.exec(withDays(db, QString::fromUtf8(fault->change))) == 1,
+                     qPrintable(name));
             QVERIFY2(!offendersOf(db, offenders).isEmpty(), qPrintable(name));
         }
     }
@@ -772,6 +804,7 @@ class TestGenerator : public QObject {
     // The year's file is shared with the windows: the generator keeps more of
     // it in memory only while it runs.
     void thePageCacheIsGivenBackItsSize() {
+        if (TestShop::onServer()) QSKIP("The server keeps its own cache: a data file's only.");
         TestShop shop;
         Database& db = adminContext(shop).yearDb();
         db.exec(QStringLiteral("PRAGMA cache_size = -3000"));

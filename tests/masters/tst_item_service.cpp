@@ -29,6 +29,13 @@ QStringList filesIn(const QString& folder) {
 
 const QDate kToday(2024, 6, 15);
 
+// An item is stamped with the day of its save; the server's time stamp
+// column holds that day at midnight.
+QString stampedToday() {
+    return TestShop::onServer() ? QStringLiteral("2024-06-15 00:00:00")
+                                : QStringLiteral("2024-06-15");
+}
+
 }  // namespace
 
 class TestItemService : public QObject {
@@ -276,7 +283,7 @@ class TestItemService : public QObject {
         QCOMPARE(v("Remarks").toString(), QStringLiteral("Handle with care"));
         QCOMPARE(v("CreatedUserID").toLongLong(), 3);
         QCOMPARE(v("ModUserID").toLongLong(), 3);
-        QCOMPARE(v("ModDate").toString(), QStringLiteral("2024-06-15"));
+        QCOMPARE(v("ModDate").toString(), stampedToday());
         QVERIFY(!v("Status").isValid());
         QCOMPARE(filesIn(photos()), QStringList{QStringLiteral("41_2.jpg")});
     }
@@ -310,7 +317,7 @@ class TestItemService : public QObject {
         QCOMPARE(v("CreatedUserID").toLongLong(), 2);
         QCOMPARE(v("BookingID").toLongLong(), 9);
         QCOMPARE(v("ModUserID").toLongLong(), 4);
-        QCOMPARE(v("ModDate").toString(), QStringLiteral("2024-06-15"));
+        QCOMPARE(v("ModDate").toString(), stampedToday());
     }
 
     void aFailedSaveWritesNothing_data() {

@@ -46,6 +46,25 @@ class TestCustomerHistory : public QObject {
 
     Context& ctx() { return m_shop->context(); }
 
+    // The look-up's plan, a line a step, as the engine explains it.
+    static QString lookUpPlan(Database& db) {
+        const bool server = db.engine() == Engine::Server;
+        // The server reads a table this small whole whatever its indexes;
+        // told not to, it shows whether they serve the look-up.
+        if (server) db.exec(QStringLiteral("SET enable_seqscan = off"));
+        QStringList plan;
+        db.forEachRow(
+            (server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) +
+                ordersWithMobileKeySql(db.dialect()),
+            {QStringLiteral("9845012345"), QStringLiteral("9845012345")},
+            [&](const QVector<QVariant>& r) {
+                plan << r.last().toString();
+                return true;
+            });
+        if (server) db.exec(QStringLiteral("RESET enable_seqscan"));
+        return plan.join(u'\n');
+    }
+
     static std::unique_ptr<TestShop> twoYearShop() {
         auto shop = std::make_unique<TestShop>();
         test::fillCustomerFixture(*shop);
@@ -134,38 +153,45 @@ class TestCustomerHistory : public QObject {
     void lookUpGoesThroughTheIndexes() {
         const auto shop = twoYearShop();
         {
-            auto older = Database::open(shop->yearFile(), TestShop::kDbPassword);
+            auto older = shop->openData(shop->yearFile());
             older->exec(QStringLiteral("DROP INDEX idxDress_Order_Mobile1"));
             older->exec(QStringLiteral("DROP INDEX idxDress_Order_Mobile2"));
         }
         QCOMPARE(customerHistory(shop->context(), QStringLiteral("9845012345")).orders.size(), 5);
+        const bool server = TestShop::onServer();
+        // The server keeps names in lower case.
+        const Qt::CaseSensitivity names = server ? Qt::CaseInsensitive : Qt::CaseSensitive;
         for (int year : {test::kFixtureOlderYear, test::kFixtureCurrentYear}) {
             Database& db = yearDataOf(shop->context(), year);
-            QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
-                                              "'index' AND name LIKE 'idxDress_Order_Mobile%'"))
-                         .toInt(),
-                     2);
-            QStringList plan;
-            db.forEachRow(
-                QStringLiteral("EXPLAIN QUERY PLAN ") + ordersWithMobileKeySql(db.dialect()),
-                {QStringLiteral("9845012345"), QStringLiteral("9845012345")},
-                [&](const QVector<QVariant>& r) {
-                    plan << r.last().toString();
-                    return true;
-                });
-            const QString joined = plan.join(u'\n');
-            QVERIFY2(joined.contains(QStringLiteral("idxDress_Order_Mobile1")) &&
-                         joined.contains(QStringLiteral("idxDress_Order_Mobile2")),
-                     qPrintable(joined));
-            QVERIFY2(!joined.contains(QStringLiteral("SCAN TABLE Dress_Order")),
-                     qPrintable(joined));
+            QCOMPARE(
+                db.scalar(server
+                              ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname ="
+                                               " current_schema() AND indexname LIKE "
+                                               "'idxdress_order_mobile%'")
+                              : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
+                                               "'index' AND name LIKE 'idxDress_Order_Mobile%'"))
+                    .toInt(),
+                2);
+            const QString plan = lookUpPlan(db);
+            QVERIFY2(plan.contains(QStringLiteral("idxDress_Order_Mobile1"), names) &&
+                         plan.contains(QStringLiteral("idxDress_Order_Mobile2"), names),
+                     qPrintable(plan));
+            QVERIFY2(!plan.contains(server ? QStringLiteral("Seq Scan on dress_order")
+                                           : QStringLiteral("SCAN TABLE Dress_Order")),
+                     qPrintable(plan));
         }
     }
 
     // A year whose file is gone is reported; the other years still answer.
     void aMissingYearIsReportedAndLeftOut() {
         const auto shop = twoYearShop();
-        QVERIFY(QFile::remove(shop->yearFile()));
+        if (TestShop::onServer()) {
+            Database::connect(shop->server(), {})
+                ->exec(QStringLiteral("DROP SCHEMA %1 CASCADE")
+                           .arg(quoteIdentifier(serverSchemaOf(shop->yearFile()))));
+        } else {
+            QVERIFY(QFile::remove(shop->yearFile()));
+        }
         const CustomerHistory h = customerHistory(shop->context(), QStringLiteral("9845012345"));
         QVERIFY(!h.complete);
         QCOMPARE(rows(h), kMeena.mid(0, 3));

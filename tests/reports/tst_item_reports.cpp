@@ -125,9 +125,9 @@ class TestItemReports : public QObject {
             allItems(m_shop->context(), AllItemsFilter{QStringLiteral("Dress"), QDate(2024, 6, 1)});
         year.exec(QStringLiteral("UPDATE Master SET Status = 'Available' WHERE ID = 2"));
         QCOMPARE(shownRows(t), (list({"0|12||4|-|10-07-2024|Waist 30|3000", "0|12||0|-|||0",
-                                      "0|15||3|Booked|||1600",
-                                      "0|21||2|-|07-06-2024|Chest 40|1100", "0|30||2|-|||0",
-                                      "0|120||1|-|12-06-2024|Bust 34|0", "0|||0|-||Total|5700"})));
+                                      "0|15||3|Booked|||1600", "0|21||2|-|07-06-2024|Chest 40|1100",
+                                      "0|30||2|-|||0", "0|120||1|-|12-06-2024|Bust 34|0",
+                                      "0|||0|-||Total|5700"})));
         // Booked shows red in its own cell; the photo flag is the current
         // profile's only, and a flagged photo names its file, present or not.
         QCOMPARE(t.cell(2, all_items::kStatus).color, qint64(rgb::kRed));
@@ -135,6 +135,34 @@ class TestItemReports : public QObject {
         const QList<int> flags{t.rows[0].itemData, t.rows[1].itemData, t.rows[5].itemData};
         QCOMPARE(flags, (QList<int>{1, 0, 1}));
         QVERIFY(!t.cell(5, all_items::kPic).picture.isEmpty());
+    }
+
+    // An item waiting on several orders shows its earliest day, with the
+    // measurements of that line, whatever order holds it; a cancelled line
+    // never waits.
+    void nextBookingIsTheEarliestWaitingLine() {
+        Database& year = m_shop->context().yearDb();
+        Transaction undo(year);
+        const auto waiting = [](qint64 order, int slNo, const char* measurement, const char* day,
+                                const char* back) {
+            test::FixtureLine l;
+            l.order = order;
+            l.orderDate = QStringLiteral("2024-06-10");
+            l.slNo = slNo;
+            l.item = 8;  // Dress 30
+            l.measurement = QString::fromUtf8(measurement);
+            l.bookingDate = QString::fromUtf8(day);
+            l.returnDate = QString::fromUtf8(back);
+            return l;
+        };
+        test::FixtureLine cancelled = waiting(9, 3, "Cancelled", "2024-07-20", "2024-07-22");
+        cancelled.cancelled = 1;
+        test::addFixtureLine(year, waiting(6, 3, "Later", "2024-08-20", "2024-08-22"));
+        test::addFixtureLine(year, cancelled);
+        test::addFixtureLine(year, waiting(9, 4, "Earlier", "2024-08-01", "2024-08-03"));
+        const ReportTable t =
+            allItems(m_shop->context(), AllItemsFilter{QStringLiteral("Dress"), QDate(2024, 6, 1)});
+        QCOMPARE(shownRows(t).value(4), QStringLiteral("0|30||5|-|01-08-2024|Earlier|0"));
     }
 
     void nextBookingThatHasPassed_data() {

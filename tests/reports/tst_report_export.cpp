@@ -140,7 +140,7 @@ class TestReportExport : public QObject {
         TestShop shop;
         test::fillReportFixture(shop);
         {
-            auto year = Database::open(shop.yearFile(), TestShop::kDbPassword);
+            auto year = shop.openData(shop.yearFile());
             year->exec(
                 QStringLiteral(
                     "UPDATE Dress_Order SET CustomerName = ?, MobileNo_1 = ? WHERE ID = 9"),

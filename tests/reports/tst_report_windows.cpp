@@ -37,8 +37,9 @@ QDate today() {
     return TestShop::kToday;
 }
 
-QString iso(const QDate& d) {
-    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+// A stored day; no day is Null.
+QVariant iso(const QDate& d) {
+    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
 }
 
 // A day of this month before today when there is one, so the month's summary
@@ -164,11 +165,12 @@ class TestReportWindows : public QObject {
 
     // Three orders over a few days of this month: one handed over and partly
     // back, one waiting, one with a cancelled line; cash, UPI, card and an
-    // empty paymode.
+    // empty paymode. No item is promised twice for the same days.
     void addOrders() {
         addItem(1, QStringLiteral("Dress"), 1);
         addItem(2, QStringLiteral("Dress"), 2);
         addItem(3, QStringLiteral("Jewellery"), 5001);
+        addItem(4, QStringLiteral("Dress"), 3);
         const QDate ordered = earlierThisMonth(2);
         const QDate booked = earlierThisMonth(1);
         addOrder(1, ordered, QStringLiteral("Ravi"), QStringLiteral("Cash"));
@@ -180,7 +182,7 @@ class TestReportWindows : public QObject {
         addLine({2, 1, 3, today(), 700, 700});
         addOrder(3, today(), QStringLiteral("Asha"), QString());
         addLine({3, 1, 1, today(), 300, 300, 0, 0, {}, 0, 0, {}, 0, 0, true});
-        addLine({3, 2, 2, today(), 400, 100});
+        addLine({3, 2, 4, today(), 400, 100});
     }
 
     template <typename W>

@@ -5,6 +5,7 @@
 #include "core/data_files.h"
 #include "maintenance/shop_setup.h"
 #include "store/database.h"
+#include "store/schema.h"
 
 #include <QVariant>
 
@@ -93,19 +94,38 @@ void addLine(Database& db, const Line& l, const char* orderDate) {
          l.returnId > 0 ? 1 : 0, l.returnId});
 }
 
+// A new year's data as the shop keeps it: a data file, or a schema of the
+// server shop's database, with every table and its YearCode row.
+void addYear(const TestShop& shop, int openingYear) {
+    const QString file = yearDataFile(shop.folder(), openingYear);
+    if (!TestShop::onServer()) {
+        createYearDataFile(file, TestShop::kDbPassword, openingYear);
+        return;
+    }
+    auto db = Database::connect(shop.server(), {});
+    const QString schema = quoteIdentifier(serverSchemaOf(file));
+    Transaction tx(*db);
+    db->exec(QStringLiteral("CREATE SCHEMA ") + schema);
+    db->exec(QStringLiteral("SET LOCAL search_path = ") + schema + QStringLiteral(", public"));
+    createYearSchema(*db);
+    db->exec(QStringLiteral("INSERT INTO YearCode (OpeningYear, ClosingYear) VALUES (?, ?)"),
+             {openingYear, openingYear + 1});
+    tx.commit();
+}
+
 }  // namespace
 
 void fillCustomerFixture(TestShop& shop) {
     const QString newer = yearDataFile(shop.folder(), kFixtureCurrentYear);
-    createYearDataFile(newer, TestShop::kDbPassword, kFixtureCurrentYear);
+    addYear(shop, kFixtureCurrentYear);
     {
-        auto general = Database::open(shop.generalFile(), TestShop::kDbPassword);
+        auto general = shop.openData(shop.generalFile());
         general->exec(
             QStringLiteral("INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (?, ?)"),
             {QStringLiteral("2025-26"), kFixtureCurrentYear});
     }
 
-    auto older = Database::open(shop.yearFile(), TestShop::kDbPassword);
+    auto older = shop.openData(shop.yearFile());
     const Order olderOrders[] = {
         {1, 1, "2024-05-10", "Meena Iyer", "98450 12345", "", "4 Temple Road", "Mysuru", 0},
         {1, 2, "2025-03-20", "Meena Iyer", "+91 98450 12345", "", "4 Temple Road", "Mysuru", 0},
@@ -123,7 +143,7 @@ void fillCustomerFixture(TestShop& shop) {
     };
     for (const Line& l : olderLines) addLine(*older, l, "2024-05-10");
 
-    auto current = Database::open(newer, TestShop::kDbPassword);
+    auto current = shop.openData(newer);
     const Order currentOrders[] = {
         {1, 2, "2025-03-20", "Meena Iyer", "+91 98450 12345", "", "4 Temple Road", "Mysuru",
          kFixtureOlderYear},
