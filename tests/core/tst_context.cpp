@@ -64,7 +64,7 @@ class TestContext : public QObject {
         QFETCH(QList<int>, insertOrder);
         TestShop shop;  // holds 2024; replaced below
         {
-            auto general = Database::open(shop.generalFile(), TestShop::kDbPassword);
+            auto general = shop.openData(shop.generalFile());
             general->exec(QStringLiteral("DELETE FROM FinancialYear"));
             for (int year : insertOrder) {
                 general->exec(
@@ -96,7 +96,7 @@ class TestContext : public QObject {
     void centuryTurnLabel() {
         TestShop shop;
         {
-            auto general = Database::open(shop.generalFile(), TestShop::kDbPassword);
+            auto general = shop.openData(shop.generalFile());
             general->exec(QStringLiteral(
                 "INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES ('x', 2099)"));
         }
@@ -108,8 +108,7 @@ class TestContext : public QObject {
 
     void noFinancialYear() {
         TestShop shop;
-        Database::open(shop.generalFile(), TestShop::kDbPassword)
-            ->exec(QStringLiteral("DELETE FROM FinancialYear"));
+        shop.openData(shop.generalFile())->exec(QStringLiteral("DELETE FROM FinancialYear"));
         RecordingErrorReporter errors;
         Context ctx(shop.folder(), TestShop::kDbPassword, &errors);
         QVERIFY(!Set_Basic_Values(ctx));
@@ -127,7 +126,7 @@ class TestContext : public QObject {
 
     void lastYearWithoutCode() {
         TestShop shop;
-        Database::open(shop.generalFile(), TestShop::kDbPassword)
+        shop.openData(shop.generalFile())
             ->exec(QStringLiteral(
                 "INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (NULL, 2025)"));
         Context ctx(shop.folder(), TestShop::kDbPassword, nullptr);
@@ -150,7 +149,26 @@ class TestContext : public QObject {
         QFETCH(int, number);
         TestShop shop;
         const bool missing = trouble == QStringLiteral("missing");
-        if (missing) QVERIFY(QFile::remove(shop.generalFile()));
+        const bool server = TestShop::onServer();
+        if (server && trouble == QStringLiteral("password")) {
+            QSKIP("A server shop's data is not keyed with the database password");
+        }
+        // The general data is there: its file, or its schema on the server.
+        const auto generalThere = [&] {
+            if (!server) return QFile::exists(shop.generalFile());
+            return Database::connect(shop.server(), {})
+                       ->scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname"
+                                               " = 'general'"))
+                       .toLongLong() > 0;
+        };
+        if (missing) {
+            if (server) {
+                shop.openData(shop.generalFile())
+                    ->exec(QStringLiteral("DROP SCHEMA general CASCADE"));
+            } else {
+                QVERIFY(QFile::remove(shop.generalFile()));
+            }
+        }
         RecordingErrorReporter errors;
         Context ctx(
             shop.folder(),
@@ -158,11 +176,17 @@ class TestContext : public QObject {
             &errors);
         std::unique_ptr<Database> other;
         if (trouble == QStringLiteral("locked")) {
-            // Another program holds the file in the middle of a save.
+            // Another program holds the file in the middle of a save; on the
+            // server, the table in the middle of a change of its columns.
             ctx.GeneralDataFile = shop.generalFile();
             ctx.generalDb().setBusyTimeout(50);
-            other = Database::open(shop.generalFile(), TestShop::kDbPassword);
-            other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            other = shop.openData(shop.generalFile());
+            if (server) {
+                other->exec(QStringLiteral("BEGIN"));
+                other->exec(QStringLiteral("LOCK TABLE FinancialYear IN ACCESS EXCLUSIVE MODE"));
+            } else {
+                other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            }
         }
         QVERIFY(!Set_Basic_Values(ctx));
         QCOMPARE(errors.shown.size(), 1);
@@ -171,7 +195,7 @@ class TestContext : public QObject {
         QVERIFY2(errors.shown.first().endsWith(QLatin1Char('(') + QString::number(number) +
                                                QLatin1Char(')')),
                  qPrintable(errors.shown.first()));
-        QCOMPARE(QFile::exists(shop.generalFile()), !missing);  // nothing created
+        QCOMPARE(generalThere(), !missing);  // nothing created
 
         QString message;
         QVERIFY(!Check_FinancialYear(ctx, &message));
@@ -303,6 +327,7 @@ class TestContext : public QObject {
     }
     void aReplacedDataFileIsToldOnce() {
         QFETCH(bool, handler);
+        if (TestShop::onServer()) QSKIP("A server shop's data is no file to be replaced");
         TestShop shop;
         Context& ctx = shop.context();
         ctx.CurrentUserID = 1;

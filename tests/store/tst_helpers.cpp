@@ -1,9 +1,11 @@
+#include "core/data_files.h"
 #include "core/error_report.h"
 #include "store/helpers.h"
 #include "store/passwords.h"
 
 #include "support/test_shop.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kestrano;
@@ -52,12 +54,28 @@ class TestHelpers : public QObject {
         QVERIFY(!Is_Field_Exists(ctx(), QStringLiteral("NoSuchTable"), QStringLiteral("ID")));
         QStringList& shown = m_shop->errors().shown;
         QCOMPARE(shown.size(), 4);
-        QVERIFY(shown[0].startsWith(QStringLiteral(
-            "basMain: Error in Get_New_ID().\r\nDescription: no such table: NoSuchTable(1)")));
-        QVERIFY(shown[0].endsWith(QStringLiteral("(1)")));  // no query for this one
+        // Each engine words a missing table its own way.
+        if (TestShop::onServer()) {
+            const QRegularExpression getNewId(
+                QStringLiteral("^basMain: Error in Get_New_ID\\(\\)\\.\r\nDescription: .*relation "
+                               "\"nosuchtable\" does not exist.*\\(\\d+\\)$"),
+                QRegularExpression::DotMatchesEverythingOption);
+            QVERIFY2(getNewId.match(shown[0]).hasMatch(), qPrintable(shown[0]));
+            QVERIFY2(QRegularExpression(QStringLiteral("\\(\\d+\\)Query: SELECT Name FROM "
+                                                       "\"NoSuchTable\""))
+                         .match(shown[2])
+                         .hasMatch(),
+                     qPrintable(shown[2]));
+        } else {
+            QVERIFY(shown[0].startsWith(QStringLiteral(
+                "basMain: Error in Get_New_ID().\r\nDescription: no such table: NoSuchTable(1)")));
+            QVERIFY(shown[0].endsWith(QStringLiteral("(1)")));  // no query for this one
+            // This helper names its statement, right after the number.
+            QVERIFY(
+                shown[2].contains(QStringLiteral("(1)Query: SELECT Name FROM \"NoSuchTable\"")));
+        }
         QVERIFY(shown[1].startsWith(QStringLiteral("basMain: Error in Get_RecordsCount().")));
-        // This helper names its statement, right after the number.
-        QVERIFY(shown[2].contains(QStringLiteral("(1)Query: SELECT Name FROM \"NoSuchTable\"")));
+        QVERIFY(shown[2].startsWith(QStringLiteral("basMain: Error in Get_Name_Or_value().")));
         QVERIFY(shown[3].startsWith(QStringLiteral("basMain: Error in Is_Field_Exists().")));
         shown.clear();
     }
@@ -126,7 +144,9 @@ class TestHelpers : public QObject {
                                  QStringLiteral("Measurements")));
         QVERIFY(Is_Field_Exists(ctx(), QStringLiteral("User"), QStringLiteral("IsAdmin"),
                                 ctx().GeneralDataFile));
-        QVERIFY(Is_File_Exists(ctx().YearDataFile));
+        // A server shop keeps its data in the server; its folder names the server.
+        QVERIFY(Is_File_Exists(TestShop::onServer() ? shopServerFile(m_shop->folder())
+                                                    : ctx().YearDataFile));
         QVERIFY(!Is_File_Exists(m_shop->folder() + QStringLiteral("/Data/Kestrano1999.MDB")));
         QVERIFY(
             !Is_File_Exists(m_shop->folder() + QStringLiteral("/Data")));  // a folder is no file

@@ -8,6 +8,15 @@
 using namespace kestrano;
 using test::TestShop;
 
+namespace {
+
+// A table's name as the data holds it: the server keeps names in lower case.
+QString stored(const QString& table) {
+    return TestShop::onServer() ? table.toLower() : table;
+}
+
+}  // namespace
+
 class TestUsageChecks : public QObject {
     Q_OBJECT
 
@@ -137,7 +146,7 @@ class TestUsageChecks : public QObject {
         QCOMPARE(use.message, message);
         for (const QString& table : year().tables() + general().tables()) {
             QVERIFY2(!use.message.contains(table, Qt::CaseInsensitive) ||
-                         table == QStringLiteral("User"),
+                         table == stored(QStringLiteral("User")),
                      qPrintable(table));
         }
     }
@@ -211,7 +220,7 @@ class TestUsageChecks : public QObject {
                                  QStringLiteral("dress_obr_DETAILS")));
         QVERIFY(table.isEmpty());
         QVERIFY(Is_TableID_Used(ctx(), QStringLiteral("DressID"), QStringLiteral("7"), &table));
-        QCOMPARE(table, QStringLiteral("Dress_OBR_Details"));
+        QCOMPARE(table, stored(QStringLiteral("Dress_OBR_Details")));
     }
 
     void textKeysAreComparedAsText() {
@@ -220,7 +229,7 @@ class TestUsageChecks : public QObject {
         QString table;
         QVERIFY(Is_TableID_Used(ctx(), QStringLiteral("RefNo"), QStringLiteral("d'souza 12"),
                                 &table, {}, KeyType::Text));
-        QCOMPARE(table, QStringLiteral("Dress_Order"));
+        QCOMPARE(table, stored(QStringLiteral("Dress_Order")));
         QVERIFY(!Is_TableID_Used(ctx(), QStringLiteral("RefNo"), QStringLiteral("x' OR '1'='1"),
                                  &table, {}, KeyType::Text));
     }
@@ -319,7 +328,7 @@ class TestUsageChecks : public QObject {
         (inGeneralFile ? general() : year()).execScript(statement);
         QString found;
         QVERIFY(Is_UserID_Used(ctx(), 2, &found));
-        QCOMPARE(found, table);
+        QCOMPARE(found, stored(table));
         const RecordUse use = Is_Record_Used(ctx(), QStringLiteral("User"), QStringLiteral("2"));
         QVERIFY(use.used);
         QCOMPARE(use.usedIn, usedIn);
@@ -336,7 +345,7 @@ class TestUsageChecks : public QObject {
         QVERIFY(found.isEmpty());
         // The administrator who created him is named in his row.
         QVERIFY(Is_UserID_Used(ctx(), 1, &found));
-        QCOMPARE(found, QStringLiteral("User"));
+        QCOMPARE(found, stored(QStringLiteral("User")));
     }
 
     void tableDisplayNames_data() {
