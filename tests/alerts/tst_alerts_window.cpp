@@ -41,10 +41,11 @@ QString iso(const QDate& d) {
 }
 
 // Items: 1 a dress with its photo, 2 a dress without one, 3 a jewellery piece
-// whose photo flag is set but whose file is gone.
+// whose photo flag is set but whose file is gone, 4 a dress without a photo.
 constexpr qint64 kWithPhoto = 1;
 constexpr qint64 kWithoutPhoto = 2;
 constexpr qint64 kPhotoMissing = 3;
+constexpr qint64 kOutTillTomorrow = 4;
 
 }  // namespace
 
@@ -88,6 +89,7 @@ class TestAlertsWindow : public QObject {
         addItem(kWithPhoto, QStringLiteral("Dress"), 12, true);
         addItem(kWithoutPhoto, QStringLiteral("Dress"), 13, false);
         addItem(kPhotoMissing, QStringLiteral("Jewellery"), 5001, true);
+        addItem(kOutTillTomorrow, QStringLiteral("Dress"), 14, false);
         QImage picture(QSize(30, 40), QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
         QVERIFY(QDir().mkpath(ctx().PhotosFolder));
@@ -98,7 +100,7 @@ class TestAlertsWindow : public QObject {
         addLine(1, 2, kWithoutPhoto, today(), today().addDays(2), false);
         addLine(1, 3, kPhotoMissing, today().addDays(3), today().addDays(5), false);
         addLine(2, 1, kPhotoMissing, today().addDays(-2), today(), true);
-        addLine(2, 2, kWithoutPhoto, today().addDays(-2), today().addDays(1), true);
+        addLine(2, 2, kOutTillTomorrow, today().addDays(-2), today().addDays(1), true);
     }
 
     QString photoOf(qint64 item) {

@@ -107,9 +107,10 @@ class TestBookingReturnWindow : public QObject {
         qint64 refund = 0;
         bool cancelled = false;
         QString measurement = {};
+        QDate booking = {};  // the day it goes out; by default as many days ahead as its number
     };
     void addRow(const Row& r) {
-        const QDate booking = today().addDays(r.slNo);
+        const QDate booking = r.booking.isValid() ? r.booking : today().addDays(r.slNo);
         db().exec(
             QStringLiteral(
                 "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, Order_EntryDate, SlNo, "
@@ -589,11 +590,12 @@ class TestBookingReturnWindow : public QObject {
         QFETCH(int, row);
         QFETCH(int, col);
         addItem(1, 11);
-        // Handed over by Booking 7 of order 6, and ordered again on order 5.
+        // Handed over by Booking 7 of order 6, and ordered again on order 5
+        // for the days after it is due back.
         addItem(2, 12, QStringLiteral("Booked"), 7);
         addOrder(5, QStringLiteral("Meera"), QStringLiteral("1"));
         addRow({.order = 5, .slNo = 1, .item = 1, .rent = 100});
-        addRow({.order = 5, .slNo = 2, .item = 2, .rent = 100});
+        addRow({.order = 5, .slNo = 2, .item = 2, .rent = 100, .booking = today().addDays(5)});
         addOrder(6, QStringLiteral("Kiran"), QStringLiteral("2"));
         addRow({.order = 6, .slNo = 1, .item = 2, .rent = 100, .bookingId = 7});
         addBooking(7, 6, 0);
