@@ -521,6 +521,22 @@ class TestConcurrentSaves : public QObject {
             QVERIFY2(counts.join(u' ').contains(QString::fromLatin1(kind)),
                      qPrintable(counts.join(u'\n')));
         }
+        // Every program saved into the one shop this program reads: what they
+        // were told was saved, less what they deleted, is there.
+        QHash<QString, qint64> told;
+        for (const QString& line : counts) {
+            for (const QString& word : line.split(u' ').mid(1)) {
+                told[word.section(u'=', 0, 0)] += word.section(u'=', 1).toLongLong();
+            }
+        }
+        for (const auto& [table, kind] : {std::pair{"Dress_Order", "order"},
+                                          {"Dress_Booking", "booking"},
+                                          {"Dress_Return", "return"}}) {
+            const QString k = QString::fromLatin1(kind);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)),
+                     told.value(k + QStringLiteral(".saved")) -
+                         told.value(k + QStringLiteral("-delete.saved")));
+        }
         expectSound();
     }
 };
