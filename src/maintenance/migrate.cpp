@@ -28,6 +28,10 @@ namespace {
 
 constexpr int kFileAccessError = 75;
 
+DbError fileError(const QString& text) {
+    return DbError(DbError::Kind::Other, kFileAccessError, text);
+}
+
 // One data file of the shop and the schema that stands for it on a server.
 struct Part {
     QString file;
@@ -365,19 +369,21 @@ class Mover {
         }
         const QString where = QStringLiteral("%1, table %2: ").arg(part.name(), t.def->name);
         if (!sameFigure(copied.value(0), t.figures.value(0))) {
-            throw DbError(5, where + QStringLiteral("the copy has %1 rows where the original has "
-                                                    "%2.")
-                                         .arg(copied.value(0).toLongLong())
-                                         .arg(t.figures.value(0).toLongLong()));
+            throw DbError(DbError::Kind::Other, backup_error::BadCopy,
+                          where + QStringLiteral("the copy has %1 rows where the original has "
+                                                 "%2.")
+                                      .arg(copied.value(0).toLongLong())
+                                      .arg(t.figures.value(0).toLongLong()));
         }
         int at = 1;
         for (const ColumnDef* c : t.columns) {
             if (!summed(*c)) continue;
             if (!sameFigure(copied.value(at), t.figures.value(at))) {
-                throw DbError(5, where + QStringLiteral("the sum of %1 is %2 in the copy and %3 in "
-                                                        "the original.")
-                                             .arg(c->name, copied.value(at).toString(),
-                                                  t.figures.value(at).toString()));
+                throw DbError(DbError::Kind::Other, backup_error::BadCopy,
+                              where + QStringLiteral("the sum of %1 is %2 in the copy and %3 in "
+                                                     "the original.")
+                                          .arg(c->name, copied.value(at).toString(),
+                                               t.figures.value(at).toString()));
             }
             ++at;
         }
@@ -406,7 +412,7 @@ MigrateOutcome failure(const QString& nothingDone, const DbError& e) {
 
 void copyFolderTree(const QString& from, const QString& to) {
     if (!QDir().mkpath(to)) {
-        throw DbError(kFileAccessError, QStringLiteral("Cannot create the folder ") + to);
+        throw fileError(QStringLiteral("Cannot create the folder ") + to);
     }
     const QFileInfoList entries =
         QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -415,8 +421,7 @@ void copyFolderTree(const QString& from, const QString& to) {
         if (entry.isDir()) {
             copyFolderTree(entry.filePath(), target);
         } else if (!QFile::copy(entry.filePath(), target)) {
-            throw DbError(kFileAccessError,
-                          QStringLiteral("Cannot copy %1 to %2").arg(entry.filePath(), target));
+            throw fileError(QStringLiteral("Cannot copy %1 to %2").arg(entry.filePath(), target));
         }
     }
 }
@@ -469,7 +474,7 @@ MigrateOutcome migrateToServer(Context& ctx, const QString& server, const Migrat
         for (const Part& part : parts) {
             if (part.openingYear == 0) continue;
             if (!QFileInfo::exists(part.file)) {
-                throw DbError(DbError::FileNotFound,
+                throw DbError(DbError::Kind::NotFound, DbError::FileNotFound,
                               QStringLiteral("The data file of the year %1 is missing: %2")
                                   .arg(yearLabel(part.openingYear), part.file));
             }
@@ -502,7 +507,7 @@ MigrateOutcome migrateToServer(Context& ctx, const QString& server, const Migrat
         // server while its folder still says files.
         QString error;
         if (!writeShopServer(ctx.ProgramFolder, server, &error)) {
-            throw DbError(kFileAccessError, error);
+            throw fileError(error);
         }
         try {
             tx.commit();
@@ -556,7 +561,14 @@ MigrateOutcome migrateToFolder(Context& ctx, const QString& folderGiven,
                                       "server.")
                            .arg(QDir::toNativeSeparators(ctx.ProgramFolder)));
     }
-    const QString folder = QDir(folderGiven).absolutePath();
+    const QString folder = QDir::cleanPath(QDir(folderGiven).absolutePath());
+    const QString shopFolder = QDir::cleanPath(QDir(ctx.ProgramFolder).absolutePath());
+    // Its folders are copied into the new one, which must not lie among them.
+    if (folder == shopFolder || folder.startsWith(shopFolder + QLatin1Char('/'))) {
+        return refusal(MigrateOutcome::Result::TargetTaken,
+                       QStringLiteral("The new shop cannot lie inside the shop's own folder %1.")
+                           .arg(QDir::toNativeSeparators(shopFolder)));
+    }
     const QFileInfo info(folder);
     const bool existed = info.exists();
     if (existed && (!info.isDir() || !QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot |
@@ -592,7 +604,7 @@ MigrateOutcome migrateToFolder(Context& ctx, const QString& folderGiven,
                     ->scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"),
                              {part.schema})
                     .toLongLong() == 0) {
-                throw DbError(DbError::FileNotFound,
+                throw DbError(DbError::Kind::NotFound, DbError::FileNotFound,
                               QStringLiteral("The server lists the year %1 but holds no %2.")
                                   .arg(yearLabel(part.openingYear), part.schema));
             }
@@ -601,20 +613,19 @@ MigrateOutcome migrateToFolder(Context& ctx, const QString& folderGiven,
 
         for (const QString& name : shopFolderNames()) {
             if (!QDir().mkpath(QDir(folder).filePath(name))) {
-                throw DbError(kFileAccessError, QStringLiteral("Cannot create the folder ") +
-                                                    QDir(folder).filePath(name));
+                throw fileError(QStringLiteral("Cannot create the folder ") +
+                                QDir(folder).filePath(name));
             }
         }
         QString error;
-        if (!writeShopId(folder, shopId, &error)) throw DbError(kFileAccessError, error);
+        if (!writeShopId(folder, shopId, &error)) throw fileError(error);
         QString password = options.databasePassword;
         if (password.isEmpty()) {
             password = randomPassword(16);
             // Kept before any file is keyed with it, as init keeps it.
             if (!settings.setDatabasePassword(shopId, password, folder)) {
-                throw DbError(kFileAccessError,
-                              QStringLiteral("The database password could not be kept in %1.")
-                                  .arg(settings.fileName()));
+                throw fileError(QStringLiteral("The database password could not be kept in %1.")
+                                    .arg(settings.fileName()));
             }
             kept = true;
         }
@@ -629,7 +640,7 @@ MigrateOutcome migrateToFolder(Context& ctx, const QString& folderGiven,
             mover.copy(plan, Side{*source, plan.part.schema}, Side{*file, {}});
             tx.commit();
         }
-        if (!ShopLock::createFile(folder, &error)) throw DbError(kFileAccessError, error);
+        if (!ShopLock::createFile(folder, &error)) throw fileError(error);
     } catch (const DbError& e) {
         if (kept) settings.removeDatabasePassword(shopId);
         removeMadeFolder(folder, existed);

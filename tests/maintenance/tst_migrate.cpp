@@ -640,6 +640,9 @@ class TestMigrate : public QObject {
         QTest::newRow("an empty server")
             << false << QStringList{QStringLiteral("--to-server"), QString()} << 6
             << QStringLiteral("give the server");
+        QTest::newRow("a folder inside the shop's own")
+            << true << QStringList{QStringLiteral("--to-folder"), QStringLiteral("<inside>")} << 3
+            << QStringLiteral("cannot lie inside the shop's own folder");
         QTest::newRow("a folder that is not empty")
             << true << QStringList{QStringLiteral("--to-folder"), QStringLiteral("<full>")} << 3
             << QStringLiteral("is not empty");
@@ -655,6 +658,8 @@ class TestMigrate : public QObject {
         const QString elsewhere = m_home->filePath(QStringLiteral("elsewhere"));
         args.replaceInStrings(QStringLiteral("<full>"), full);
         args.replaceInStrings(QStringLiteral("<elsewhere>"), elsewhere);
+        args.replaceInStrings(QStringLiteral("<inside>"),
+                              shop.folder() + QStringLiteral("/Photos/copy"));
         const auto before = folderContents(shop.folder());
         const Run run = admin(
             QStringList{QStringLiteral("--folder"), shop.folder(), QStringLiteral("migrate")} +
