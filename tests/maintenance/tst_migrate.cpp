@@ -28,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -361,20 +360,7 @@ class TestMigrate : public QObject {
         const QString named = splitServerAddress(server).connection;
         QCOMPARE(readShopServer(folder), named);
         compareDumps(shopDump(folder, {}, {2024, 2025}), m_generatedDump);
-        QMap<QString, QByteArray> onServer = reports(folder);
-        QMap<QString, QByteArray> expected = m_generatedReports;
-        bool allItemsSame = true;
-        for (const QString& key :
-             expected.keys().filter(QRegularExpression(QStringLiteral("^all-items")))) {
-            const QByteArray got = onServer.take(key);
-            allItemsSame = got == expected.take(key) && allItemsSame;
-        }
-        compareReports(onServer, expected);
-        // All Items Info's query leaves a column out of its GROUP BY, which
-        // the server refuses; the report's own fix makes this pass, and the
-        // mark goes then.
-        QEXPECT_FAIL("", "All Items Info does not run on the server yet", Continue);
-        QVERIFY(allItemsSame);
+        compareReports(reports(folder), m_generatedReports);
 
         // The files are kept aside as they were; the rest of the folder stays.
         QDir data(dataFolder(folder));
