@@ -11,6 +11,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/demo_shop.h"
 #include "maintenance/general_settings.h"
+#include "maintenance/migrate.h"
 #include "maintenance/new_year.h"
 #include "maintenance/shop_details.h"
 #include "maintenance/shop_generator.h"
@@ -514,6 +515,124 @@ int runNewYear(const std::string& folderArg, const std::string& userArg) {
     say(outcome.message);
     say(QStringLiteral("Backups: %1 and %2").arg(outcome.generalBackup, outcome.yearBackup));
     say(QStringLiteral("Took %1 s.").arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
+    return Ok;
+}
+
+void sayMigrated(const MigrateOutcome& outcome) {
+    for (const TableCopied& t : outcome.tables) {
+        say(QStringLiteral("%1 %2: %3 rows in %4 s")
+                .arg(t.part, t.table)
+                .arg(t.rows)
+                .arg(double(t.milliseconds) / 1000.0, 0, 'f', 2));
+    }
+    say(QStringLiteral("Total: %1 rows in %2 tables, %3 s with the indexes and checks.")
+            .arg(outcome.rows)
+            .arg(outcome.tables.size())
+            .arg(double(outcome.milliseconds) / 1000.0, 0, 'f', 1));
+    say(QStringLiteral(
+        "Checked: every table has as many rows, and the same sums of amounts and numbers, as "
+        "the original."));
+    if (outcome.emptyDates > 0) {
+        say(QStringLiteral("%1 dates stored as empty text are kept as no date.")
+                .arg(outcome.emptyDates));
+    }
+    for (const QString& left : outcome.ignored) {
+        say(QStringLiteral("Left behind, unknown to this version: %1").arg(left));
+    }
+}
+
+int migrateExitCode(const MigrateOutcome& outcome) {
+    switch (outcome.result) {
+        case MigrateOutcome::Result::Moved:
+            return Ok;
+        case MigrateOutcome::Result::WrongShop:
+            return BadInput;
+        case MigrateOutcome::Result::TargetTaken:
+            return ShopExists;
+        case MigrateOutcome::Result::Busy:
+            return ProgramRunning;
+        case MigrateOutcome::Result::Failed:
+            break;
+    }
+    return DataError;
+}
+
+// Moves a shop of data files into a database on a server, or makes a shop of
+// data files from a server shop; all or nothing, checked table by table.
+int runMigrate(const std::string& folderArg, const std::string& serverArg,
+               const std::string& targetArg) {
+    const QString folder = shopFolderOr(folderArg);
+    if (serverArg.empty() && targetArg.empty()) {
+        complain(QStringLiteral("give the server (--to-server) or the folder (--to-folder)."));
+        return BadInput;
+    }
+    const bool toServer = !serverArg.empty();
+    if (toServer == onServer(folder)) {
+        complain(toServer
+                     ? QStringLiteral("the shop in %1 is kept on a server already.").arg(folder)
+                     : QStringLiteral("the shop in %1 keeps its data in data files; "
+                                      "--to-folder copies a shop kept on a server.")
+                           .arg(folder));
+        return BadInput;
+    }
+    ServerAddress address;
+    if (toServer) {
+        address = splitServerAddress(qs(serverArg));
+        if (!address.ok) {
+            complain(QStringLiteral("the server cannot be read: %1").arg(address.error));
+            return BadInput;
+        }
+        // As init keeps it: the folder will name the server without it.
+        if (!address.password.isEmpty()) {
+            QString error;
+            if (!keepServerPassword(address.connection, address.password, &error)) {
+                complain(error + QStringLiteral("; nothing was moved."));
+                return SettingsError;
+            }
+        }
+    }
+    ShopCommand shop;
+    if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Shared, false)) {
+        return refused;
+    }
+    Context& ctx = *shop.ctx;
+    MigrateOptions options;
+    if (::isatty(STDOUT_FILENO)) {
+        options.progress = [](int percent, const QString& step) {
+            std::cout << "\r\x1b[K";
+            if (!step.isEmpty()) std::cout << '[' << percent << "%] " << step.toStdString();
+            std::cout << std::flush;
+        };
+    }
+    // As init: a password given in the environment is used and not kept.
+    options.databasePassword = databasePasswordFromEnvironment();
+    const QString target = toServer ? QString() : QFileInfo(qs(targetArg)).absoluteFilePath();
+    say(toServer ? QStringLiteral("Moving the shop in %1 to the server.").arg(folder)
+                 : QStringLiteral("Copying the shop in %1 from its server into %2.")
+                       .arg(folder, target));
+    const MigrateOutcome outcome = toServer ? migrateToServer(ctx, address.connection, options)
+                                            : migrateToFolder(ctx, target, options);
+    if (outcome.result != MigrateOutcome::Result::Moved) {
+        complain(outcome.message);
+        return migrateExitCode(outcome);
+    }
+    sayMigrated(outcome);
+    say(outcome.message);
+    if (toServer) {
+        say(
+            QStringLiteral("The data files are kept in Backup/, opened by the shop's database "
+                           "password:"));
+        for (const QString& file : outcome.movedFiles) say(QStringLiteral("  ") + file);
+    } else {
+        say(QStringLiteral("Its identifier is new; start Kestrano with KESTRANO_HOME=%1, or give "
+                           "--folder %1 to kestrano-admin.")
+                .arg(target));
+        if (outcome.passwordKept) {
+            say(QStringLiteral("Its new database password is kept in %1; \"kestrano-admin "
+                               "--folder %2 key --show\" prints it. Keep a copy somewhere safe.")
+                    .arg(PrivateSettings().fileName(), target));
+        }
+    }
     return Ok;
 }
 
@@ -1163,6 +1282,29 @@ int main(int argc, char** argv) {
         "Reads the administrator's password. Refused (exit 20) while another program "
         "works on the shop and when the next year exists already.");
 
+    auto* migrate = cli.add_subcommand(
+        "migrate",
+        "Move the shop's data files into a database on a PostgreSQL server, or copy a server "
+        "shop into a new shop of data files");
+    std::string migrateServer;
+    std::string migrateFolder;
+    auto* toServerOption = migrate->add_option(
+        "--to-server", migrateServer,
+        "The empty database to move the shop into: a libpq connection string (\"host=... "
+        "dbname=... user=...\" or postgresql://...)");
+    migrate
+        ->add_option("--to-folder", migrateFolder,
+                     "An empty or new folder for a shop of data files with the server's data")
+        ->excludes(toServerOption);
+    migrate->require_option(1);
+    migrate->footer(
+        "All or nothing: every row of every table is copied in one go and each table's rows "
+        "and sums are checked before anything is kept. --to-server then names the server in "
+        "the shop folder and keeps the data files in Backup/. Exit codes: 3 the database "
+        "holds a shop already, or the folder is not empty; 5 a failure or a check stopped it, "
+        "nothing was kept; 6 the shop is not of the kind moved from, or the server cannot be "
+        "read; 9 another program works on the shop.");
+
     auto* key = cli.add_subcommand(
         "key", "Print the database password, or keep it on this computer (give --show or --set)");
     bool showKey = false;
@@ -1314,6 +1456,7 @@ int main(int argc, char** argv) {
     if (*backup) return runBackup(folder, file, overwrite);
     if (*restore) return runRestore(folder, file, overwrite);
     if (*newYear) return runNewYear(folder, newYearUser);
+    if (*migrate) return runMigrate(folder, migrateServer, migrateFolder);
     if (*key) return showKey ? runKeyShow(folder) : runKeySet(folder);
     if (*prefill) return runLoginPrefill(prefillUser, machines, clearPrefill);
     if (*generate) return runGenerate(folder, generateOptions);

@@ -58,16 +58,7 @@ void createServerData(const ShopSetup& setup) {
     const QString general = serverSchemaOf(generalDataFile(setup.folder));
     const QString year = serverSchemaOf(yearDataFile(setup.folder, setup.openingYear));
     Transaction tx(*db);
-    // Trusted extensions: the database's owner may add them.
-    db->exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"));
-    db->exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS btree_gist SCHEMA public"));
-    if (db->scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"), {general})
-            .toLongLong() > 0) {
-        throw DbError(DbError::FileExists,
-                      QStringLiteral("The database %1 holds a shop already: a shop is never "
-                                     "created over another.")
-                          .arg(db->path()));
-    }
+    prepareShopDatabase(*db);
     db->exec(QStringLiteral("CREATE SCHEMA ") + quoteIdentifier(general));
     db->exec(QStringLiteral("SET LOCAL search_path = ") + quoteIdentifier(general) +
              QStringLiteral(", public"));
@@ -80,6 +71,21 @@ void createServerData(const ShopSetup& setup) {
 }
 
 }  // namespace
+
+void prepareShopDatabase(Database& server) {
+    // Trusted extensions: the database's owner may add them.
+    server.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"));
+    server.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS btree_gist SCHEMA public"));
+    if (server
+            .scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"),
+                    {serverSchemaOf(QStringLiteral("General.mdb"))})
+            .toLongLong() > 0) {
+        throw DbError(DbError::FileExists,
+                      QStringLiteral("The database %1 holds a shop already: a shop is never "
+                                     "created over another.")
+                          .arg(server.path()));
+    }
+}
 
 void createYearDataFile(const QString& path, const QString& password, int openingYear) {
     auto db = Database::create(path, password);

@@ -35,6 +35,11 @@ struct ShopSetup {
 // is removed again and the error is thrown.
 void createShop(const ShopSetup& setup);
 
+// On a connection to a shop's database on a server, inside its transaction:
+// adds the extensions the tables need, and refuses (FileExists) a database
+// that holds a shop already.
+void prepareShopDatabase(Database& server);
+
 // Creates a year data file with its YearCode row and every table.
 void createYearDataFile(const QString& path, const QString& password, int openingYear);
 

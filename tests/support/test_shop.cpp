@@ -45,18 +45,20 @@ QString withDatabase(const QString& database) {
     return TestShop::testServer() + QStringLiteral(" dbname=") + database;
 }
 
-// Made once per test program, the first time a shop is asked for: the key
-// derivation of a new shop's data files takes most of a test's time.
-QString templateShop() {
+// Made once per test program and kind of shop, the first time one is asked
+// for: the key derivation of a new shop's data files takes most of a test's time.
+QString templateShop(bool onServer) {
     static QTemporaryDir dir;
-    static QString folder;
+    static QString folders[2];
+    QString& folder = folders[onServer ? 1 : 0];
     if (folder.isEmpty()) {
         ShopSetup setup;
-        setup.folder = QDir(dir.path()).filePath(QStringLiteral("shop"));
+        setup.folder =
+            QDir(dir.path()).filePath(onServer ? QStringLiteral("server") : QStringLiteral("shop"));
         setup.openingYear = TestShop::kYear;
         setup.databasePassword = TestShop::kDbPassword;
         setup.adminPassword = TestShop::kAdminPassword;
-        if (TestShop::onServer()) {
+        if (onServer) {
             // Each shop is a copy of this database, as the folder is a copy.
             const QString name = QStringLiteral("ktpl_%1").arg(QCoreApplication::applicationPid());
             auto server = serverDatabase();
@@ -86,14 +88,16 @@ void copyFolder(const QString& from, const QString& to) {
 
 }  // namespace
 
-TestShop::TestShop() : m_folder(QDir(m_dir.path()).filePath(QStringLiteral("shop"))) {
-    copyFolder(templateShop(), m_folder);
+TestShop::TestShop(Storage storage)
+    : m_folder(QDir(m_dir.path()).filePath(QStringLiteral("shop"))) {
+    const bool serverShop = onServer() && storage == Storage::AsTheRun;
+    copyFolder(templateShop(serverShop), m_folder);
     // Its own identifier, as every shop has: passwords are kept by it.
     QString error;
     if (!QFile::remove(shopIdFilePath(m_folder)) || !writeShopId(m_folder, newShopId(), &error)) {
         throw DbError(75, QStringLiteral("Cannot give the shop its identifier: ") + error);
     }
-    if (onServer()) {
+    if (serverShop) {
         static int made = 0;
         m_database = QStringLiteral("kt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
         auto server = serverDatabase();
@@ -117,7 +121,7 @@ TestShop::~TestShop() {
 }
 
 std::unique_ptr<Database> TestShop::openData(const QString& dataFile) const {
-    if (onServer()) return Database::connect(m_server, serverSchemaOf(dataFile));
+    if (!m_server.isEmpty()) return Database::connect(m_server, serverSchemaOf(dataFile));
     return Database::open(dataFile, kDbPassword);
 }
 

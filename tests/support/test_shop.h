@@ -26,7 +26,11 @@ class TestShop {
     static inline const QString kDbPassword = QStringLiteral("test-db-pw");
     static inline const QString kAdminPassword = QStringLiteral("Adm1n's pass");
 
-    TestShop();  // creates the shop
+    // Where the shop keeps its data: as the test run says (a server shop
+    // when it runs on a server), or in data files whatever the run.
+    enum class Storage { AsTheRun, DataFiles };
+
+    explicit TestShop(Storage storage = Storage::AsTheRun);  // creates the shop
     ~TestShop();
     TestShop(const TestShop&) = delete;
     TestShop& operator=(const TestShop&) = delete;
