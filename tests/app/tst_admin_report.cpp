@@ -366,6 +366,7 @@ class TestAdminReport : public QObject {
     void aDataFileThatCannotBeOpenedIsADataError() {
         QFETCH(QString, damage);
         QFETCH(QString, complaint);
+        if (TestShop::onServer()) QSKIP("damages the data files, which a server shop has not");
         TestShop other;
         QString folder = other.folder();
         QString password = TestShop::kDbPassword;
