@@ -433,14 +433,20 @@ int runPasswd(const std::string& folderArg, const std::string& user) {
     return Ok;
 }
 
+// A command on data files, refused for a shop kept on a server; Ok otherwise.
+int refusedOnServer(const std::string& folderArg, const QString& what) {
+    const QString folder = shopFolderOr(folderArg);
+    if (!onServer(folder)) return Ok;
+    complain(QStringLiteral("the shop in %1 is kept on a PostgreSQL server, which has no data "
+                            "files to %2.")
+                 .arg(folder, what));
+    return DataError;
+}
+
 int runBackup(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
-    if (onServer(shopFolderOr(folderArg))) {
-        complain(QStringLiteral("the shop in %1 is kept on a PostgreSQL server, which has no "
-                                "data files to %2.")
-                     .arg(shopFolderOr(folderArg),
-                          QStringLiteral("back up; back it up on the server (pg_dump)")));
-        return DataError;
-    }
+    if (const int refused = refusedOnServer(
+            folderArg, QStringLiteral("back up; back it up on the server (pg_dump)")))
+        return refused;
     ShopCommand shop;
     if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Shared, false)) {
         return refused;
@@ -637,13 +643,9 @@ int runMigrate(const std::string& folderArg, const std::string& serverArg,
 }
 
 int runRestore(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
-    if (onServer(shopFolderOr(folderArg))) {
-        complain(QStringLiteral("the shop in %1 is kept on a PostgreSQL server, which has no "
-                                "data files to %2.")
-                     .arg(shopFolderOr(folderArg),
-                          QStringLiteral("restore into; restore it on the server (pg_restore)")));
-        return DataError;
-    }
+    if (const int refused = refusedOnServer(
+            folderArg, QStringLiteral("restore into; restore it on the server (pg_restore)")))
+        return refused;
     const QString folder = shopFolderOr(folderArg);
     const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
@@ -689,13 +691,9 @@ int runRestore(const std::string& folderArg, const std::string& fileArg, bool ov
 // Prints the database password, for the owner to keep somewhere safe; only for
 // whoever knows the Admin password.
 int runKeyShow(const std::string& folderArg) {
-    if (onServer(shopFolderOr(folderArg))) {
-        complain(QStringLiteral("the shop in %1 is kept on a PostgreSQL server, which has no "
-                                "data files to %2.")
-                     .arg(shopFolderOr(folderArg),
-                          QStringLiteral("key: its login's password is in libpq's password file")));
-        return DataError;
-    }
+    if (const int refused = refusedOnServer(
+            folderArg, QStringLiteral("key: its login's password is in libpq's password file")))
+        return refused;
     const QString folder = shopFolderOr(folderArg);
     const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
@@ -746,13 +744,9 @@ int runKeyShow(const std::string& folderArg) {
 // Keeps a shop's database password on this computer, once it is known to open
 // the shop: a wrong one stored would only trade one locked shop for another.
 int runKeySet(const std::string& folderArg) {
-    if (onServer(shopFolderOr(folderArg))) {
-        complain(QStringLiteral("the shop in %1 is kept on a PostgreSQL server, which has no "
-                                "data files to %2.")
-                     .arg(shopFolderOr(folderArg),
-                          QStringLiteral("key: its login's password is in libpq's password file")));
-        return DataError;
-    }
+    if (const int refused = refusedOnServer(
+            folderArg, QStringLiteral("key: its login's password is in libpq's password file")))
+        return refused;
     const QString folder = shopFolderOr(folderArg);
     const QString generalFile = generalDataFile(folder);
     if (!QFileInfo::exists(generalFile)) {
