@@ -319,7 +319,7 @@ int runInitOnServer(const QString& folder, const QString& serverText, int year, 
 int runInit(const std::string& folderArg, int year, bool demo, bool askDbPassword,
             const std::string& serverArg) {
     const QString folder = shopFolderOr(folderArg);
-    if (QFileInfo::exists(generalDataFile(folder)) || onServer(folder)) {
+    if (QFileInfo::exists(generalDataFile(folder)) || QFileInfo::exists(shopServerFile(folder))) {
         complain(QStringLiteral("a shop already exists in %1.").arg(folder));
         return ShopExists;
     }
@@ -1225,6 +1225,11 @@ int main(int argc, char** argv) {
     std::string folder;
     cli.add_option("--folder", folder,
                    "Shop folder (default: KESTRANO_HOME, the last shop created, or ~/Kestrano)");
+    std::string shopServer;
+    cli.add_option("--server", shopServer,
+                   "The shop's PostgreSQL server for this command, whatever the folder names "
+                   "(default: KESTRANO_SERVER, or the folder's Server.txt): a libpq connection "
+                   "string. A folder that holds no shop yet is made and names the server.");
 
     auto* init = cli.add_subcommand("init", "Create a new shop folder with its data files");
     int year = 0;
@@ -1444,7 +1449,25 @@ int main(int argc, char** argv) {
         return code != 0 && report->parsed() ? int(BadRequest) : code;
     }
 
-    if (*init) return runInit(folder, year, demo, askDbPassword, server);
+    if (*init) {
+        if (server.empty()) server = shopServer;
+        return runInit(folder, year, demo, askDbPassword, server);
+    }
+    if (!shopServer.empty()) {
+        const QString shopFolder = shopFolderOr(folder);
+        bool pointed = false;
+        const QString refused = useShopServer(shopFolder, qs(shopServer), &pointed);
+        if (!refused.isEmpty()) {
+            complain(refused);
+            return BadInput;
+        }
+        if (pointed) {
+            // On stderr: a report may be written to stdout.
+            complain(QStringLiteral("the folder %1 now names the shop's server; later commands and "
+                                    "Kestrano find it there.")
+                         .arg(QDir::toNativeSeparators(shopFolder)));
+        }
+    }
     if (*check) return runCheck(folder);
     if (*passwd) return runPasswd(folder, user);
     if (*backup) return runBackup(folder, file, overwrite);

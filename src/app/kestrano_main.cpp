@@ -1,6 +1,7 @@
 #include "alerts/due_today.h"
 #include "app/window_registry.h"
 #include "core/context.h"
+#include "core/data_files.h"
 #include "core/settings.h"
 #include "core/single_instance.h"
 #include "core/version.h"
@@ -30,6 +31,23 @@ int main(int argc, char** argv) {
     }
 
     const QString folder = resolveShopFolder();
+    // --server URL: this counter works on the shop on that server.
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        QString server;
+        if (args[i] == QLatin1String("--server") && i + 1 < args.size()) {
+            server = args[++i];
+        } else if (args[i].startsWith(QLatin1String("--server="))) {
+            server = args[i].mid(9);
+        } else {
+            continue;
+        }
+        const QString refused = useShopServer(folder, server);
+        if (!refused.isEmpty()) {
+            dialogs.fail(refused);
+            return 1;
+        }
+    }
     Context ctx(folder, databasePasswordFor(folder).password, &dialogs);
 
     Startup startup(ctx, dialogs, [&](MainWindow& main) { registerWindows(main, ctx, dialogs); });

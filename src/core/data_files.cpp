@@ -1,9 +1,11 @@
 #include "core/data_files.h"
 
 #include "store/database.h"
+#include "store/server_address.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace kestrano {
@@ -45,6 +47,8 @@ QString shopServerFile(const QString& shopFolder) {
 }
 
 QString readShopServer(const QString& shopFolder) {
+    const QByteArray given = qgetenv("KESTRANO_SERVER");
+    if (!given.trimmed().isEmpty()) return QString::fromUtf8(given).trimmed();
     QFile file(shopServerFile(shopFolder));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     return QString::fromUtf8(file.readLine(4096)).trimmed();
@@ -59,6 +63,33 @@ bool writeShopServer(const QString& shopFolder, const QString& server, QString* 
         return false;
     }
     return true;
+}
+
+QString useShopServer(const QString& shopFolder, const QString& text, bool* pointed) {
+    if (pointed) *pointed = false;
+    const ServerAddress address = splitServerAddress(text);
+    if (!address.ok) return QStringLiteral("The server cannot be read: ") + address.error;
+    if (QFileInfo::exists(generalDataFile(shopFolder))) {
+        return QStringLiteral(
+                   "The shop in %1 keeps its data in files, not on a server; name another "
+                   "folder for the server's shop (KESTRANO_HOME, or --folder of kestrano-admin).")
+            .arg(QDir::toNativeSeparators(shopFolder));
+    }
+    QString error;
+    if (!address.password.isEmpty() &&
+        !keepServerPassword(address.connection, address.password, &error)) {
+        return error;
+    }
+    if (!QFileInfo::exists(shopServerFile(shopFolder))) {
+        if (!QDir().mkpath(shopFolder)) {
+            return QStringLiteral("Cannot make the shop folder %1.")
+                .arg(QDir::toNativeSeparators(shopFolder));
+        }
+        if (!writeShopServer(shopFolder, address.connection, &error)) return error;
+        if (pointed) *pointed = true;
+    }
+    qputenv("KESTRANO_SERVER", address.connection.toUtf8());
+    return {};
 }
 
 std::unique_ptr<Database> openShopData(const QString& shopFolder, const QString& dataFile,

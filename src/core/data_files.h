@@ -25,11 +25,20 @@ QString newYearStagingFile(const QString& shopFolder, int openingYear);
 // A shop kept on a server names it here, one libpq connection string without
 // its password; a shop of data files has no such file.
 QString shopServerFile(const QString& shopFolder);
-// The server the shop folder names; empty for a shop of data files.
+// The server the shop's data is on: KESTRANO_SERVER when set, else the one
+// the shop folder names; empty for a shop of data files.
 QString readShopServer(const QString& shopFolder);
 // Names the server in the folder, replacing the file whole; false with the
 // reason when it cannot be written.
 bool writeShopServer(const QString& shopFolder, const QString& server, QString* error);
+
+// Points this run at the shop on a server given by the operator (a libpq
+// connection string), whatever the folder names: the shop folder still holds
+// the photos, the bill's layout and the lock. A password in the string goes to
+// libpq's password file and nowhere else. A folder that holds no shop yet is
+// made and names the server from then on (*pointed set). A folder of data
+// files is refused. Returns why it cannot, or an empty string.
+QString useShopServer(const QString& shopFolder, const QString& text, bool* pointed = nullptr);
 
 // A connection of its own to a data file of the shop, or to the schema that
 // stands for it on the shop's server. Throws DbError.

@@ -608,6 +608,48 @@ class TestMigrate : public QObject {
         QVERIFY2(outcome.message.contains(said), qPrintable(outcome.message));
     }
 
+    // A counter that has no shop folder yet reaches the shop by its server:
+    // the folder is made and names it, the password given goes to libpq's
+    // file only, and every command reads what the shop's own folder reads.
+    void aCounterReachesTheShopByItsServer() {
+        auto shop = fixtureShop(TestShop::Storage::AsTheRun);
+        const QString counter = m_home->filePath(QStringLiteral("counter"));
+        const QStringList request{QStringLiteral("report"), QStringLiteral("all-items")};
+        const Run own = admin(QStringList{QStringLiteral("--folder"), shop->folder()} + request);
+        QVERIFY2(own.exitCode == 0 && !own.out.isEmpty(), qPrintable(own.err));
+
+        const QString given = shop->server() + QStringLiteral(" password=not-needed-here");
+        const Run first = admin(
+            QStringList{QStringLiteral("--folder"), counter, QStringLiteral("--server"), given} +
+            request);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        QVERIFY2(first.err.contains(QStringLiteral("now names the shop's server")),
+                 qPrintable(first.err));
+        QCOMPARE(first.out, own.out);
+        QCOMPARE(readShopServer(counter), splitServerAddress(shop->server()).connection);
+        QFile named(shopServerFile(counter));
+        QVERIFY(named.open(QIODevice::ReadOnly));
+        QVERIFY(!named.readAll().contains("not-needed-here"));
+        QFile pass(m_home->filePath(QStringLiteral(".pgpass")));
+        QVERIFY(pass.open(QIODevice::ReadOnly));
+        QVERIFY(pass.readAll().contains("not-needed-here"));
+        QCOMPARE(pass.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+        const Run later = admin(QStringList{QStringLiteral("--folder"), counter} + request);
+        QVERIFY2(later.exitCode == 0, qPrintable(later.err));
+        QCOMPARE(later.out, own.out);
+
+        // A folder of data files is never read from a server by mistake.
+        const TestShop files(TestShop::Storage::DataFiles);
+        const Run refused =
+            admin({QStringLiteral("--folder"), files.folder(), QStringLiteral("--server"),
+                   shop->server(), QStringLiteral("check")});
+        QCOMPARE(refused.exitCode, 6);
+        QVERIFY2(refused.err.contains(QStringLiteral("keeps its data in files")),
+                 qPrintable(refused.err));
+        QVERIFY(!QFileInfo::exists(shopServerFile(files.folder())));
+    }
+
     // What the command refuses before it reads anything.
     void theCommandRefusesWhatDoesNotFit_data() {
         QTest::addColumn<bool>("serverShop");
