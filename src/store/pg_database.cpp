@@ -157,7 +157,8 @@ DbError::Kind kindOf(const QByteArray& state) {
     if (state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03") {
         return DbError::Kind::Gone;
     }
-    if (state == "3D000" || state == "3F000" || state == "42P01") return DbError::Kind::NotFound;
+    // A missing table is a plain error, as in a data file; a missing schema is a missing year.
+    if (state == "3D000" || state == "3F000") return DbError::Kind::NotFound;
     if (state == "42P04" || state == "42P06" || state == "42P07") return DbError::Kind::Exists;
     if (state == "28P01" || state == "28000") return DbError::Kind::BadPassword;
     return DbError::Kind::Other;
@@ -473,7 +474,7 @@ QStringList PgDatabase::columns(const QString& table) const {
                    return true;
                });
     if (names.isEmpty()) {
-        throw DbError(DbError::Kind::NotFound, 1, QStringLiteral("no such table: ") + table);
+        throw DbError(DbError::Kind::Other, 1, QStringLiteral("no such table: ") + table);
     }
     return names;
 }

@@ -58,10 +58,10 @@ class TestHelpers : public QObject {
         if (TestShop::onServer()) {
             const QRegularExpression getNewId(
                 QStringLiteral("^basMain: Error in Get_New_ID\\(\\)\\.\r\nDescription: .*relation "
-                               "\"nosuchtable\" does not exist.*\\(\\d+\\)$"),
+                               "\"nosuchtable\" does not exist.*\\(1\\)$"),
                 QRegularExpression::DotMatchesEverythingOption);
             QVERIFY2(getNewId.match(shown[0]).hasMatch(), qPrintable(shown[0]));
-            QVERIFY2(QRegularExpression(QStringLiteral("\\(\\d+\\)Query: SELECT Name FROM "
+            QVERIFY2(QRegularExpression(QStringLiteral("\\(1\\)Query: SELECT Name FROM "
                                                        "\"NoSuchTable\""))
                          .match(shown[2])
                          .hasMatch(),
