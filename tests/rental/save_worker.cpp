@@ -21,6 +21,7 @@
 #include "rental/order_service.h"
 
 #include "support/shop_invariants.h"
+#include "support/test_shop.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -190,7 +191,7 @@ class Stress {
     }
     QString marker() { return m_tag + QLatin1Char('-') + QString::number(++m_serial); }
     void count(const QString& what, const SaveResult& r) {
-        m_counts[what + (r.isSaved() ? QStringLiteral(".saved")
+        m_counts[what + (r.isSaved()     ? QStringLiteral(".saved")
                          : r.isRefused() ? QStringLiteral(".refused")
                                          : QStringLiteral(".failed"))]++;
     }
@@ -483,13 +484,20 @@ int Stress::verify() {
             ModelOrder o = it.value();
             const ModelRow* m = o.row(rs.value(r, 0).toLongLong());
             if (!m) {
-                mismatch(QStringLiteral("order %1 holds item %2").arg(id).arg(rs.value(r, 0).toString()));
+                mismatch(QStringLiteral("order %1 holds item %2")
+                             .arg(id)
+                             .arg(rs.value(r, 0).toString()));
                 continue;
             }
-            const QVector<QVariant> expected{
-                m->item,          m->from.toString(Qt::ISODate), m->to.toString(Qt::ISODate),
-                m->rent,          m->cancelled ? 1 : 0,         m->bookingId,
-                m->deposit,       m->returnId,                  m->charges};
+            const QVector<QVariant> expected{m->item,
+                                             m->from.toString(Qt::ISODate),
+                                             m->to.toString(Qt::ISODate),
+                                             m->rent,
+                                             m->cancelled ? 1 : 0,
+                                             m->bookingId,
+                                             m->deposit,
+                                             m->returnId,
+                                             m->charges};
             QVector<QVariant> stored = rs.row(r);
             for (QVariant& v : stored) v = v.isValid() ? v : QVariant(0);
             QStringList a, b;
@@ -526,14 +534,15 @@ int Stress::verify() {
         }
     }
     for (bool returns : {false, true}) {
-        const QString table = returns ? QStringLiteral("Dress_Return") : QStringLiteral("Dress_Booking");
+        const QString table =
+            returns ? QStringLiteral("Dress_Return") : QStringLiteral("Dress_Booking");
         const QString person = returns ? QStringLiteral("ReturnBy") : QStringLiteral("DeliveryTo");
         const QMap<qint64, ModelEntry>& entries = returns ? m_returnEntries : m_bookingEntries;
         for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-            const RecordSet rs = db.query(QStringLiteral("SELECT OrderID, ") + person +
-                                              QStringLiteral(" FROM ") + table +
-                                              QStringLiteral(" WHERE ID = ?"),
-                                          {it.key()});
+            const RecordSet rs =
+                db.query(QStringLiteral("SELECT OrderID, ") + person + QStringLiteral(" FROM ") +
+                             table + QStringLiteral(" WHERE ID = ?"),
+                         {it.key()});
             if (rs.isEmpty() || rs.value(0, 0).toLongLong() != it.value().order ||
                 rs.value(0, 1).toString() != it.value().person) {
                 mismatch(QStringLiteral("%1 %2 is not as saved").arg(table).arg(it.key()));
@@ -573,8 +582,11 @@ int main(int argc, char** argv) {
         std::cerr << "usage: save_worker script|stress|check SHOP ..." << std::endl;
         return 2;
     }
+    const QString password = qEnvironmentVariable("KESTRANO_DB_PASSWORD");
+    // The year it opens is remembered in settings: never in the real user's.
+    test::isolateSettings();
     StderrReporter reporter;
-    Context ctx(args.at(2), qEnvironmentVariable("KESTRANO_DB_PASSWORD"), &reporter);
+    Context ctx(args.at(2), password, &reporter);
     // It works on the shop as the window program does.
     if (ctx.shopLock.lockShared() != ShopLock::Result::Taken) {
         std::cerr << ctx.shopLock.errorString().toStdString() << std::endl;

@@ -19,6 +19,7 @@
 #include "core/shop_lock.h"
 #include "core/start_check.h"
 #include "rental/order_service.h"
+#include "support/test_shop.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 4) return hold(folder, args.at(3));
 
+    // The year it opens is remembered in settings: never in the real user's.
+    test::isolateSettings();
     StderrReporter reporter;
     Context ctx(folder, args.at(2), &reporter);
     bool replaced = false;

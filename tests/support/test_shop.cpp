@@ -19,6 +19,7 @@ void isolateSettings() {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir.path());
     qunsetenv("KESTRANO_DB_PASSWORD");
     qunsetenv("KESTRANO_HOME");
+    qunsetenv("KESTRANO_SERVER");
 }
 
 QString TestShop::testServer() {
