@@ -1,6 +1,7 @@
 // kestrano-admin report: what it refuses, and the plain shape of what it
 // writes (the figures themselves are compared elsewhere, file by file).
 #include "core/context.h"
+#include "core/data_files.h"
 #include "maintenance/general_settings.h"
 #include "maintenance/shop_generator.h"
 #include "store/database.h"
@@ -354,25 +355,45 @@ class TestAdminReport : public QObject {
         QCOMPARE(wrong.err.count(QStringLiteral("KESTRANO_TODAY is not a date")), 1);
     }
 
+    // On a server shop the same harm: its year's schema gone, or a server
+    // that holds no such database.
     void aDataFileThatCannotBeOpenedIsADataError_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("complaint");
+        QTest::addColumn<QString>("serverComplaint");
         QTest::newRow("year file missing")
-            << QStringLiteral("remove year file") << QStringLiteral("Kestrano2024.MDB");
-        QTest::newRow("no shop") << QStringLiteral("no shop") << QStringLiteral("General.mdb");
+            << QStringLiteral("remove year file") << QStringLiteral("Kestrano2024.MDB")
+            << QStringLiteral("holds no year2024");
+        QTest::newRow("no shop") << QStringLiteral("no shop") << QStringLiteral("General.mdb")
+                                 << QStringLiteral("General.mdb");
         QTest::newRow("wrong database password")
-            << QStringLiteral("wrong password") << QStringLiteral("General.mdb");
+            << QStringLiteral("wrong password") << QStringLiteral("General.mdb")
+            << QStringLiteral("Cannot reach the shop's server");
     }
     void aDataFileThatCannotBeOpenedIsADataError() {
         QFETCH(QString, damage);
         QFETCH(QString, complaint);
-        if (TestShop::onServer()) QSKIP("damages the data files, which a server shop has not");
+        QFETCH(QString, serverComplaint);
         TestShop other;
         QString folder = other.folder();
         QString password = TestShop::kDbPassword;
-        if (damage == QStringLiteral("remove year file")) QVERIFY(QFile::remove(other.yearFile()));
+        if (damage == QStringLiteral("remove year file")) {
+            if (other.onServer()) {
+                Database::connect(other.server(), {})
+                    ->exec(QStringLiteral("DROP SCHEMA year2024 CASCADE"));
+            } else {
+                QVERIFY(QFile::remove(other.yearFile()));
+            }
+        }
         if (damage == QStringLiteral("no shop")) folder = m_home->filePath(QStringLiteral("none"));
-        if (damage == QStringLiteral("wrong password")) password = QStringLiteral("not it");
+        if (damage == QStringLiteral("wrong password")) {
+            password = QStringLiteral("not it");
+            if (other.onServer()) {
+                QVERIFY(writeShopServer(
+                    folder, other.server() + QStringLiteral(" dbname=no_such_shop"), nullptr));
+            }
+        }
+        if (other.onServer()) complaint = serverComplaint;
         for (const QString& name : {QStringLiteral("general-accounts"),
                                     QStringLiteral("orders-accounts"), QStringLiteral("alerts")}) {
             const QString file = m_home->filePath(QStringLiteral("damaged.csv"));
