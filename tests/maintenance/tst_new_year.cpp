@@ -32,6 +32,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -487,6 +488,30 @@ class TestNewYear : public QObject {
         QCOMPARE(ctx().OpeningYear, QString::number(kOld));
         outcome = openNextYear(ctx());
         QVERIFY2(outcome.opened, qPrintable(outcome.message));
+    }
+
+    // While the year opens on a server, a save to the general data or to the
+    // old year from a program that connected meanwhile waits for it.
+    void savesWaitWhileTheYearOpens() {
+        if (!TestShop::onServer()) QSKIP("The shop lock keeps every other program out of files");
+        QStringList waited;
+        NewYearOptions options;
+        options.beforeStep = [&](const QString& step) {
+            if (step != QStringLiteral("Orders")) return;
+            for (const QString& file : {m_shop->generalFile(), m_shop->yearFile()}) {
+                auto other = m_shop->openData(file);
+                other->setBusyTimeout(200);
+                try {
+                    Transaction tx(*other);
+                } catch (const DbError& e) {
+                    if (e.kind() == DbError::Kind::Busy) waited << QFileInfo(file).fileName();
+                }
+            }
+        };
+        const NewYearOutcome outcome = openNextYear(ctx(), options);
+        QVERIFY2(outcome.opened, qPrintable(outcome.message));
+        QCOMPARE(waited, (QStringList{QFileInfo(m_shop->generalFile()).fileName(),
+                                      QFileInfo(m_shop->yearFile()).fileName()}));
     }
 
     void failureLeavesBothFilesAsTheyWere_data() {
