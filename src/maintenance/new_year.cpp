@@ -40,7 +40,8 @@ struct YearCopy {
 const QStringList& copiedTables() {
     static const QStringList tables{QStringLiteral("Master"), QStringLiteral("Dress_Order"),
                                     QStringLiteral("Dress_OBR_Details"),
-                                    QStringLiteral("Dress_Booking"), QStringLiteral("Dress_Return")};
+                                    QStringLiteral("Dress_Booking"),
+                                    QStringLiteral("Dress_Return")};
     return tables;
 }
 
@@ -162,8 +163,7 @@ void fillNextYear(const YearCopy& years, int fromYear, Steps& steps, NewYearOutc
                           years),
             {opening});
     const QString ofCarriedOrder = QStringLiteral(" IN (SELECT ID FROM ") +
-                                   years.next(QStringLiteral("Dress_Order")) +
-                                   QLatin1Char(')');
+                                   years.next(QStringLiteral("Dress_Order")) + QLatin1Char(')');
     db.exec(copyStatement({QStringLiteral("Dress_OBR_Details"),
                            QStringLiteral("ParentID") + ofCarriedOrder,
                            {{QStringLiteral("Carried_Earnings"), QStringLiteral("Earnings")}}},
@@ -171,7 +171,8 @@ void fillNextYear(const YearCopy& years, int fromYear, Steps& steps, NewYearOutc
 
     steps.next(QStringLiteral("Bookings and Returns"));
     for (const QString& table : {QStringLiteral("Dress_Booking"), QStringLiteral("Dress_Return")}) {
-        db.exec(copyStatement({table, QStringLiteral("OrderID") + ofCarriedOrder,
+        db.exec(copyStatement({table,
+                               QStringLiteral("OrderID") + ofCarriedOrder,
                                {{QStringLiteral("CarriedFromYear"), carriedYear}}},
                               years));
     }
@@ -357,8 +358,9 @@ QString newYearQuestion(const Context& ctx) {
     const int current = ctx.OpeningYear.toInt();
     const QString safety =
         ctx.files.onServer()
-            ? QStringLiteral("The change is made on the shop's server in one step: if anything "
-                             "goes wrong, nothing is changed, and %1 stays exactly as it was. ")
+            ? QStringLiteral(
+                  "The change is made on the shop's server in one step: if anything "
+                  "goes wrong, nothing is changed, and %1 stays exactly as it was. ")
                   .arg(yearLabel(current))
             : QStringLiteral("Both data files are backed up first. ");
     return QStringLiteral(

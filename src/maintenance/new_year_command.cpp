@@ -17,9 +17,8 @@ bool openNewYear(Context& ctx, Dialogs& dialogs, QWidget* parent) {
     if (!dialogs.ask(newYearQuestion(ctx), true, kNewYearCaption)) return false;
 
     // A server shop takes no backups: its new year is made in one step.
-    QProgressDialog progress(ctx.files.onServer()
-                                 ? QStringLiteral("Opening the financial year…")
-                                 : QStringLiteral("Backing up the data files…"),
+    QProgressDialog progress(ctx.files.onServer() ? QStringLiteral("Opening the financial year…")
+                                                  : QStringLiteral("Backing up the data files…"),
                              QString(), 0, 100, parent);
     progress.setWindowTitle(kNewYearCaption);
     progress.setWindowModality(Qt::WindowModal);

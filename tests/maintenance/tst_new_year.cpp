@@ -298,11 +298,10 @@ class TestNewYear : public QObject {
         save(BookingService::kBookingForm, 2, QDate(kNew, 5, 10), 4000);
         QStringList figures = test::reportRows(generalAccounts(ctx(), wholeRange(View::Detailed)));
         figures += test::reportRows(ordersAccounts(ctx(), {}));
-        for (const QString& table : {QStringLiteral("Master"), QStringLiteral("Dress_Order"),
-                                     QStringLiteral("Dress_Booking"),
-                                     QStringLiteral("Dress_Return")}) {
-            figures << table + QLatin1Char(' ') +
-                           QString::number(peekNewId(ctx().yearDb(), table));
+        for (const QString& table :
+             {QStringLiteral("Master"), QStringLiteral("Dress_Order"),
+              QStringLiteral("Dress_Booking"), QStringLiteral("Dress_Return")}) {
+            figures << table + QLatin1Char(' ') + QString::number(peekNewId(ctx().yearDb(), table));
         }
         ReadingYear past(ctx(), kOld);
         figures += test::reportRows(generalAccounts(ctx(), wholeRange(View::Detailed)));
@@ -517,20 +516,22 @@ class TestNewYear : public QObject {
     void failureLeavesBothFilesAsTheyWere_data() {
         QTest::addColumn<QString>("step");
         const QStringList steps =
-            TestShop::onServer()
-                ? QStringList{QStringLiteral("New year's tables"), QStringLiteral("Catalogue"),
-                              QStringLiteral("Orders"), QStringLiteral("Bookings and Returns"),
-                              QStringLiteral("Numbers"), QStringLiteral("Financial year")}
-                : QStringList{QStringLiteral("Backup of the general data file"),
-                              QStringLiteral("Backup of the year's data file"),
-                              QStringLiteral("New data file"),
-                              QStringLiteral("Catalogue"),
-                              QStringLiteral("Orders"),
-                              QStringLiteral("Bookings and Returns"),
-                              QStringLiteral("Numbers"),
-                              QStringLiteral("Check"),
-                              QStringLiteral("Name"),
-                              QStringLiteral("Financial year")};
+            TestShop::onServer() ? QStringList{QStringLiteral("New year's tables"),
+                                               QStringLiteral("Catalogue"),
+                                               QStringLiteral("Orders"),
+                                               QStringLiteral("Bookings and Returns"),
+                                               QStringLiteral("Numbers"),
+                                               QStringLiteral("Financial year")}
+                                 : QStringList{QStringLiteral("Backup of the general data file"),
+                                               QStringLiteral("Backup of the year's data file"),
+                                               QStringLiteral("New data file"),
+                                               QStringLiteral("Catalogue"),
+                                               QStringLiteral("Orders"),
+                                               QStringLiteral("Bookings and Returns"),
+                                               QStringLiteral("Numbers"),
+                                               QStringLiteral("Check"),
+                                               QStringLiteral("Name"),
+                                               QStringLiteral("Financial year")};
         for (const QString& step : steps) QTest::newRow(qPrintable(step)) << step;
     }
     void failureLeavesBothFilesAsTheyWere() {
@@ -569,8 +570,8 @@ class TestNewYear : public QObject {
         if (listing) {
             // The last write fails, after the whole year was made.
             test::refuseRows(*m_shop->openData(m_shop->generalFile()), QStringLiteral("NoNewYear"),
-                       QStringLiteral("BEFORE INSERT"), QStringLiteral("FinancialYear"), {},
-                       QStringLiteral("no more years"));
+                             QStringLiteral("BEFORE INSERT"), QStringLiteral("FinancialYear"), {},
+                             QStringLiteral("no more years"));
         } else if (TestShop::onServer()) {
             QSKIP("A server shop has no staging file");
         } else {
@@ -583,8 +584,9 @@ class TestNewYear : public QObject {
         const NewYearOutcome outcome = openNextYear(ctx());
         QVERIFY(!outcome.opened);
         QVERIFY(!outcome.refused);
-        if (listing) QVERIFY2(outcome.message.contains(QStringLiteral("no more years")),
-                              qPrintable(outcome.message));
+        if (listing)
+            QVERIFY2(outcome.message.contains(QStringLiteral("no more years")),
+                     qPrintable(outcome.message));
         QCOMPARE(stateOf(m_shop->generalFile()), general);
         QCOMPARE(stateOf(m_shop->yearFile()), year);
         QVERIFY(!nextYearMade());
@@ -611,12 +613,13 @@ class TestNewYear : public QObject {
         QCOMPARE(ctx().yearDb().scalar(QStringLiteral("SELECT COUNT(*) FROM Master")).toLongLong(),
                  4);
         if (TestShop::onServer()) {
-            auto aside =
-                Database::connect(m_shop->server(), QStringLiteral("year2025_unlisted_20250401-093000"));
+            auto aside = Database::connect(m_shop->server(),
+                                           QStringLiteral("year2025_unlisted_20250401-093000"));
             QCOMPARE(aside->scalar(QStringLiteral("SELECT ID FROM Leftover")).toLongLong(), 7);
         } else {
-            QFile aside(QDir(m_shop->folder())
-                            .filePath(QStringLiteral("Backup/Kestrano2025_Unlisted_20250401-093000.KBK")));
+            QFile aside(
+                QDir(m_shop->folder())
+                    .filePath(QStringLiteral("Backup/Kestrano2025_Unlisted_20250401-093000.KBK")));
             QVERIFY(aside.open(QIODevice::ReadOnly));
             QCOMPARE(aside.readAll(), QByteArray("left behind"));
         }
