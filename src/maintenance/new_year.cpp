@@ -311,14 +311,14 @@ bool openOnServer(Context& ctx, int nextYear, const QDateTime& now, Steps& steps
                                  : QStringLiteral("%1 other connections").arg(others));
         return false;
     }
-    Transaction tx(*db);
+    Transaction tx(*db);  // the general data's write lock, as its saves take it
     if (yearListed(*db, nextYear)) {
         outcome.refused = true;
         outcome.message = existsAlready(nextYear);
         return false;
     }
     enterSchema(*db, oldYear);
-    Transaction oldYearLock(*db);
+    Transaction oldYearLock(*db);  // and the old year's: no save slips in meanwhile
     YearCopy years{*db, quoteIdentifier(oldYear), quoteIdentifier(newYear), {}, false};
     readOldYear(*db, years);
 
