@@ -519,7 +519,9 @@ int runNewYear(const std::string& folderArg, const std::string& userArg) {
         return outcome.refused ? int(NewYearRefused) : int(DataError);
     }
     say(outcome.message);
-    say(QStringLiteral("Backups: %1 and %2").arg(outcome.generalBackup, outcome.yearBackup));
+    if (!outcome.generalBackup.isEmpty()) {
+        say(QStringLiteral("Backups: %1 and %2").arg(outcome.generalBackup, outcome.yearBackup));
+    }
     say(QStringLiteral("Took %1 s.").arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
     return Ok;
 }

@@ -12,6 +12,7 @@
 #include "store/passwords.h"
 #include "store/schema.h"
 #include "store/schema_updates.h"
+#include "store/server_schemas.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,9 +70,7 @@ struct Side {
     // Unqualified names (the definitions' statements, the catalogue's
     // questions) reach this schema until the transaction ends.
     void enter() const {
-        if (schema.isEmpty()) return;
-        db.exec(QStringLiteral("SET LOCAL search_path = ") + quoteIdentifier(schema) +
-                QStringLiteral(", public"));
+        if (!schema.isEmpty()) enterSchema(db, schema);
     }
 };
 

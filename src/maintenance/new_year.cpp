@@ -9,6 +9,7 @@
 #include "store/database.h"
 #include "store/new_ids.h"
 #include "store/schema.h"
+#include "store/server_schemas.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,39 @@ namespace kestrano {
 
 namespace {
 
-// An order is carried while a row of it, not cancelled, is still to be handed
-// over or to come back, or holds its item on a day of the new year: the new
-// year's availability must see it.
-const QString kCarriedOrders = QStringLiteral(
-    "CREATE TEMP TABLE CarriedOrder AS SELECT DISTINCT ParentID AS ID"
-    " FROM old.Dress_OBR_Details"
-    " WHERE (IsCancelled = 0 OR IsCancelled IS NULL)"
-    " AND ((IsReturned = 0 OR IsReturned IS NULL)"
-    " OR COALESCE(Return_Date, Booking_Date) >= ?)");
+// Where the copy reads and writes, by qualifier: the old year's file attached
+// to the new one's connection, or the two year schemas of the shop's database
+// on one connection.
+struct YearCopy {
+    Database& db;
+    QString from;  // "old", or the old year's schema, quoted
+    QString into;  // "main", or the new year's schema, quoted
+    QHash<QString, QStringList> oldColumns;
+    bool oldHasIdSequence = false;
 
-// The copy of one table: the columns both files have, with some replaced by
+    QString old(const QString& table) const {
+        return from + QLatin1Char('.') + quoteIdentifier(table);
+    }
+    QString next(const QString& table) const {
+        return into + QLatin1Char('.') + quoteIdentifier(table);
+    }
+};
+
+const QStringList& copiedTables() {
+    static const QStringList tables{QStringLiteral("Master"), QStringLiteral("Dress_Order"),
+                                    QStringLiteral("Dress_OBR_Details"),
+                                    QStringLiteral("Dress_Booking"),
+                                    QStringLiteral("Dress_Return")};
+    return tables;
+}
+
+// What the copy needs to know of the old year's tables: the columns it has.
+void readOldYear(const Database& old, YearCopy& copy) {
+    for (const QString& table : copiedTables()) copy.oldColumns.insert(table, old.columns(table));
+    copy.oldHasIdSequence = old.hasTable(QStringLiteral("IdSequence"));
+}
+
+// The copy of one table: the columns both years have, with some replaced by
 // an expression over the old row.
 struct Copy {
     QString table;
@@ -43,7 +66,8 @@ QString carriedYearExpression(int fromYear) {
         .arg(fromYear);
 }
 
-QString copyStatement(const Copy& copy, const QStringList& oldColumns) {
+QString copyStatement(const Copy& copy, const YearCopy& years) {
+    const QStringList oldColumns = years.oldColumns.value(copy.table);
     QStringList into;
     QStringList from;
     for (const TableDef& t : yearTables()) {
@@ -61,12 +85,16 @@ QString copyStatement(const Copy& copy, const QStringList& oldColumns) {
             from << expression;
         }
     }
-    QString sql = QStringLiteral("INSERT INTO main.") + quoteIdentifier(copy.table) +
-                  QStringLiteral(" (") + into.join(QStringLiteral(", ")) +
-                  QStringLiteral(") SELECT ") + from.join(QStringLiteral(", ")) +
-                  QStringLiteral(" FROM old.") + quoteIdentifier(copy.table);
+    QString sql = QStringLiteral("INSERT INTO ") + years.next(copy.table) + QStringLiteral(" (") +
+                  into.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                  from.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                  years.old(copy.table);
     if (!copy.where.isEmpty()) sql += QStringLiteral(" WHERE ") + copy.where;
     return sql;
+}
+
+QString unlistedName(const QString& name, const QDateTime& now) {
+    return name + QStringLiteral("_Unlisted_") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
 // A next year's file that is not listed: left by a run that stopped between
@@ -75,16 +103,22 @@ void setAsideUnlisted(Context& ctx, const QString& file, const QDateTime& now) {
     if (!QFileInfo::exists(file)) return;
     const QDir backup(ctx.folder(QStringLiteral("Backup")));
     QDir().mkpath(backup.path());
-    renameOver(file, backup.filePath(
-                         QFileInfo(file).completeBaseName() + QStringLiteral("_Unlisted_") +
-                         now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".KBK")));
+    renameOver(file, backup.filePath(unlistedName(QFileInfo(file).completeBaseName(), now) +
+                                     QStringLiteral(".KBK")));
 }
 
-bool yearListed(Context& ctx, int openingYear) {
-    return ctx.generalDb()
+bool yearListed(const Database& general, int openingYear) {
+    return general
                .scalar(QStringLiteral("SELECT COUNT(*) FROM FinancialYear WHERE OpeningYear >= ?"),
                        {openingYear})
                .toLongLong() > 0;
+}
+
+void listYear(Database& general, int openingYear) {
+    Transaction tx(general);
+    general.exec(QStringLiteral("INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (?, ?)"),
+                 {yearLabel(openingYear), openingYear});
+    tx.commit();
 }
 
 class Steps {
@@ -105,83 +139,203 @@ class Steps {
     int m_done = 0;
 };
 
-// Fills the staging file from the current year; gives the counts.
-void fillNextYear(Context& ctx, Database& next, int fromYear, Steps& steps,
-                  NewYearOutcome& outcome) {
-    Database& old = ctx.yearDb();
-    next.exec(QStringLiteral("ATTACH DATABASE ? AS old KEY ?"),
-              {ctx.YearDataFile, ctx.files.password()});
-    struct Detach {
-        Database& db;
-        ~Detach() {
-            try {
-                db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.CarriedOrder"));
-                db.exec(QStringLiteral("DETACH DATABASE old"));
-            } catch (const DbError&) {
-                // The connection is closed next; nothing stays attached.
-            }
-        }
-    } detach{next};
-
-    Transaction tx(next);
+// Fills the new year from the old one; gives the counts.
+void fillNextYear(const YearCopy& years, int fromYear, Steps& steps, NewYearOutcome& outcome) {
+    Database& db = years.db;
+    Transaction tx(db);
     const QString opening = QDate(fromYear + 1, 4, 1).toString(Qt::ISODate);
     const QString carriedYear = carriedYearExpression(fromYear);
-    const QString ofCarriedOrder = QStringLiteral("OrderID IN (SELECT ID FROM temp.CarriedOrder)");
 
     steps.next(QStringLiteral("Catalogue"));
-    next.exec(
-        copyStatement({QStringLiteral("Master"), {}, {}}, old.columns(QStringLiteral("Master"))));
+    db.exec(copyStatement({QStringLiteral("Master"), {}, {}}, years));
 
     steps.next(QStringLiteral("Orders"));
-    next.exec(kCarriedOrders, {opening});
-    next.exec(copyStatement({QStringLiteral("Dress_Order"),
-                             QStringLiteral("ID IN (SELECT ID FROM temp.CarriedOrder)"),
-                             {{QStringLiteral("CarriedFromYear"), carriedYear}}},
-                            old.columns(QStringLiteral("Dress_Order"))));
-    next.exec(copyStatement({QStringLiteral("Dress_OBR_Details"),
-                             QStringLiteral("ParentID IN (SELECT ID FROM temp.CarriedOrder)"),
-                             {{QStringLiteral("Carried_Earnings"), QStringLiteral("Earnings")}}},
-                            old.columns(QStringLiteral("Dress_OBR_Details"))));
+    // An order is carried while a row of it, not cancelled, is still to be
+    // handed over or to come back, or holds its item on a day of the new
+    // year: the new year's availability must see it.
+    db.exec(copyStatement({QStringLiteral("Dress_Order"),
+                           QStringLiteral("ID IN (SELECT ParentID FROM ") +
+                               years.old(QStringLiteral("Dress_OBR_Details")) +
+                               QStringLiteral(" WHERE (IsCancelled = 0 OR IsCancelled IS NULL)"
+                                              " AND ((IsReturned = 0 OR IsReturned IS NULL)"
+                                              " OR COALESCE(Return_Date, Booking_Date) >= ?))"),
+                           {{QStringLiteral("CarriedFromYear"), carriedYear}}},
+                          years),
+            {opening});
+    const QString ofCarriedOrder = QStringLiteral(" IN (SELECT ID FROM ") +
+                                   years.next(QStringLiteral("Dress_Order")) + QLatin1Char(')');
+    db.exec(copyStatement({QStringLiteral("Dress_OBR_Details"),
+                           QStringLiteral("ParentID") + ofCarriedOrder,
+                           {{QStringLiteral("Carried_Earnings"), QStringLiteral("Earnings")}}},
+                          years));
 
     steps.next(QStringLiteral("Bookings and Returns"));
     for (const QString& table : {QStringLiteral("Dress_Booking"), QStringLiteral("Dress_Return")}) {
-        next.exec(copyStatement(
-            {table, ofCarriedOrder, {{QStringLiteral("CarriedFromYear"), carriedYear}}},
-            old.columns(table)));
+        db.exec(copyStatement({table,
+                               QStringLiteral("OrderID") + ofCarriedOrder,
+                               {{QStringLiteral("CarriedFromYear"), carriedYear}}},
+                              years));
     }
 
     steps.next(QStringLiteral("Numbers"));
     // Every number the old year gave stays taken.
-    ensureIdSequence(next);
-    next.exec(QStringLiteral("DELETE FROM main.IdSequence"));
-    if (old.hasTable(QStringLiteral("IdSequence"))) {
-        next.exec(QStringLiteral(
-            "INSERT INTO main.IdSequence (TableName, LastID) SELECT TableName, LastID"
-            " FROM old.IdSequence"));
+    ensureIdSequence(db);
+    const QString sequence = years.next(QStringLiteral("IdSequence"));
+    db.exec(QStringLiteral("DELETE FROM ") + sequence);
+    if (years.oldHasIdSequence) {
+        db.exec(QStringLiteral("INSERT INTO ") + sequence +
+                QStringLiteral(" (TableName, LastID) SELECT TableName, LastID FROM ") +
+                years.old(QStringLiteral("IdSequence")));
     }
     for (const QString& table : {QStringLiteral("Master"), QStringLiteral("Dress_Order"),
                                  QStringLiteral("Dress_Booking"), QStringLiteral("Dress_Return")}) {
-        const qint64 last = next.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM old.") +
-                                        quoteIdentifier(table))
-                                .toLongLong();
-        if (next.exec(
-                QStringLiteral("UPDATE main.IdSequence SET LastID = MAX(COALESCE(LastID, 0), ?)"
-                               " WHERE TableName = ?"),
-                {last, table}) == 0) {
-            next.exec(
-                QStringLiteral("INSERT INTO main.IdSequence (TableName, LastID) VALUES (?, ?)"),
-                {table, last});
+        const qint64 last =
+            db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM ") + years.old(table))
+                .toLongLong();
+        if (db.exec(QStringLiteral("UPDATE ") + sequence + QStringLiteral(" SET LastID = ") +
+                        db.dialect().greatest(QStringLiteral("COALESCE(LastID, 0)"),
+                                              QStringLiteral("?")) +
+                        QStringLiteral(" WHERE TableName = ?"),
+                    {last, table}) == 0) {
+            db.exec(QStringLiteral("INSERT INTO ") + sequence +
+                        QStringLiteral(" (TableName, LastID) VALUES (?, ?)"),
+                    {table, last});
         }
     }
-    outcome.items = next.scalar(QStringLiteral("SELECT COUNT(*) FROM main.Master")).toLongLong();
-    outcome.carriedOrders =
-        next.scalar(QStringLiteral("SELECT COUNT(*) FROM main.Dress_Order")).toLongLong();
+    outcome.items =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + years.next(QStringLiteral("Master")))
+            .toLongLong();
+    outcome.carriedOrders = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") +
+                                      years.next(QStringLiteral("Dress_Order")))
+                                .toLongLong();
     tx.commit();
 }
 
 QString backupName(const QString& dataFile, const QDateTime& now) {
     return QFileInfo(dataFile).completeBaseName() + QStringLiteral("_BeforeNewYear_") +
            now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('.') + kBackupExtension;
+}
+
+QString existsAlready(int year) {
+    return QStringLiteral("The financial year %1 exists already.").arg(yearLabel(year));
+}
+
+// In data files: backups first, then the new year's file built under a name of
+// its own, checked, named, and listed. Throws DbError; false when refused.
+bool openInFiles(Context& ctx, int nextYear, const QDateTime& now, Steps& steps,
+                 NewYearOutcome& outcome) {
+    const QString staging = newYearStagingFile(ctx.ProgramFolder, nextYear);
+    const QString target = yearDataFile(ctx.ProgramFolder, nextYear);
+    bool named = false;
+    try {
+        // Asked again now that no other program can add it meanwhile.
+        if (yearListed(ctx.generalDb(), nextYear)) {
+            outcome.refused = true;
+            outcome.message = existsAlready(nextYear);
+            return false;
+        }
+        const QDir backupFolder(ctx.folder(QStringLiteral("Backup")));
+        QDir().mkpath(backupFolder.path());
+        steps.next(QStringLiteral("Backup of the general data file"));
+        outcome.generalBackup = backupFolder.filePath(backupName(ctx.GeneralDataFile, now));
+        backupDataFile(ctx, ctx.GeneralDataFile, outcome.generalBackup);
+        steps.next(QStringLiteral("Backup of the year's data file"));
+        outcome.yearBackup = backupFolder.filePath(backupName(ctx.YearDataFile, now));
+        backupDataFile(ctx, ctx.YearDataFile, outcome.yearBackup);
+
+        steps.next(QStringLiteral("New data file"));
+        QFile::remove(staging);
+        createYearDataFile(staging, ctx.files.password(), nextYear);
+        {
+            auto next = Database::open(staging, ctx.files.password());
+            YearCopy years{*next, QStringLiteral("old"), QStringLiteral("main"), {}, false};
+            readOldYear(ctx.yearDb(), years);
+            next->exec(QStringLiteral("ATTACH DATABASE ? AS old KEY ?"),
+                       {ctx.YearDataFile, ctx.files.password()});
+            struct Detach {
+                Database& db;
+                ~Detach() {
+                    try {
+                        db.exec(QStringLiteral("DETACH DATABASE old"));
+                    } catch (const DbError&) {
+                        // The connection is closed next; nothing stays attached.
+                    }
+                }
+            } detach{*next};
+            fillNextYear(years, nextYear - 1, steps, outcome);
+            steps.next(QStringLiteral("Check"));
+            const QString check = next->integrityCheck();
+            if (check != QStringLiteral("ok")) {
+                throw DbError(75, QStringLiteral("The new year's file failed its check: ") +
+                                      check.section(QLatin1Char('\n'), 0, 0));
+            }
+        }
+        steps.next(QStringLiteral("Name"));
+        setAsideUnlisted(ctx, target, now);
+        renameOver(staging, target);
+        named = true;
+        steps.next(QStringLiteral("Financial year"));
+        listYear(ctx.generalDb(), nextYear);
+    } catch (const DbError&) {
+        QFile::remove(staging);
+        QFile::remove(staging + QStringLiteral("-journal"));
+        if (named) QFile::remove(target);
+        throw;
+    }
+    return true;
+}
+
+// On a server: the new year's schema made, filled and listed in one
+// transaction on one connection, holding the write locks of the general data
+// and of the old year as their saves do; a failure anywhere leaves the
+// database as it was. The old year is never written. Throws DbError; false
+// when refused.
+bool openOnServer(Context& ctx, int nextYear, const QDateTime& now, Steps& steps,
+                  NewYearOutcome& outcome) {
+    const QString general = serverSchemaOf(ctx.GeneralDataFile);
+    const QString oldYear = serverSchemaOf(ctx.YearDataFile);
+    const QString newYear = serverSchemaOf(yearDataFile(ctx.ProgramFolder, nextYear));
+    // This program's own connections would count as other programs' below;
+    // they open again when next used.
+    ctx.files.closeAll();
+    auto db = Database::connect(ctx.files.server(), general);
+    if (const qint64 others = otherConnections(*db); others > 0) {
+        outcome.refused = true;
+        outcome.message =
+            QStringLiteral(
+                "Another program is working on the shop's database on its server (%1): "
+                "Kestrano or kestrano-admin, on this computer or another. Close Kestrano "
+                "wherever it is open and let other kestrano-admin commands finish, then try "
+                "again.")
+                .arg(others == 1 ? QStringLiteral("1 other connection")
+                                 : QStringLiteral("%1 other connections").arg(others));
+        return false;
+    }
+    Transaction tx(*db);  // the general data's write lock, as its saves take it
+    if (yearListed(*db, nextYear)) {
+        outcome.refused = true;
+        outcome.message = existsAlready(nextYear);
+        return false;
+    }
+    enterSchema(*db, oldYear);
+    Transaction oldYearLock(*db);  // and the old year's: no save slips in meanwhile
+    YearCopy years{*db, quoteIdentifier(oldYear), quoteIdentifier(newYear), {}, false};
+    readOldYear(*db, years);
+
+    steps.next(QStringLiteral("New year's tables"));
+    // A schema of the year that is not listed (left by hand or by a restore)
+    // is set aside, never used.
+    if (schemaExists(*db, newYear)) {
+        renameSchema(*db, newYear, unlistedName(newYear, now).toLower());
+    }
+    createServerYear(*db, newYear, nextYear);
+    fillNextYear(years, nextYear - 1, steps, outcome);
+    steps.next(QStringLiteral("Financial year"));
+    enterSchema(*db, general);
+    listYear(*db, nextYear);
+    oldYearLock.commit();
+    tx.commit();
+    return true;
 }
 
 }  // namespace
@@ -191,16 +345,9 @@ std::optional<QString> newYearRefusal(Context& ctx) {
         return QStringLiteral("Only an administrator can open a new financial year.");
     }
     if (ctx.OpeningYear.isEmpty()) return QStringLiteral("Create a Financial Year.");
-    if (ctx.files.onServer()) {
-        return QStringLiteral(
-            "This shop's data is kept on its PostgreSQL server; its next financial year is "
-            "opened there by whoever looks after the server.");
-    }
     const int next = ctx.OpeningYear.toInt() + 1;
     try {
-        if (yearListed(ctx, next)) {
-            return QStringLiteral("The financial year %1 exists already.").arg(yearLabel(next));
-        }
+        if (yearListed(ctx.generalDb(), next)) return existsAlready(next);
     } catch (const DbError& e) {
         return e.description();
     }
@@ -209,9 +356,16 @@ std::optional<QString> newYearRefusal(Context& ctx) {
 
 QString newYearQuestion(const Context& ctx) {
     const int current = ctx.OpeningYear.toInt();
+    const QString safety =
+        ctx.files.onServer()
+            ? QStringLiteral(
+                  "The change is made on the shop's server in one step: if anything "
+                  "goes wrong, nothing is changed, and %1 stays exactly as it was. ")
+                  .arg(yearLabel(current))
+            : QStringLiteral("Both data files are backed up first. ");
     return QStringLiteral(
                "Open the financial year %1 (1 April %2 to 31 March %3)?\n\n"
-               "Both data files are backed up first. The catalogue and every order with work "
+               "%5The catalogue and every order with work "
                "left (items still to be handed over or to come back, or booked for days from "
                "1 April %2) go on into %1 under their own numbers. The money of %4 stays in "
                "%4's reports, which can still be read.\n\n"
@@ -219,7 +373,7 @@ QString newYearQuestion(const Context& ctx) {
         .arg(yearLabel(current + 1))
         .arg(current + 1)
         .arg(current + 2)
-        .arg(yearLabel(current));
+        .arg(yearLabel(current), safety);
 }
 
 NewYearOutcome openNextYear(Context& ctx, const NewYearOptions& options) {
@@ -239,60 +393,15 @@ NewYearOutcome openNextYear(Context& ctx, const NewYearOptions& options) {
         outcome.message = ctx.shopLock.errorString();
         return outcome;
     }
-    const int fromYear = ctx.OpeningYear.toInt();
-    const int nextYear = fromYear + 1;
+    const int nextYear = ctx.OpeningYear.toInt() + 1;
     const QDateTime now = options.now.isValid() ? options.now : ctx.clock.now();
-    const QString staging = newYearStagingFile(ctx.ProgramFolder, nextYear);
-    const QString target = yearDataFile(ctx.ProgramFolder, nextYear);
-    bool named = false;
-    Steps steps(options, 10);
+    const bool onServer = ctx.files.onServer();
+    Steps steps(options, onServer ? 6 : 10);
     try {
-        // Asked again now that no other program can add it meanwhile.
-        if (yearListed(ctx, nextYear)) {
-            outcome.refused = true;
-            outcome.message =
-                QStringLiteral("The financial year %1 exists already.").arg(yearLabel(nextYear));
-            return outcome;
-        }
-        const QDir backupFolder(ctx.folder(QStringLiteral("Backup")));
-        QDir().mkpath(backupFolder.path());
-        steps.next(QStringLiteral("Backup of the general data file"));
-        outcome.generalBackup = backupFolder.filePath(backupName(ctx.GeneralDataFile, now));
-        backupDataFile(ctx, ctx.GeneralDataFile, outcome.generalBackup);
-        steps.next(QStringLiteral("Backup of the year's data file"));
-        outcome.yearBackup = backupFolder.filePath(backupName(ctx.YearDataFile, now));
-        backupDataFile(ctx, ctx.YearDataFile, outcome.yearBackup);
-
-        steps.next(QStringLiteral("New data file"));
-        QFile::remove(staging);
-        createYearDataFile(staging, ctx.files.password(), nextYear);
-        {
-            auto next = Database::open(staging, ctx.files.password());
-            fillNextYear(ctx, *next, fromYear, steps, outcome);
-            steps.next(QStringLiteral("Check"));
-            const QString check = next->integrityCheck();
-            if (check != QStringLiteral("ok")) {
-                throw DbError(75, QStringLiteral("The new year's file failed its check: ") +
-                                      check.section(QLatin1Char('\n'), 0, 0));
-            }
-        }
-        steps.next(QStringLiteral("Name"));
-        setAsideUnlisted(ctx, target, now);
-        renameOver(staging, target);
-        named = true;
-        steps.next(QStringLiteral("Financial year"));
-        Database& general = ctx.generalDb();
-        {
-            Transaction tx(general);
-            general.exec(
-                QStringLiteral("INSERT INTO FinancialYear (YearCode, OpeningYear) VALUES (?, ?)"),
-                {yearLabel(nextYear), nextYear});
-            tx.commit();
-        }
+        const bool opened = onServer ? openOnServer(ctx, nextYear, now, steps, outcome)
+                                     : openInFiles(ctx, nextYear, now, steps, outcome);
+        if (!opened) return outcome;
     } catch (const DbError& e) {
-        QFile::remove(staging);
-        QFile::remove(staging + QStringLiteral("-journal"));
-        if (named) QFile::remove(target);
         outcome.message = QStringLiteral(
                               "The financial year %1 was not opened; nothing was "
                               "changed.\n%2")

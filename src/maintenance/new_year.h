@@ -23,6 +23,10 @@ struct Context;
 // Only when the file is complete and checked does it take its name, and the
 // year is then added to the general data file in one write. The old year's
 // file is never written, so its reports stay as they were.
+//
+// On a server shop the new year is a schema of the shop's database, made,
+// filled by the same statements and listed in one transaction: a failure at
+// any point leaves the database as it was, so no backups are taken.
 
 struct NewYearOptions {
     // Told before each step: how far (0 to 100) and what comes next.
@@ -41,6 +45,7 @@ struct NewYearOutcome {
     int openingYear = 0;
     qint64 items = 0;
     qint64 carriedOrders = 0;
+    // Empty on a server shop.
     QString generalBackup;
     QString yearBackup;
 };
@@ -55,8 +60,9 @@ std::optional<QString> newYearRefusal(Context& ctx);
 QString newYearQuestion(const Context& ctx);
 
 // Opens the year after the context's current year, after a checked backup of
-// the general data file and of the current year's. Refused unless the logged
-// in user is an administrator, while another program works on the shop, and
+// the general data file and of the current year's (data files only). Refused
+// unless the logged in user is an administrator, while another program works
+// on the shop (on a server: also any other connection to its database), and
 // when the next year is listed already. A failure at any point leaves both
 // files as they were. The current year's file must have every column, as the
 // program's start leaves it. Once opened, the context works on the new year.

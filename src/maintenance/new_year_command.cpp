@@ -1,5 +1,6 @@
 #include "maintenance/new_year_command.h"
 
+#include "core/context.h"
 #include "core/dialogs.h"
 #include "maintenance/new_year.h"
 
@@ -15,8 +16,10 @@ bool openNewYear(Context& ctx, Dialogs& dialogs, QWidget* parent) {
     }
     if (!dialogs.ask(newYearQuestion(ctx), true, kNewYearCaption)) return false;
 
-    QProgressDialog progress(QStringLiteral("Backing up the data files…"), QString(), 0, 100,
-                             parent);
+    // A server shop takes no backups: its new year is made in one step.
+    QProgressDialog progress(ctx.files.onServer() ? QStringLiteral("Opening the financial year…")
+                                                  : QStringLiteral("Backing up the data files…"),
+                             QString(), 0, 100, parent);
     progress.setWindowTitle(kNewYearCaption);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
@@ -32,8 +35,10 @@ bool openNewYear(Context& ctx, Dialogs& dialogs, QWidget* parent) {
     QApplication::restoreOverrideCursor();
     progress.close();
     if (outcome.opened) {
-        dialogs.inform(outcome.message + QStringLiteral("\n\nThe backups are kept in the Backup "
-                                                        "folder."),
+        dialogs.inform(outcome.generalBackup.isEmpty()
+                           ? outcome.message
+                           : outcome.message + QStringLiteral("\n\nThe backups are kept in the "
+                                                              "Backup folder."),
                        kNewYearCaption);
     } else {
         dialogs.fail(outcome.message, kNewYearCaption);

@@ -9,6 +9,7 @@
 #include "store/database.h"
 #include "store/passwords.h"
 #include "store/schema.h"
+#include "store/server_schemas.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -55,18 +56,12 @@ void createGeneralDataFile(const ShopSetup& setup) {
 
 void createServerData(const ShopSetup& setup) {
     auto db = Database::connect(setup.server, {});
-    const QString general = serverSchemaOf(generalDataFile(setup.folder));
-    const QString year = serverSchemaOf(yearDataFile(setup.folder, setup.openingYear));
     Transaction tx(*db);
     prepareShopDatabase(*db);
-    db->exec(QStringLiteral("CREATE SCHEMA ") + quoteIdentifier(general));
-    db->exec(QStringLiteral("SET LOCAL search_path = ") + quoteIdentifier(general) +
-             QStringLiteral(", public"));
+    createAndEnterSchema(*db, serverSchemaOf(generalDataFile(setup.folder)));
     fillGeneralData(*db, setup);
-    db->exec(QStringLiteral("CREATE SCHEMA ") + quoteIdentifier(year));
-    db->exec(QStringLiteral("SET LOCAL search_path = ") + quoteIdentifier(year) +
-             QStringLiteral(", public"));
-    fillYearData(*db, setup.openingYear);
+    createServerYear(*db, serverSchemaOf(yearDataFile(setup.folder, setup.openingYear)),
+                     setup.openingYear);
     tx.commit();
 }
 
@@ -76,15 +71,17 @@ void prepareShopDatabase(Database& server) {
     // Trusted extensions: the database's owner may add them.
     server.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"));
     server.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS btree_gist SCHEMA public"));
-    if (server
-            .scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"),
-                    {serverSchemaOf(QStringLiteral("General.mdb"))})
-            .toLongLong() > 0) {
+    if (schemaExists(server, serverSchemaOf(QStringLiteral("General.mdb")))) {
         throw DbError(DbError::FileExists,
                       QStringLiteral("The database %1 holds a shop already: a shop is never "
                                      "created over another.")
                           .arg(server.path()));
     }
+}
+
+void createServerYear(Database& server, const QString& schema, int openingYear) {
+    createAndEnterSchema(server, schema);
+    fillYearData(server, openingYear);
 }
 
 void createYearDataFile(const QString& path, const QString& password, int openingYear) {

@@ -42,6 +42,9 @@ void prepareShopDatabase(Database& server);
 
 // Creates a year data file with its YearCode row and every table.
 void createYearDataFile(const QString& path, const QString& password, int openingYear);
+// The same as a schema of a shop's database on a server, inside the
+// connection's transaction; unqualified names reach it until that ends.
+void createServerYear(Database& server, const QString& schema, int openingYear);
 
 // Adds a user with a hashed password; gives the new ID.
 qint64 addUser(Database& general, const QString& name, const QString& password, bool isAdmin,

@@ -3,9 +3,11 @@
 #include "alerts/due_today.h"
 #include "core/context.h"
 #include "core/data_files.h"
+#include "core/shop_lock.h"
 #include "core/years.h"
 #include "maintenance/general_settings.h"
 #include "maintenance/new_year.h"
+#include "maintenance/new_year_command.h"
 #include "maintenance/shop_generator.h"
 #include "rental/availability.h"
 #include "rental/bill.h"
@@ -19,6 +21,8 @@
 #include "shell/inputs.h"
 #include "store/database.h"
 #include "store/new_ids.h"
+#include "store/server_schemas.h"
+#include "support/refused_rows.h"
 #include "support/report_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
@@ -28,6 +32,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -57,6 +62,31 @@ void addItem(Database& db, qint64 id, int code, const QString& status, qint64 bo
             {id, code, QStringLiteral("Gown %1").arg(code), status, bookingId});
 }
 
+// What a data file or a server schema holds, row by row, in any order.
+QByteArray contentOf(Database& db) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QStringList tables = db.tables();
+    tables.sort(Qt::CaseInsensitive);
+    for (const QString& table : tables) {
+        QStringList rows;
+        db.forEachRow(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table), {},
+                      [&](const QVector<QVariant>& r) {
+                          QStringList values;
+                          for (const QVariant& v : r) {
+                              values << (v.typeId() == QMetaType::QByteArray
+                                             ? QString::fromLatin1(v.toByteArray().toHex())
+                                             : v.toString());
+                          }
+                          rows << values.join(u'|');
+                          return true;
+                      });
+        rows.sort();
+        hash.addData(table.toLower().toUtf8());
+        hash.addData(rows.join(u'\n').toUtf8());
+    }
+    return hash.result();
+}
+
 GeneralAccountsFilter wholeRange(GeneralAccountsFilter::View view) {
     GeneralAccountsFilter f;
     f.from = QDate(kOld, 4, 1);
@@ -74,6 +104,26 @@ class TestNewYear : public QObject {
 
     Context& ctx() { return m_shop->context(); }
     QString nextFile() const { return yearDataFile(m_shop->folder(), kNew); }
+
+    // A data file's bytes, or on a server what its schema holds. The
+    // connection is let go of at once: another one would count as another
+    // program at work on the shop.
+    QByteArray stateOf(const QString& dataFile) const {
+        if (!TestShop::onServer()) return digestOf(dataFile);
+        return contentOf(*m_shop->openData(dataFile));
+    }
+    // The next year's data file, or its schema on a server.
+    bool nextYearMade() const {
+        if (!TestShop::onServer()) return QFile::exists(nextFile());
+        return schemaExists(*Database::connect(m_shop->server(), {}), serverSchemaOf(nextFile()));
+    }
+
+    void setUpShop() {
+        ctx().clock.set(QDate(kNew, 4, 1));
+        ctx().CurrentUserID = 1;
+        ctx().CurrentUserIsAdmin = true;
+        fillOldYear();
+    }
 
     // Orders at 31 March:
     //   1 returned in January                         - stays behind
@@ -190,23 +240,26 @@ class TestNewYear : public QObject {
 
     void init() {
         m_shop = std::make_unique<TestShop>();
-        ctx().clock.set(QDate(kNew, 4, 1));
-        ctx().CurrentUserID = 1;
-        ctx().CurrentUserIsAdmin = true;
-        fillOldYear();
+        setUpShop();
     }
     void cleanup() { m_shop.reset(); }
 
     void carriesTheCatalogueAndEveryOrderWithWorkLeft() {
-        const QByteArray oldBytes = digestOf(m_shop->yearFile());
+        const QByteArray oldYear = stateOf(m_shop->yearFile());
         const NewYearOutcome outcome = openNextYear(ctx());
         QVERIFY2(outcome.opened, qPrintable(outcome.message));
         QCOMPARE(outcome.items, 4);
         QCOMPARE(outcome.carriedOrders, 4);
-        QVERIFY(QFile::exists(outcome.generalBackup));
-        QVERIFY(QFile::exists(outcome.yearBackup));
-        // The old year's file is never written.
-        QCOMPARE(digestOf(m_shop->yearFile()), oldBytes);
+        if (TestShop::onServer()) {
+            // One transaction on the server stands for the backups.
+            QVERIFY(outcome.generalBackup.isEmpty());
+            QVERIFY(outcome.yearBackup.isEmpty());
+        } else {
+            QVERIFY(QFile::exists(outcome.generalBackup));
+            QVERIFY(QFile::exists(outcome.yearBackup));
+        }
+        // The old year is never written.
+        QCOMPARE(stateOf(m_shop->yearFile()), oldYear);
 
         QCOMPARE(ctx().OpeningYear, QString::number(kNew));
         QCOMPARE(ctx().YearDataFile, nextFile());
@@ -234,6 +287,66 @@ class TestNewYear : public QObject {
         QCOMPARE(peekNewId(db, QStringLiteral("Dress_Booking")), 4);
         QCOMPARE(peekNewId(db, QStringLiteral("Dress_Return")), 3);
         QCOMPARE(db.integrityCheck(), QStringLiteral("ok"));
+    }
+
+    // The figures of both years after the same work in the new one.
+    QStringList figuresAfterAMonth() {
+        using View = GeneralAccountsFilter::View;
+        const NewYearOutcome outcome = openNextYear(ctx());
+        if (!outcome.opened) return {outcome.message};
+        save(BookingService::kReturnForm, 3, QDate(kNew, 4, 2), 200);
+        save(BookingService::kBookingForm, 2, QDate(kNew, 5, 10), 4000);
+        QStringList figures = test::reportRows(generalAccounts(ctx(), wholeRange(View::Detailed)));
+        figures += test::reportRows(ordersAccounts(ctx(), {}));
+        for (const QString& table :
+             {QStringLiteral("Master"), QStringLiteral("Dress_Order"),
+              QStringLiteral("Dress_Booking"), QStringLiteral("Dress_Return")}) {
+            figures << table + QLatin1Char(' ') + QString::number(peekNewId(ctx().yearDb(), table));
+        }
+        ReadingYear past(ctx(), kOld);
+        figures += test::reportRows(generalAccounts(ctx(), wholeRange(View::Detailed)));
+        figures += test::reportRows(ordersAccounts(ctx(), {}));
+        return figures;
+    }
+
+    void sameFiguresAsInDataFiles() {
+        if (!TestShop::onServer()) QSKIP("Compares a server shop with one of data files");
+        const QStringList onServer = figuresAfterAMonth();
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY2(onServer.size() > 10, qPrintable(onServer.join(u'\n')));
+        m_shop = std::make_unique<TestShop>(TestShop::Storage::DataFiles);
+        setUpShop();
+        QCOMPARE(figuresAfterAMonth(), onServer);
+    }
+
+    // The menu command as the operator meets it: the question, then the outcome.
+    void theCommandAsksThenTells() {
+        test::ScriptedDialogs dialogs;
+        dialogs.yes().information();
+        QVERIFY(openNewYear(ctx(), dialogs, nullptr));
+        QCOMPARE(dialogs.shown.size(), 2);
+        const QString question = dialogs.shown.at(0).text;
+        const QString told = dialogs.shown.at(1).text;
+        QVERIFY(question.startsWith(
+            QStringLiteral("Open the financial year 2025-26 (1 April 2025 to 31 March 2026)?")));
+        QVERIFY2(told.startsWith(QStringLiteral("The financial year 2025-26 is open: 4 items and 4 "
+                                                "orders with work left went on into it.")),
+                 qPrintable(told));
+        const QString backedUp = QStringLiteral("Both data files are backed up first.");
+        const QString oneStep = QStringLiteral(
+            "The change is made on the shop's server in one step: if anything goes wrong, "
+            "nothing is changed, and 2024-25 stays exactly as it was.");
+        const QString backupsKept = QStringLiteral("The backups are kept in the Backup folder.");
+        if (TestShop::onServer()) {
+            QVERIFY2(question.contains(oneStep), qPrintable(question));
+            QVERIFY(!question.contains(backedUp));
+            QVERIFY(!told.contains(backupsKept));
+        } else {
+            QVERIFY2(question.contains(backedUp), qPrintable(question));
+            QVERIFY(!question.contains(oneStep));
+            QVERIFY(told.endsWith(backupsKept));
+        }
+        QCOMPARE(ctx().OpeningYear, QString::number(kNew));
     }
 
     void countsMoneyOnce() {
@@ -328,6 +441,8 @@ class TestNewYear : public QObject {
         Context stale(m_shop->folder(), TestShop::kDbPassword, &m_shop->errors());
         QVERIFY(Set_Basic_Values(stale));
         stale.CurrentUserIsAdmin = true;
+        // On a server its idle connection would count as another program's.
+        stale.files.closeAll();
         QVERIFY(openNextYear(ctx()).opened);
         const NewYearOutcome again = openNextYear(stale);
         QVERIFY(!again.opened);
@@ -340,7 +455,7 @@ class TestNewYear : public QObject {
     }
 
     void refusedWhileAnotherProgramWorks() {
-        const QByteArray general = digestOf(m_shop->generalFile());
+        const QByteArray general = stateOf(m_shop->generalFile());
         test::ShopWorker other;
         QVERIFY2(
             other.start(m_shop->folder(), test::ShopWorker::Lock::Shared, TestShop::kDbPassword),
@@ -348,34 +463,96 @@ class TestNewYear : public QObject {
         const NewYearOutcome outcome = openNextYear(ctx());
         QVERIFY(!outcome.opened);
         QVERIFY(outcome.refused);
-        QVERIFY(!QFile::exists(nextFile()));
-        QCOMPARE(digestOf(m_shop->generalFile()), general);
+        QCOMPARE(outcome.message, ShopLock::exclusiveRefusal(m_shop->folder()));
+        QVERIFY(!nextYearMade());
+        QCOMPARE(stateOf(m_shop->generalFile()), general);
+    }
+
+    // A program on another computer holds no lock here: its connection to
+    // the shop's database is what tells of it.
+    void refusedWhileAnotherConnectionIsOpen() {
+        if (!TestShop::onServer()) QSKIP("Data files have no connections; the shop lock tells");
+        const QByteArray general = stateOf(m_shop->generalFile());
+        auto other = m_shop->openData(m_shop->yearFile());
+        NewYearOutcome outcome = openNextYear(ctx());
+        QVERIFY(!outcome.opened);
+        QVERIFY(outcome.refused);
+        QVERIFY2(outcome.message.startsWith(QStringLiteral(
+                     "Another program is working on the shop's database on its server (1 other "
+                     "connection): ")),
+                 qPrintable(outcome.message));
+        other.reset();
+        QVERIFY(!nextYearMade());
+        QCOMPARE(stateOf(m_shop->generalFile()), general);
+        QCOMPARE(ctx().OpeningYear, QString::number(kOld));
+        outcome = openNextYear(ctx());
+        QVERIFY2(outcome.opened, qPrintable(outcome.message));
+    }
+
+    // While the year opens on a server, a save to the general data or to the
+    // old year from a program that connected meanwhile waits for it.
+    void savesWaitWhileTheYearOpens() {
+        if (!TestShop::onServer()) QSKIP("The shop lock keeps every other program out of files");
+        QStringList waited;
+        NewYearOptions options;
+        options.beforeStep = [&](const QString& step) {
+            if (step != QStringLiteral("Orders")) return;
+            for (const QString& file : {m_shop->generalFile(), m_shop->yearFile()}) {
+                auto other = m_shop->openData(file);
+                other->setBusyTimeout(200);
+                try {
+                    Transaction tx(*other);
+                } catch (const DbError& e) {
+                    if (e.kind() == DbError::Kind::Busy) waited << QFileInfo(file).fileName();
+                }
+            }
+        };
+        const NewYearOutcome outcome = openNextYear(ctx(), options);
+        QVERIFY2(outcome.opened, qPrintable(outcome.message));
+        QCOMPARE(waited, (QStringList{QFileInfo(m_shop->generalFile()).fileName(),
+                                      QFileInfo(m_shop->yearFile()).fileName()}));
     }
 
     void failureLeavesBothFilesAsTheyWere_data() {
         QTest::addColumn<QString>("step");
-        for (const char* step :
-             {"Backup of the general data file", "Backup of the year's data file", "New data file",
-              "Catalogue", "Orders", "Bookings and Returns", "Numbers", "Check", "Name",
-              "Financial year"}) {
-            QTest::newRow(step) << QString::fromLatin1(step);
-        }
+        const QStringList steps =
+            TestShop::onServer() ? QStringList{QStringLiteral("New year's tables"),
+                                               QStringLiteral("Catalogue"),
+                                               QStringLiteral("Orders"),
+                                               QStringLiteral("Bookings and Returns"),
+                                               QStringLiteral("Numbers"),
+                                               QStringLiteral("Financial year")}
+                                 : QStringList{QStringLiteral("Backup of the general data file"),
+                                               QStringLiteral("Backup of the year's data file"),
+                                               QStringLiteral("New data file"),
+                                               QStringLiteral("Catalogue"),
+                                               QStringLiteral("Orders"),
+                                               QStringLiteral("Bookings and Returns"),
+                                               QStringLiteral("Numbers"),
+                                               QStringLiteral("Check"),
+                                               QStringLiteral("Name"),
+                                               QStringLiteral("Financial year")};
+        for (const QString& step : steps) QTest::newRow(qPrintable(step)) << step;
     }
     void failureLeavesBothFilesAsTheyWere() {
         QFETCH(QString, step);
         // Any open connection is let go of, as another program would see the files.
-        const QByteArray general = digestOf(m_shop->generalFile());
-        const QByteArray year = digestOf(m_shop->yearFile());
+        const QByteArray general = stateOf(m_shop->generalFile());
+        const QByteArray year = stateOf(m_shop->yearFile());
         NewYearOptions options;
+        bool reached = false;
         options.beforeStep = [&](const QString& now) {
-            if (now == step) throw DbError(75, QStringLiteral("refused on purpose"));
+            if (now != step) return;
+            reached = true;
+            throw DbError(75, QStringLiteral("refused on purpose"));
         };
         const NewYearOutcome outcome = openNextYear(ctx(), options);
+        QVERIFY(reached);
         QVERIFY(!outcome.opened);
         QVERIFY(outcome.message.contains(QStringLiteral("refused on purpose")));
-        QCOMPARE(digestOf(m_shop->generalFile()), general);
-        QCOMPARE(digestOf(m_shop->yearFile()), year);
-        QVERIFY(!QFile::exists(nextFile()));
+        QCOMPARE(stateOf(m_shop->generalFile()), general);
+        QCOMPARE(stateOf(m_shop->yearFile()), year);
+        QVERIFY(!nextYearMade());
         QVERIFY(!QFile::exists(newYearStagingFile(m_shop->folder(), kNew)));
         QCOMPARE(ctx().OpeningYear, QString::number(kOld));
         QCOMPARE(financialYears(ctx()), (QVector<int>{kOld}));
@@ -383,17 +560,69 @@ class TestNewYear : public QObject {
         QVERIFY(openNextYear(ctx()).opened);
     }
 
+    void aWriteRefusedHalfWay_data() {
+        QTest::addColumn<bool>("listing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("listing the year") << true;
+    }
     void aWriteRefusedHalfWay() {
-        // The staging name is taken by a folder: the new file cannot be written.
-        QVERIFY(QDir().mkpath(newYearStagingFile(m_shop->folder(), kNew)));
-        const QByteArray general = digestOf(m_shop->generalFile());
-        const QByteArray year = digestOf(m_shop->yearFile());
+        QFETCH(bool, listing);
+        if (listing) {
+            // The last write fails, after the whole year was made.
+            test::refuseRows(*m_shop->openData(m_shop->generalFile()), QStringLiteral("NoNewYear"),
+                             QStringLiteral("BEFORE INSERT"), QStringLiteral("FinancialYear"), {},
+                             QStringLiteral("no more years"));
+        } else if (TestShop::onServer()) {
+            QSKIP("A server shop has no staging file");
+        } else {
+            // The staging name is taken by a folder: the new file cannot be written.
+            QVERIFY(QDir().mkpath(newYearStagingFile(m_shop->folder(), kNew)));
+        }
+        ctx().files.closeAll();
+        const QByteArray general = stateOf(m_shop->generalFile());
+        const QByteArray year = stateOf(m_shop->yearFile());
         const NewYearOutcome outcome = openNextYear(ctx());
         QVERIFY(!outcome.opened);
         QVERIFY(!outcome.refused);
-        QCOMPARE(digestOf(m_shop->generalFile()), general);
-        QCOMPARE(digestOf(m_shop->yearFile()), year);
-        QVERIFY(!QFile::exists(nextFile()));
+        if (listing)
+            QVERIFY2(outcome.message.contains(QStringLiteral("no more years")),
+                     qPrintable(outcome.message));
+        QCOMPARE(stateOf(m_shop->generalFile()), general);
+        QCOMPARE(stateOf(m_shop->yearFile()), year);
+        QVERIFY(!nextYearMade());
+        QCOMPARE(financialYears(ctx()), (QVector<int>{kOld}));
+    }
+
+    // A next year's file, or schema, that no financial year lists is set
+    // aside as it is, never used nor lost.
+    void anUnlistedNextYearIsSetAside() {
+        NewYearOptions options;
+        options.now = QDateTime(QDate(kNew, 4, 1), QTime(9, 30));
+        if (TestShop::onServer()) {
+            auto server = Database::connect(m_shop->server(), {});
+            server->exec(QStringLiteral("CREATE SCHEMA year2025"));
+            server->exec(QStringLiteral("CREATE TABLE year2025.Leftover (ID bigint)"));
+            server->exec(QStringLiteral("INSERT INTO year2025.Leftover (ID) VALUES (7)"));
+        } else {
+            QFile left(nextFile());
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write("left behind");
+        }
+        const NewYearOutcome outcome = openNextYear(ctx(), options);
+        QVERIFY2(outcome.opened, qPrintable(outcome.message));
+        QCOMPARE(ctx().yearDb().scalar(QStringLiteral("SELECT COUNT(*) FROM Master")).toLongLong(),
+                 4);
+        if (TestShop::onServer()) {
+            auto aside = Database::connect(m_shop->server(),
+                                           QStringLiteral("year2025_unlisted_20250401-093000"));
+            QCOMPARE(aside->scalar(QStringLiteral("SELECT ID FROM Leftover")).toLongLong(), 7);
+        } else {
+            QFile aside(
+                QDir(m_shop->folder())
+                    .filePath(QStringLiteral("Backup/Kestrano2025_Unlisted_20250401-093000.KBK")));
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), QByteArray("left behind"));
+        }
     }
 
     // The same rules on a generated year, opened a week before its end.
@@ -558,6 +787,7 @@ class TestNewYear : public QObject {
             run({QStringLiteral("new-year")}, TestShop::kAdminPassword.toUtf8() + '\n');
         QVERIFY2(opened.first == 0, qPrintable(opened.second));
         QVERIFY(opened.second.contains(QStringLiteral("2025-26 is open")));
+        QCOMPARE(opened.second.contains(QStringLiteral("Backups: ")), !TestShop::onServer());
 
         // The old year, read by its year, gives the same file.
         const auto past = run(ga + QStringList{QStringLiteral("--year"), QStringLiteral("2024")});

@@ -1,0 +1,38 @@
+#include "store/server_schemas.h"
+
+#include "store/database.h"
+
+namespace kestrano {
+
+void enterSchema(Database& server, const QString& schema) {
+    server.exec(QStringLiteral("SET LOCAL search_path = ") + quoteIdentifier(schema) +
+                QStringLiteral(", public"));
+}
+
+void createAndEnterSchema(Database& server, const QString& schema) {
+    server.exec(QStringLiteral("CREATE SCHEMA ") + quoteIdentifier(schema));
+    enterSchema(server, schema);
+}
+
+bool schemaExists(const Database& server, const QString& schema) {
+    return server
+               .scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"),
+                       {schema})
+               .toLongLong() > 0;
+}
+
+void renameSchema(Database& server, const QString& schema, const QString& newName) {
+    server.exec(QStringLiteral("ALTER SCHEMA ") + quoteIdentifier(schema) +
+                QStringLiteral(" RENAME TO ") + quoteIdentifier(newName));
+}
+
+qint64 otherConnections(const Database& server) {
+    // Client connections only: the server's own workers (autovacuum) come and go.
+    return server
+        .scalar(QStringLiteral(
+            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+            " AND pid <> pg_backend_pid() AND backend_type = 'client backend'"))
+        .toLongLong();
+}
+
+}  // namespace kestrano
