@@ -2,6 +2,8 @@
 
 #include "store/database.h"
 
+#include <QThread>
+
 namespace kestrano {
 
 void enterSchema(Database& server, const QString& schema) {
@@ -28,11 +30,17 @@ void renameSchema(Database& server, const QString& schema, const QString& newNam
 
 qint64 otherConnections(const Database& server) {
     // Client connections only: the server's own workers (autovacuum) come and go.
-    return server
-        .scalar(QStringLiteral(
-            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
-            " AND pid <> pg_backend_pid() AND backend_type = 'client backend'"))
-        .toLongLong();
+    // A connection just closed (ours a moment ago) leaves the list only when its
+    // server process has ended: asked again for up to a second before counted.
+    const QString sql = QStringLiteral(
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+        " AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
+    qint64 others = server.scalar(sql).toLongLong();
+    for (int attempt = 0; others > 0 && attempt < 20; ++attempt) {
+        QThread::msleep(50);
+        others = server.scalar(sql).toLongLong();
+    }
+    return others;
 }
 
 }  // namespace kestrano
