@@ -72,10 +72,14 @@ void createServerData(const ShopSetup& setup) {
 
 }  // namespace
 
-void prepareShopDatabase(Database& server) {
+void addShopExtensions(Database& server) {
     // Trusted extensions: the database's owner may add them.
     server.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"));
     server.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS btree_gist SCHEMA public"));
+}
+
+void prepareShopDatabase(Database& server) {
+    addShopExtensions(server);
     if (server
             .scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"),
                     {serverSchemaOf(QStringLiteral("General.mdb"))})
