@@ -591,8 +591,9 @@ QString restore_dialog::otherConnectionsRefusal(int count) {
                .arg(count == 1 ? QStringLiteral("counter or program is")
                                : QStringLiteral("counters or programs are")) +
            kCr +
-           QStringLiteral("Close Kestrano on every other counter and the other programs on the "
-                          "shop's database, then restore again.");
+           QStringLiteral(
+               "Close Kestrano on every other counter and the other programs on the "
+               "shop's database, then restore again.");
 }
 
 QString restore_dialog::fileFilter() {

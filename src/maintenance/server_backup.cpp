@@ -7,7 +7,6 @@
 #include "store/schema.h"
 #include "store/server_address.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +16,9 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QVersionNumber>
+
+#include <algorithm>
 
 namespace kestrano {
 
@@ -156,25 +158,36 @@ void placeCheckedDump(const QString& server, const QString& target, Check check,
     const QString partial = partialPathFor(target);
     QFile::remove(partial);
     try {
+        // The archive holds the shop's data in the clear: made for its owner
+        // alone before pg_dump writes a byte into it.
+        QFile file(partial);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            throw DbError(kFileAccessError,
+                          QStringLiteral("Cannot write %1: %2").arg(partial, file.errorString()));
+        }
+        file.close();
         const ToolRun dump = runTool(
             QStringLiteral("pg_dump"),
             {QStringLiteral("--format=custom"), QStringLiteral("--file=") + partial, connection});
         if (!dump.ok) {
-            throw DbError(kFileAccessError,
-                          QStringLiteral("pg_dump could not back up the shop's database: ") +
-                              dump.error);
+            throw DbError(
+                kFileAccessError,
+                QStringLiteral("pg_dump could not back up the shop's database: ") + dump.error);
         }
         ArchiveContents contents;
         QString error;
         if (!listArchive(partial, &contents, &error) || !readsBackWhole(partial, &error)) {
-            throw DbError(backup_error::BadCopy,
-                          QStringLiteral("The copy %1 cannot be read back: %2").arg(partial, error));
+            throw DbError(
+                backup_error::BadCopy,
+                QStringLiteral("The copy %1 cannot be read back: %2").arg(partial, error));
         }
         if (check == Check::Shop) {
             const QString missing = missingFromShop(contents, yearSchema);
             if (!missing.isEmpty()) {
-                throw DbError(backup_error::BadCopy,
-                              QStringLiteral("The copy %1 failed its check: %2.").arg(partial, missing));
+                throw DbError(
+                    backup_error::BadCopy,
+                    QStringLiteral("The copy %1 failed its check: %2.").arg(partial, missing));
             }
         }
         renameOver(partial, target);
@@ -192,8 +205,7 @@ void placeCheckedDump(const QString& server, const QString& target, Check check,
 // digits and the few signs a file name takes anywhere.
 QString keptName(Database& server) {
     QString name;
-    for (const QChar c :
-         server.scalar(QStringLiteral("SELECT current_database()")).toString()) {
+    for (const QChar c : server.scalar(QStringLiteral("SELECT current_database()")).toString()) {
         if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('_') ||
             c == QLatin1Char('-')) {
             name += c;
@@ -209,10 +221,8 @@ QString findServerTool(const QString& name, const QStringList& pathFolders,
     const QString onPath = QStandardPaths::findExecutable(name, pathFolders);
     if (!onPath.isEmpty() || versionsRoot.isEmpty()) return onPath;
     QStringList versions = QDir(versionsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCollator numbers;
-    numbers.setNumericMode(true);
-    std::sort(versions.begin(), versions.end(), [&](const QString& a, const QString& b) {
-        return numbers.compare(a, b) > 0;
+    std::sort(versions.begin(), versions.end(), [](const QString& a, const QString& b) {
+        return QVersionNumber::fromString(a) > QVersionNumber::fromString(b);
     });
     for (const QString& version : versions) {
         const QFileInfo tool(QDir(versionsRoot).filePath(version + QStringLiteral("/bin/") + name));
@@ -237,10 +247,11 @@ void requireServerTools() {
         if (!findServerTool(name).isEmpty()) continue;
         throw DbError(
             kFileAccessError,
-            QStringLiteral("%1 was not found (on the PATH, nor in /usr/lib/postgresql/<version>/bin). "
-                           "The backups of a shop kept on a server need the PostgreSQL client "
-                           "programs of the server's version: on Debian, install the package "
-                           "postgresql-client-15.")
+            QStringLiteral(
+                "%1 was not found (on the PATH, nor in /usr/lib/postgresql/<version>/bin). "
+                "The backups of a shop kept on a server need the PostgreSQL client "
+                "programs of the server's version: on Debian, install the package "
+                "postgresql-client-15.")
                 .arg(name));
     }
 }
@@ -268,7 +279,8 @@ BackupYear inspectServerBackup(const QString& path) {
         refuse(QStringLiteral("%1 is damaged: %2").arg(path, error));
     }
     const QString missing = missingFromShop(contents, {});
-    if (!missing.isEmpty()) refuse(QStringLiteral("%1 is no backup of a shop: %2.").arg(path, missing));
+    if (!missing.isEmpty())
+        refuse(QStringLiteral("%1 is no backup of a shop: %2.").arg(path, missing));
     QString latest;
     for (const QString& schema : contents.schemas) latest = std::max(latest, yearSchemaOf(schema));
     if (latest.isEmpty()) {
@@ -334,20 +346,23 @@ QString restoreServerBackup(Context& ctx, const QString& backupPath, const QDate
         throw DbError(kFileAccessError,
                       QStringLiteral("Cannot write a temporary file: ") + list.errorString());
     }
-    static const QRegularExpression extension(QStringLiteral("^\\S+ \\S+ \\S+ (EXTENSION|COMMENT - EXTENSION) "));
+    static const QRegularExpression extension(
+        QStringLiteral("^\\S+ \\S+ \\S+ (EXTENSION|COMMENT - EXTENSION) "));
     for (const QString& line : contents.lines) {
         if (!extension.match(line).hasMatch()) list.write(line.toUtf8() + '\n');
     }
     if (!list.flush()) {
-        throw DbError(kFileAccessError,
-                      QStringLiteral("Cannot write %1: %2").arg(list.fileName(), list.errorString()));
+        throw DbError(
+            kFileAccessError,
+            QStringLiteral("Cannot write %1: %2").arg(list.fileName(), list.errorString()));
     }
 
     QString kept;
     if (serverHoldsShop(*db)) {
         const QString backupFolder = ctx.folder(QStringLiteral("Backup"));
         if (!QDir().mkpath(backupFolder)) {
-            throw DbError(kFileAccessError, QStringLiteral("Cannot create the folder ") + backupFolder);
+            throw DbError(kFileAccessError,
+                          QStringLiteral("Cannot create the folder ") + backupFolder);
         }
         kept = QDir(backupFolder)
                    .filePath(keptName(*db) + QStringLiteral("_BeforeRestore_") +
@@ -358,11 +373,11 @@ QString restoreServerBackup(Context& ctx, const QString& backupPath, const QDate
     }
     try {
         addShopExtensions(*db);
-        const ToolRun restore = runTool(
-            QStringLiteral("pg_restore"),
-            {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-             QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
-             QStringLiteral("--use-list=") + list.fileName(), connection, backupPath});
+        const ToolRun restore =
+            runTool(QStringLiteral("pg_restore"),
+                    {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                     QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
+                     QStringLiteral("--use-list=") + list.fileName(), connection, backupPath});
         if (!restore.ok) {
             throw DbError(kFileAccessError,
                           QStringLiteral("pg_restore could not restore %1; the shop's data is as "

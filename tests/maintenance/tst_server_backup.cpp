@@ -141,10 +141,10 @@ class TestServerBackup : public QObject {
         env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"), TestShop::kDbPassword);
         env.insert(QStringLiteral("KESTRANO_TODAY"), kMonday.date().toString(Qt::ISODate));
         p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("KESTRANO_ADMIN"),
-                QStringList{QStringLiteral("--folder"),
-                            folder.isEmpty() ? m_shop->folder() : folder} +
-                    args);
+        p.start(
+            qEnvironmentVariable("KESTRANO_ADMIN"),
+            QStringList{QStringLiteral("--folder"), folder.isEmpty() ? m_shop->folder() : folder} +
+                args);
         if (!p.waitForStarted()) return {-1, {}, QStringLiteral("did not start")};
         p.closeWriteChannel();
         p.waitForFinished(300000);
@@ -223,6 +223,10 @@ class TestServerBackup : public QObject {
         const QString backup = backupFolder() + QStringLiteral("/Monday.KBK");
         QCOMPARE(entries(backupFolder()), QStringList{QStringLiteral("Monday.KBK")});
         QVERIFY(isServerBackupFile(backup));
+        // The shop's data in the clear: for the owner's eyes only.
+        QCOMPARE(QFileInfo(backup).permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
         const QStringList saved = rows();
         QVERIFY(saved.size() > 50);
 
@@ -243,7 +247,9 @@ class TestServerBackup : public QObject {
                               QStringLiteral("Restore Over.")}));
         QCOMPARE(rows(), saved);
         // The program goes on with the restored data.
-        QCOMPARE(ctx().yearDb().scalar(QStringLiteral("SELECT count(*) FROM Master WHERE ID = 900"))
+        QCOMPARE(ctx()
+                     .yearDb()
+                     .scalar(QStringLiteral("SELECT count(*) FROM Master WHERE ID = 900"))
                      .toInt(),
                  0);
 
@@ -369,8 +375,7 @@ class TestServerBackup : public QObject {
         backupShop(ctx(), whole);
         changeTheShop(*m_shop);
         const QStringList changed = rows();
-        const QString cut =
-            truncatedCopy(whole, m_shop->folder() + QStringLiteral("/Cut.KBK"), 30);
+        const QString cut = truncatedCopy(whole, m_shop->folder() + QStringLiteral("/Cut.KBK"), 30);
         QVERIFY(!cut.isEmpty());
         try {
             restoreServerBackup(ctx(), cut, kMonday);
@@ -384,13 +389,36 @@ class TestServerBackup : public QObject {
         QVERIFY(entries(backupFolder()).isEmpty());
     }
 
+    // A year opened after the backup keeps its schema, whose tables use the
+    // extensions' types: the restore replaces the shop's objects and leaves
+    // the extensions in place.
+    void aYearOpenedAfterTheBackupDoesNotStopTheRestore() {
+        const QString backup = backupFolder() + QStringLiteral("/Monday.KBK");
+        backupShop(ctx(), backup);
+        const QStringList saved = rows();
+        changeTheShop(*m_shop);
+        Database::connect(m_shop->server(), {})
+            ->execScript(QStringLiteral("CREATE SCHEMA year2025; CREATE TABLE year2025.master "
+                                        "(code citext, item bigint, booked daterange, EXCLUDE "
+                                        "USING gist (item WITH =, booked WITH &&))"));
+        try {
+            restoreServerBackup(ctx(), backup, kMonday);
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(e.description()));
+        }
+        QCOMPARE(rows(), saved);
+        QCOMPARE(Database::connect(m_shop->server(), QStringLiteral("year2025"))
+                     ->scalar(QStringLiteral("SELECT count(*) FROM master"))
+                     .toInt(),
+                 0);
+    }
+
     // Each Kestrano counts once however many connections it holds; any other
     // program by each connection; this program's own never.
     void restoreIsRefusedWhileOthersAreConnected_data() {
         QTest::addColumn<QStringList>("others");
         QTest::addColumn<int>("count");
-        QTest::newRow("another counter")
-            << QStringList{QStringLiteral("Kestrano 1@counter2")} << 1;
+        QTest::newRow("another counter") << QStringList{QStringLiteral("Kestrano 1@counter2")} << 1;
         QTest::newRow("another counter, twice connected")
             << QStringList{QStringLiteral("Kestrano 1@counter2"),
                            QStringLiteral("Kestrano 1@counter2")}
