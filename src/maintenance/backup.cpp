@@ -354,8 +354,8 @@ BackupYear inspectBackup(const QString& path, const QString& password) {
     if (!QFileInfo(path).isFile()) refuse(QStringLiteral("The file %1 does not exist.").arg(path));
     if (isServerBackupFile(path)) {
         refuse(QStringLiteral("%1 is a backup of a shop kept on a PostgreSQL server (made by "
-                              "pg_dump); this shop keeps its data in data files, which it "
-                              "cannot replace.")
+                              "pg_dump); this shop keeps its data in data files, so it cannot be "
+                              "restored here.")
                    .arg(path));
     }
     std::unique_ptr<Database> db;
