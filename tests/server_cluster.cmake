@@ -37,3 +37,12 @@ function(kestrano_server_test name)
   endif()
   set_property(TEST ${name} APPEND PROPERTY LABELS embedded)
 endfunction()
+
+# kestrano_server_only_test(NAME SOURCE [LIBS...]): a test program of what only a server shop does,
+# run on the cluster alone (label server), with the environment kestrano_server_test gives.
+function(kestrano_server_only_test name source)
+  kestrano_test(${name} ${source} ${ARGN})
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+    "KESTRANO_TEST_SERVER_FILE=${KESTRANO_TEST_CLUSTER_DIR}/conninfo")
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED server_cluster LABELS server)
+endfunction()

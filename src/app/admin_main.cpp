@@ -13,6 +13,7 @@
 #include "maintenance/general_settings.h"
 #include "maintenance/migrate.h"
 #include "maintenance/new_year.h"
+#include "maintenance/server_backup.h"
 #include "maintenance/shop_details.h"
 #include "maintenance/shop_generator.h"
 #include "maintenance/shop_key.h"
@@ -27,6 +28,7 @@
 #include "store/passwords.h"
 #include "store/schema_updates.h"
 #include "store/server_address.h"
+#include "store/server_schemas.h"
 
 #include <CLI/CLI.hpp>
 
@@ -444,9 +446,6 @@ int refusedOnServer(const std::string& folderArg, const QString& what) {
 }
 
 int runBackup(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
-    if (const int refused = refusedOnServer(
-            folderArg, QStringLiteral("back up; back it up on the server (pg_dump)")))
-        return refused;
     ShopCommand shop;
     if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Shared, false)) {
         return refused;
@@ -466,12 +465,19 @@ int runBackup(const std::string& folderArg, const std::string& fileArg, bool ove
         return TargetExists;
     }
     try {
-        backupYearDataFile(ctx, target);
+        backupShop(ctx, target);
     } catch (const DbError& e) {
         complain(QStringLiteral("backup failed: ") + e.description());
         return DataError;
     }
-    say(QStringLiteral("Backup of %1 written to %2 and checked.").arg(ctx.YearDataFile, target));
+    if (ctx.files.onServer()) {
+        say(QStringLiteral("Backup of the shop's database (the general data and every year) "
+                           "written to %1 and checked.")
+                .arg(target));
+    } else {
+        say(QStringLiteral("Backup of %1 written to %2 and checked.")
+                .arg(ctx.YearDataFile, target));
+    }
     return Ok;
 }
 
@@ -644,11 +650,54 @@ int runMigrate(const std::string& folderArg, const std::string& serverArg,
     return Ok;
 }
 
-int runRestore(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
-    if (const int refused = refusedOnServer(
-            folderArg, QStringLiteral("restore into; restore it on the server (pg_restore)")))
+// A backup of a server shop's whole database put in the place of its data;
+// the database may be a new, empty one.
+int runServerRestore(const QString& folder, const std::string& fileArg, bool overwrite) {
+    StderrReporter reporter;
+    Context ctx(folder, databasePasswordOrComplain(folder), &reporter);
+    // The other programs of this computer on the shop; the other counters are
+    // told by the server.
+    if (const int refused = takeShopLock(ctx.shopLock, ShopLock::Mode::Exclusive, folder)) {
+        if (refused == ProgramRunning) complain(QStringLiteral("nothing was restored."));
         return refused;
+    }
+    const QString source = QFileInfo(qs(fileArg)).absoluteFilePath();
+    BackupYear year;
+    try {
+        year = inspectServerBackup(source);
+    } catch (const DbError& e) {
+        complain(QStringLiteral("nothing was restored: ") + e.description());
+        return e.number() == backup_error::NotABackup ? NotABackup : DataError;
+    }
+    say(QStringLiteral("The backup holds the shop's data up to the financial year %1.")
+            .arg(year.label()));
+    QString database;
+    try {
+        auto server = Database::connect(ctx.files.server(), {});
+        database = server->path();
+        if (schemaExists(*server, serverSchemaOf(generalDataFile(folder))) && !overwrite) {
+            complain(QStringLiteral("the %1 holds a shop already; --overwrite replaces its data "
+                                    "(what it holds is kept in Backup/ first).")
+                         .arg(database));
+            return TargetExists;
+        }
+        const QString kept = restoreServerBackup(ctx, source, QDateTime::currentDateTime());
+        say(QStringLiteral("Restored the %1.").arg(database));
+        if (!kept.isEmpty()) say(QStringLiteral("The data it replaced is kept as %1").arg(kept));
+    } catch (const DbError& e) {
+        if (e.number() == backup_error::OtherConnections) {
+            complain(e.description());
+            return ProgramRunning;
+        }
+        complain(QStringLiteral("restore failed: ") + e.description());
+        return DataError;
+    }
+    return Ok;
+}
+
+int runRestore(const std::string& folderArg, const std::string& fileArg, bool overwrite) {
     const QString folder = shopFolderOr(folderArg);
+    if (onServer(folder)) return runServerRestore(folder, fileArg, overwrite);
     const QString password = databasePasswordOrComplain(folder);
     if (password.isEmpty()) return DataError;
     StderrReporter reporter;
@@ -1264,14 +1313,23 @@ int main(int argc, char** argv) {
     bool overwrite = false;
     auto* backup = cli.add_subcommand(
         "backup",
-        "Copy the current year data file, checked, to FILE (default: Backup/<weekday>.KBK)");
+        "Copy the current year data file, checked, to FILE (default: Backup/<weekday>.KBK); "
+        "on a server shop, the whole database (pg_dump)");
     backup->add_option("file", file, "Backup file; the extension KBK is added when none is given");
     backup->add_flag("--overwrite", overwrite, "Replace FILE when it exists");
     auto* restore = cli.add_subcommand(
-        "restore", "Put a backup in the place of the data file of its own financial year");
+        "restore",
+        "Put a backup in the place of the data file of its own financial year; on a server "
+        "shop, in the place of the whole database (pg_restore)");
     restore->add_option("file", file, "Backup file")->required();
     restore->add_flag("--overwrite", overwrite,
-                      "Replace the year data file when it exists (it is kept in Backup/ first)");
+                      "Replace the year data file when it exists, or the server shop's data (it is "
+                      "kept in Backup/ first)");
+    restore->footer(
+        "Exit codes: 7 the target exists and --overwrite was not given; 8 the file is no backup "
+        "this shop can restore; 9 another program works on the shop, or on a server shop another "
+        "counter or program is connected to its database; 5 the restore failed and nothing was "
+        "changed.");
 
     std::string newYearUser;
     auto* newYear = cli.add_subcommand(

@@ -1,11 +1,13 @@
 #include "maintenance/backup.h"
 #include "core/data_files.h"
+#include "maintenance/server_backup.h"
 
 #include "core/context.h"
 #include "core/shop_lock.h"
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/schema_updates.h"
+#include "store/server_schemas.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -26,14 +28,6 @@
 namespace kestrano {
 
 namespace {
-
-// The files' backups copy data files; a shop on a server has none.
-BackupOutcome onServerRefusal() {
-    return {BackupResult::Refused,
-            {Notice::error(QStringLiteral(
-                "This shop's data is kept on its PostgreSQL server, not in data files: it is "
-                "backed up and restored on the server (pg_dump and pg_restore)."))}};
-}
 
 constexpr int kFileAccessError = 75;
 const QChar kCr = QLatin1Char('\r');
@@ -206,10 +200,6 @@ class DataFileHold {
     int m_fd = -1;
 };
 
-QString partialPathFor(const QString& target) {
-    return target + QStringLiteral(".partial");
-}
-
 // Writes target through a partial file beside it, which is checked before it
 // takes the target's place. A journal left beside the old target belongs to
 // the old file and must not be applied to the new one.
@@ -233,6 +223,7 @@ BackupResult resultOf(int number) {
         case backup_error::InUse:
             return BackupResult::InUse;
         case backup_error::Locked:
+        case backup_error::OtherConnections:
             return BackupResult::Locked;
         case backup_error::NotABackup:
             return BackupResult::Refused;
@@ -256,6 +247,9 @@ BackupOutcome failureOutcome(const DbError& e, const QString& operation, const Q
             notice = Notice::error(QStringLiteral("Data file is opened, So ") + kCrLf +
                                    QStringLiteral("Please Close all ") +
                                    QStringLiteral("KESTRANO") + QStringLiteral(" forms."));
+            break;
+        case backup_error::OtherConnections:
+            notice = Notice::error(e.description(), caption);
             break;
         default:
             notice = Notice::error(errorWords + kCr + QStringLiteral("Error ") +
@@ -296,6 +290,10 @@ const QRegularExpression& fourDigits() {
 }
 
 }  // namespace
+
+QString partialPathFor(const QString& target) {
+    return target + QStringLiteral(".partial");
+}
 
 // Replaces target by source in one step; both lie in the same folder.
 void renameOver(const QString& source, const QString& target) {
@@ -338,6 +336,15 @@ void backupYearDataFile(Context& ctx, const QString& target) {
     backupDataFile(ctx, ctx.YearDataFile, target);
 }
 
+void backupShop(Context& ctx, const QString& target) {
+    if (!ctx.files.onServer()) {
+        backupYearDataFile(ctx, target);
+        return;
+    }
+    refuseDataFolderTarget(ctx, target);
+    dumpServerShop(ctx.files.server(), target, serverSchemaOf(ctx.YearDataFile));
+}
+
 void backupDataFile(Context& ctx, const QString& dataFile, const QString& target) {
     refuseDataFolderTarget(ctx, target);
     placeVerifiedCopy(target, ctx.files.password(),
@@ -346,6 +353,12 @@ void backupDataFile(Context& ctx, const QString& dataFile, const QString& target
 
 BackupYear inspectBackup(const QString& path, const QString& password) {
     if (!QFileInfo(path).isFile()) refuse(QStringLiteral("The file %1 does not exist.").arg(path));
+    if (isServerBackupFile(path)) {
+        refuse(QStringLiteral("%1 is a backup of a shop kept on a PostgreSQL server (made by "
+                              "pg_dump); this shop keeps its data in data files, so it cannot be "
+                              "restored here.")
+                   .arg(path));
+    }
     std::unique_ptr<Database> db;
     try {
         db = Database::open(path, password);
@@ -460,8 +473,12 @@ ManualBackup::~ManualBackup() {
 }
 
 std::optional<BackupOutcome> ManualBackup::start() {
-    if (m_ctx.files.onServer()) return onServerRefusal();
     try {
+        // The server's data is dumped at the end, straight to the target.
+        if (m_ctx.files.onServer()) {
+            requireServerTools();
+            return std::nullopt;
+        }
         QFile::remove(m_transient);
         copyLiveDataFile(m_ctx, m_ctx.YearDataFile, m_transient);
     } catch (const DbError& e) {
@@ -499,8 +516,12 @@ std::optional<BackupOutcome> ManualBackup::refusal(const QString& target) const 
 BackupOutcome ManualBackup::finish(const QString& target) {
     try {
         refuseDataFolderTarget(m_ctx, target);
-        placeVerifiedCopy(target, m_ctx.files.password(),
-                          [&](const QString& partial) { plainCopy(m_transient, partial); });
+        if (m_ctx.files.onServer()) {
+            backupShop(m_ctx, target);
+        } else {
+            placeVerifiedCopy(target, m_ctx.files.password(),
+                              [&](const QString& partial) { plainCopy(m_transient, partial); });
+        }
     } catch (const DbError& e) {
         return backupFailure(m_ctx, e);
     }
@@ -509,9 +530,8 @@ BackupOutcome ManualBackup::finish(const QString& target) {
 }
 
 BackupOutcome automaticBackup(Context& ctx) {
-    // Without a financial year there is no year data file to keep; a
-    // server's data is kept by the server's own backups.
-    if (ctx.YearDataFile.isEmpty() || ctx.files.onServer()) return {BackupResult::Cancelled, {}};
+    // Without a financial year there is no year data file to keep.
+    if (ctx.YearDataFile.isEmpty()) return {BackupResult::Cancelled, {}};
     const QString folder = ctx.folder(QStringLiteral("Backup"));
     const QString target = QDir(folder).filePath(
         autoBackupFileName(ctx.BackupType, ctx.clock.now()) + QLatin1Char('.') + kBackupExtension);
@@ -526,7 +546,7 @@ BackupOutcome automaticBackup(Context& ctx) {
                                                     QDir::toNativeSeparators(folder));
             }
         }
-        backupYearDataFile(ctx, target);
+        backupShop(ctx, target);
     } catch (const DbError& e) {
         BackupOutcome failed = backupFailure(ctx, e);
         failed.notices = outcome.notices + failed.notices;
@@ -564,6 +584,19 @@ QString restore_dialog::otherProgramsRefusal() {
                "commands finish, then restore again.");
 }
 
+QString restore_dialog::otherConnectionsRefusal(int count) {
+    return QStringLiteral(
+               "The shop's database is in use: %1 other %2 connected to it (Kestrano on "
+               "another counter, kestrano-admin, or another program). Nothing was restored.")
+               .arg(count)
+               .arg(count == 1 ? QStringLiteral("counter or program is")
+                               : QStringLiteral("counters or programs are")) +
+           kCr +
+           QStringLiteral(
+               "Close Kestrano on every other counter and the other programs on the "
+               "shop's database, then restore again.");
+}
+
 QString restore_dialog::fileFilter() {
     return QStringLiteral("Restore Files (*.") + kBackupExtension + QLatin1Char(')');
 }
@@ -572,7 +605,14 @@ RestorePlan planRestore(Context& ctx, const QString& chosen) {
     RestorePlan plan;
     plan.source = chosen;
     try {
-        plan.year = inspectBackup(chosen, ctx.files.password());
+        if (ctx.files.onServer()) {
+            plan.year = inspectServerBackup(chosen);
+            auto server = Database::connect(ctx.files.server(), {});
+            plan.target = server->path();
+            plan.targetExists = schemaExists(*server, serverSchemaOf(ctx.GeneralDataFile));
+        } else {
+            plan.year = inspectBackup(chosen, ctx.files.password());
+        }
     } catch (const DbError& e) {
         plan.refusal = BackupOutcome{
             BackupResult::Refused,
@@ -585,6 +625,7 @@ RestorePlan planRestore(Context& ctx, const QString& chosen) {
     plan.notices << Notice::information(QStringLiteral("The specified data file is related to ") +
                                         kCrLf + QStringLiteral("Financial Year ") +
                                         plan.year.label() + QLatin1Char('.'));
+    if (ctx.files.onServer()) return plan;
     plan.target = restoreTargetPath(ctx, plan.year);
     plan.targetExists = QFileInfo::exists(plan.target);
     return plan;
@@ -621,11 +662,34 @@ class ShopToItself {
     std::optional<BackupOutcome> m_refusal;
 };
 
+BackupOutcome restoreFailure(const DbError& e, const QString& target) {
+    return failureOutcome(e, QStringLiteral("Restore"), QStringLiteral("Error while Restore"),
+                          target);
+}
+
+// A server shop's whole data was replaced: the program goes on with it as
+// it would start on it, its current year read again and brought up to date.
+void reopenRestoredServerShop(Context& ctx) {
+    if (ctx.GeneralDataFile.isEmpty() || !Set_Basic_Values(ctx)) return;
+    if (restoredFileLacksColumns(ctx)) Update_Database_Changes(ctx);
+}
+
 }  // namespace
 
 std::optional<BackupOutcome> restoreRefusedNow(Context& ctx) {
-    if (ctx.files.onServer()) return onServerRefusal();
-    return ShopToItself(ctx).refusal();
+    std::optional<BackupOutcome> refusal = ShopToItself(ctx).refusal();
+    if (refusal || !ctx.files.onServer()) return refusal;
+    try {
+        auto server = Database::connect(ctx.files.server(), {});
+        if (const int others = otherPrograms(*server)) {
+            return restoreFailure(DbError(backup_error::OtherConnections,
+                                          restore_dialog::otherConnectionsRefusal(others)),
+                                  {});
+        }
+    } catch (const DbError& e) {
+        return restoreFailure(e, {});
+    }
+    return std::nullopt;
 }
 
 BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan) {
@@ -634,11 +698,20 @@ BackupOutcome restoreFromPlan(Context& ctx, const RestorePlan& plan) {
     const ShopToItself alone(ctx);
     if (alone.refusal()) return *alone.refusal();
 
+    if (ctx.files.onServer()) {
+        try {
+            restoreServerBackup(ctx, plan.source, ctx.clock.now());
+        } catch (const DbError& e) {
+            return restoreFailure(e, plan.target);
+        }
+        reopenRestoredServerShop(ctx);
+        return {BackupResult::Done, {Notice::information(QStringLiteral("Restore Over."))}};
+    }
+
     try {
         restoreBackupFile(ctx, plan.source, plan.year, ctx.clock.now());
     } catch (const DbError& e) {
-        return failureOutcome(e, QStringLiteral("Restore"), QStringLiteral("Error while Restore"),
-                              plan.target);
+        return restoreFailure(e, plan.target);
     }
     // The program goes on with the restored file: an older one gets the
     // columns it lacks now, not at the next start.

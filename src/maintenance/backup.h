@@ -25,6 +25,8 @@ constexpr int Locked = 3356;
 constexpr int NotABackup = 3049;
 // A copy failed the check made before it is reported as done.
 constexpr int BadCopy = 3343;
+// Other counters or programs are connected to a server shop's database.
+constexpr int OtherConnections = 3734;
 }  // namespace backup_error
 
 // How a backup or a restore ended.
@@ -61,6 +63,13 @@ void backupYearDataFile(Context& ctx, const QString& target);
 // Replaces target by source in one step, the new name made durable; both
 // lie in the same folder. Throws DbError.
 void renameOver(const QString& source, const QString& target);
+// Where a backup is written and checked before it takes the target's name.
+QString partialPathFor(const QString& target);
+
+// The shop's backup to target, replacing it: the current year data file
+// (backupYearDataFile), or on a server the whole database (dumpServerShop,
+// with the current year's schema checked for).
+void backupShop(Context& ctx, const QString& target);
 
 // The same as backupYearDataFile for any of the shop's data files: the
 // general one or a year's.
@@ -68,7 +77,8 @@ void backupDataFile(Context& ctx, const QString& dataFile, const QString& target
 
 // Checks a file chosen for restore without changing it: it opens with the
 // password, passes the integrity check and has a YearCode row whose years are
-// four digits. Throws NotABackup with the reason otherwise.
+// four digits. Throws NotABackup with the reason otherwise (a server shop's
+// backup is told as such).
 BackupYear inspectBackup(const QString& path, const QString& password);
 
 // The year data file a backup of that year restores.
@@ -109,7 +119,8 @@ inline const QString kOverwriteQuestion = QStringLiteral("Data file already exis
 // "Backup": the year data file is first copied to Data/Temp.MDB, then the
 // operator chooses where the backup goes (in Backup/, proposed: the weekday).
 // The transient copy is removed when this ends. The proposed name is of the
-// day it starts (ctx.clock).
+// day it starts (ctx.clock). A server shop's database is dumped at the end,
+// straight to the target (backupShop); the start only finds the programs.
 class ManualBackup {
   public:
     explicit ManualBackup(Context& ctx);
@@ -140,8 +151,8 @@ class ManualBackup {
     QString m_transient;
 };
 
-// The backup at exit, named by ctx.BackupType and ctx.clock, in Backup/
-// (created when missing).
+// The backup at exit (backupShop), named by ctx.BackupType and ctx.clock, in
+// Backup/ (created when missing).
 BackupOutcome automaticBackup(Context& ctx);
 
 // "Restore": two questions and the choice of a file, then the file is checked
@@ -154,6 +165,9 @@ QString fileFilter();
 inline const QString kProceedQuestion = QStringLiteral("Proceed with Restore operation ?");
 // Said instead of restoring while another program works on the shop.
 QString otherProgramsRefusal();
+// Said instead of restoring while others are connected to a server shop's
+// database: that many counters or programs.
+QString otherConnectionsRefusal(int count);
 }  // namespace restore_dialog
 
 struct RestorePlan {
@@ -165,11 +179,13 @@ struct RestorePlan {
     bool targetExists = false;  // then kOverwriteQuestion is asked
 };
 
-// Checks a chosen file; nothing is changed.
+// Checks a chosen file; nothing is changed. For a server shop the file is a
+// backup of its whole database (its latest year is told), the target is the
+// database and it exists when the database holds a shop.
 RestorePlan planRestore(Context& ctx, const QString& chosen);
 // The refusal a restore would meet now, while another program works on the
-// shop: told before the operator answers any question. The restore itself
-// checks again.
+// shop (or, on a server, is connected to its database): told before the
+// operator answers any question. The restore itself checks again.
 std::optional<BackupOutcome> restoreRefusedNow(Context& ctx);
 // Puts a checked file in place and brings a restored current year up to date,
 // with the shop lock turned exclusive meanwhile (refused while another program

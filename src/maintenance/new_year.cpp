@@ -299,7 +299,7 @@ bool openOnServer(Context& ctx, int nextYear, const QDateTime& now, Steps& steps
     // they open again when next used.
     ctx.files.closeAll();
     auto db = Database::connect(ctx.files.server(), general);
-    if (const qint64 others = otherConnections(*db); others > 0) {
+    if (const qint64 others = otherPrograms(*db); others > 0) {
         outcome.refused = true;
         outcome.message =
             QStringLiteral(
@@ -307,8 +307,8 @@ bool openOnServer(Context& ctx, int nextYear, const QDateTime& now, Steps& steps
                 "Kestrano or kestrano-admin, on this computer or another. Close Kestrano "
                 "wherever it is open and let other kestrano-admin commands finish, then try "
                 "again.")
-                .arg(others == 1 ? QStringLiteral("1 other connection")
-                                 : QStringLiteral("%1 other connections").arg(others));
+                .arg(others == 1 ? QStringLiteral("1 other program")
+                                 : QStringLiteral("%1 other programs").arg(others));
         return false;
     }
     Transaction tx(*db);  // the general data's write lock, as its saves take it

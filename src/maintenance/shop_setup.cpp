@@ -67,10 +67,14 @@ void createServerData(const ShopSetup& setup) {
 
 }  // namespace
 
-void prepareShopDatabase(Database& server) {
+void addShopExtensions(Database& server) {
     // Trusted extensions: the database's owner may add them.
     server.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"));
     server.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS btree_gist SCHEMA public"));
+}
+
+void prepareShopDatabase(Database& server) {
+    addShopExtensions(server);
     if (schemaExists(server, serverSchemaOf(QStringLiteral("General.mdb")))) {
         throw DbError(DbError::FileExists,
                       QStringLiteral("The database %1 holds a shop already: a shop is never "

@@ -35,6 +35,10 @@ struct ShopSetup {
 // is removed again and the error is thrown.
 void createShop(const ShopSetup& setup);
 
+// On a connection to a shop's database on a server: adds the extensions the
+// tables' types and constraints need (citext, btree_gist), when missing.
+void addShopExtensions(Database& server);
+
 // On a connection to a shop's database on a server, inside its transaction:
 // adds the extensions the tables need, and refuses (FileExists) a database
 // that holds a shop already.

@@ -2,8 +2,10 @@
 
 #include <libpq-fe.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QSysInfo>
 
 #include <memory>
 
@@ -253,8 +255,30 @@ QString PgDatabase::translate(const QString& sql, int* parameters) {
     return out;
 }
 
+QString PgDatabase::applicationName() {
+    static const QString name = [] {
+        QString host;
+        for (const QChar c : QSysInfo::machineHostName()) {
+            if (c.isLetterOrNumber() && c.unicode() < 128) host += c;
+            if (c == QLatin1Char('-') || c == QLatin1Char('.')) host += c;
+        }
+        // The server keeps 63 bytes of it.
+        return QStringLiteral("Kestrano %1@%2")
+            .arg(QCoreApplication::applicationPid())
+            .arg(host)
+            .left(63);
+    }();
+    return name;
+}
+
 std::unique_ptr<Database> PgDatabase::connect(const QString& server, const QString& schema) {
-    PGconn* conn = PQconnectdb(server.toUtf8().constData());
+    // Named after this process unless the connection string names itself, so
+    // that a restore can tell the other counters' connections from ours.
+    const QByteArray serverText = server.toUtf8();
+    const QByteArray name = applicationName().toUtf8();
+    const char* const keywords[] = {"dbname", "fallback_application_name", nullptr};
+    const char* const values[] = {serverText.constData(), name.constData(), nullptr};
+    PGconn* conn = PQconnectdbParams(keywords, values, 1);
     if (!conn) throw DbError(DbError::Kind::Gone, kGoneNumber, QStringLiteral("out of memory"));
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString text = connectionText(conn);

@@ -29,6 +29,10 @@ class PgDatabase final : public Database {
 
     const QString& schema() const { return m_schema; }
 
+    // The application name every connection of this process gives the
+    // server ("Kestrano <pid>@<host>"), unless its connection string names one.
+    static QString applicationName();
+
     // The statement as the server reads it: "$n" for each "?", quoted names
     // in lower case. Gives the number of parameters.
     static QString translate(const QString& sql, int* parameters);

@@ -1,6 +1,7 @@
 #include "store/server_schemas.h"
 
 #include "store/database.h"
+#include "store/pg_database.h"
 
 #include <QThread>
 
@@ -28,17 +29,24 @@ void renameSchema(Database& server, const QString& schema, const QString& newNam
                 QStringLiteral(" RENAME TO ") + quoteIdentifier(newName));
 }
 
-qint64 otherConnections(const Database& server) {
+qint64 otherPrograms(const Database& server) {
     // Client connections only: the server's own workers (autovacuum) come and go.
-    // A connection just closed (ours a moment ago) leaves the list only when its
-    // server process has ended: asked again for up to a second before counted.
+    // Each Kestrano by its name, which holds its process and computer; any
+    // other program by each connection; this process's own aside.
     const QString sql = QStringLiteral(
-        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
-        " AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
-    qint64 others = server.scalar(sql).toLongLong();
+        "SELECT count(DISTINCT CASE WHEN application_name LIKE 'Kestrano %'"
+        " THEN COALESCE(host(client_addr), '') || ' ' || application_name"
+        " ELSE CAST(pid AS text) END)"
+        " FROM pg_stat_activity WHERE datname = current_database()"
+        " AND pid <> pg_backend_pid() AND backend_type = 'client backend'"
+        " AND COALESCE(application_name, '') <> ?");
+    const QVariantList own{PgDatabase::applicationName()};
+    // A connection just closed leaves the list only when its server process
+    // has ended: asked again for up to a second before it is counted.
+    qint64 others = server.scalar(sql, own).toLongLong();
     for (int attempt = 0; others > 0 && attempt < 20; ++attempt) {
         QThread::msleep(50);
-        others = server.scalar(sql).toLongLong();
+        others = server.scalar(sql, own).toLongLong();
     }
     return others;
 }

@@ -17,8 +17,8 @@ void createAndEnterSchema(Database& server, const QString& schema);
 bool schemaExists(const Database& server, const QString& schema);
 void renameSchema(Database& server, const QString& schema, const QString& newName);
 
-// Connections to the database other than this one: other programs at work
-// on the shop, from this computer or another.
-qint64 otherConnections(const Database& server);
+// How many counters or other programs are connected to the database, this
+// program's own connections aside; each Kestrano counts once.
+qint64 otherPrograms(const Database& server);
 
 }  // namespace kestrano
