@@ -473,13 +473,16 @@ class TestNewYear : public QObject {
     void refusedWhileAnotherConnectionIsOpen() {
         if (!TestShop::onServer()) QSKIP("Data files have no connections; the shop lock tells");
         const QByteArray general = stateOf(m_shop->generalFile());
-        auto other = m_shop->openData(m_shop->yearFile());
+        // Named as another program is: this program's own connections never count.
+        auto other =
+            Database::connect(m_shop->server() + QStringLiteral(" application_name=counter2"),
+                              serverSchemaOf(m_shop->yearFile()));
         NewYearOutcome outcome = openNextYear(ctx());
         QVERIFY(!outcome.opened);
         QVERIFY(outcome.refused);
         QVERIFY2(outcome.message.startsWith(QStringLiteral(
                      "Another program is working on the shop's database on its server (1 other "
-                     "connection): ")),
+                     "program): ")),
                  qPrintable(outcome.message));
         other.reset();
         QVERIFY(!nextYearMade());
