@@ -525,7 +525,9 @@ int runNewYear(const std::string& folderArg, const std::string& userArg) {
         return outcome.refused ? int(NewYearRefused) : int(DataError);
     }
     say(outcome.message);
-    if (!outcome.generalBackup.isEmpty()) {
+    if (outcome.yearBackup.isEmpty()) {
+        say(QStringLiteral("Backup: %1").arg(outcome.generalBackup));
+    } else {
         say(QStringLiteral("Backups: %1 and %2").arg(outcome.generalBackup, outcome.yearBackup));
     }
     say(QStringLiteral("Took %1 s.").arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));

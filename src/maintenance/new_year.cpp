@@ -5,6 +5,7 @@
 #include "core/shop_lock.h"
 #include "core/years.h"
 #include "maintenance/backup.h"
+#include "maintenance/server_backup.h"
 #include "maintenance/shop_setup.h"
 #include "store/database.h"
 #include "store/new_ids.h"
@@ -311,6 +312,14 @@ bool openOnServer(Context& ctx, int nextYear, const QDateTime& now, Steps& steps
                                  : QStringLiteral("%1 other programs").arg(others));
         return false;
     }
+    // A way back for the whole shop, as the data files get theirs; the opening
+    // itself needs none, being one transaction.
+    steps.next(QStringLiteral("Backup of the shop's database"));
+    const QDir backupFolder(ctx.folder(QStringLiteral("Backup")));
+    QDir().mkpath(backupFolder.path());
+    outcome.generalBackup =
+        backupFolder.filePath(serverBackupName(*db, QStringLiteral("BeforeNewYear"), now));
+    dumpServerShop(ctx.files.server(), outcome.generalBackup, oldYear);
     Transaction tx(*db);  // the general data's write lock, as its saves take it
     if (yearListed(*db, nextYear)) {
         outcome.refused = true;
@@ -359,8 +368,9 @@ QString newYearQuestion(const Context& ctx) {
     const QString safety =
         ctx.files.onServer()
             ? QStringLiteral(
-                  "The change is made on the shop's server in one step: if anything "
-                  "goes wrong, nothing is changed, and %1 stays exactly as it was. ")
+                  "The shop's database is backed up first. The change is made on the shop's "
+                  "server in one step: if anything goes wrong, nothing is changed, and %1 "
+                  "stays exactly as it was. ")
                   .arg(yearLabel(current))
             : QStringLiteral("Both data files are backed up first. ");
     return QStringLiteral(
@@ -396,7 +406,7 @@ NewYearOutcome openNextYear(Context& ctx, const NewYearOptions& options) {
     const int nextYear = ctx.OpeningYear.toInt() + 1;
     const QDateTime now = options.now.isValid() ? options.now : ctx.clock.now();
     const bool onServer = ctx.files.onServer();
-    Steps steps(options, onServer ? 6 : 10);
+    Steps steps(options, onServer ? 7 : 10);
     try {
         const bool opened = onServer ? openOnServer(ctx, nextYear, now, steps, outcome)
                                      : openInFiles(ctx, nextYear, now, steps, outcome);

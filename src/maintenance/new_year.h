@@ -26,7 +26,8 @@ struct Context;
 //
 // On a server shop the new year is a schema of the shop's database, made,
 // filled by the same statements and listed in one transaction: a failure at
-// any point leaves the database as it was, so no backups are taken.
+// any point leaves the database as it was. The whole database is backed up
+// first (generalBackup; yearBackup stays empty).
 
 struct NewYearOptions {
     // Told before each step: how far (0 to 100) and what comes next.

@@ -35,10 +35,11 @@ bool openNewYear(Context& ctx, Dialogs& dialogs, QWidget* parent) {
     QApplication::restoreOverrideCursor();
     progress.close();
     if (outcome.opened) {
-        dialogs.inform(outcome.generalBackup.isEmpty()
-                           ? outcome.message
-                           : outcome.message + QStringLiteral("\n\nThe backups are kept in the "
-                                                              "Backup folder."),
+        const bool one = outcome.yearBackup.isEmpty();
+        dialogs.inform(outcome.message + (one ? QStringLiteral("\n\nThe backup is kept in the "
+                                                               "Backup folder.")
+                                              : QStringLiteral("\n\nThe backups are kept in the "
+                                                               "Backup folder.")),
                        kNewYearCaption);
     } else {
         dialogs.fail(outcome.message, kNewYearCaption);

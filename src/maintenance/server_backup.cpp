@@ -204,7 +204,9 @@ void placeCheckedDump(const QString& server, const QString& target, Check check,
 
 // A name for the file kept before a restore, from the database's: letters,
 // digits and the few signs a file name takes anywhere.
-QString keptName(Database& server) {
+}  // namespace
+
+QString serverBackupName(Database& server, const QString& why, const QDateTime& now) {
     QString name;
     for (const QChar c : server.scalar(QStringLiteral("SELECT current_database()")).toString()) {
         if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('_') ||
@@ -212,10 +214,10 @@ QString keptName(Database& server) {
             name += c;
         }
     }
-    return name.isEmpty() ? QStringLiteral("Shop") : name.left(60);
+    return (name.isEmpty() ? QStringLiteral("Shop") : name.left(60)) + QLatin1Char('_') + why +
+           QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('.') +
+           kBackupExtension;
 }
-
-}  // namespace
 
 QString findServerTool(const QString& name, const QStringList& pathFolders,
                        const QString& versionsRoot) {
@@ -344,9 +346,7 @@ QString restoreServerBackup(Context& ctx, const QString& backupPath, const QDate
                           QStringLiteral("Cannot create the folder ") + backupFolder);
         }
         kept = QDir(backupFolder)
-                   .filePath(keptName(*db) + QStringLiteral("_BeforeRestore_") +
-                             now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('.') +
-                             kBackupExtension);
+                   .filePath(serverBackupName(*db, QStringLiteral("BeforeRestore"), now));
         // Kept as it is, whatever it lacks: a restore is for data gone wrong.
         placeCheckedDump(server, kept, Check::ReadsBack, {});
     }

@@ -39,6 +39,10 @@ bool isServerBackupFile(const QString& path);
 // Throws DbError.
 void dumpServerShop(const QString& server, const QString& target, const QString& yearSchema);
 
+// A backup's file name for the shop's database of this connection, why it
+// was taken and when: "shop_BeforeRestore_20270401-093000.KBK".
+QString serverBackupName(Database& server, const QString& why, const QDateTime& now);
+
 // Checks a file chosen for restore into a server shop, changing nothing: a
 // server backup that reads back whole and holds a shop. Gives the latest
 // financial year it holds. Throws NotABackup with the reason otherwise.

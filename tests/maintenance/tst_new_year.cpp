@@ -8,6 +8,7 @@
 #include "maintenance/general_settings.h"
 #include "maintenance/new_year.h"
 #include "maintenance/new_year_command.h"
+#include "maintenance/server_backup.h"
 #include "maintenance/shop_generator.h"
 #include "rental/availability.h"
 #include "rental/bill.h"
@@ -251,9 +252,9 @@ class TestNewYear : public QObject {
         QCOMPARE(outcome.items, 4);
         QCOMPARE(outcome.carriedOrders, 4);
         if (TestShop::onServer()) {
-            // One transaction on the server stands for the backups.
-            QVERIFY(outcome.generalBackup.isEmpty());
+            // One backup of the whole database, taken before the year was opened.
             QVERIFY(outcome.yearBackup.isEmpty());
+            QCOMPARE(inspectServerBackup(outcome.generalBackup).openingYear, QString::number(kOld));
         } else {
             QVERIFY(QFile::exists(outcome.generalBackup));
             QVERIFY(QFile::exists(outcome.yearBackup));
@@ -334,13 +335,15 @@ class TestNewYear : public QObject {
                  qPrintable(told));
         const QString backedUp = QStringLiteral("Both data files are backed up first.");
         const QString oneStep = QStringLiteral(
-            "The change is made on the shop's server in one step: if anything goes wrong, "
-            "nothing is changed, and 2024-25 stays exactly as it was.");
+            "The shop's database is backed up first. The change is made on the shop's server in "
+            "one step: if anything goes wrong, nothing is changed, and 2024-25 stays exactly as "
+            "it was.");
         const QString backupsKept = QStringLiteral("The backups are kept in the Backup folder.");
         if (TestShop::onServer()) {
             QVERIFY2(question.contains(oneStep), qPrintable(question));
             QVERIFY(!question.contains(backedUp));
-            QVERIFY(!told.contains(backupsKept));
+            QVERIFY2(told.endsWith(QStringLiteral("The backup is kept in the Backup folder.")),
+                     qPrintable(told));
         } else {
             QVERIFY2(question.contains(backedUp), qPrintable(question));
             QVERIFY(!question.contains(oneStep));
@@ -519,7 +522,8 @@ class TestNewYear : public QObject {
     void failureLeavesBothFilesAsTheyWere_data() {
         QTest::addColumn<QString>("step");
         const QStringList steps =
-            TestShop::onServer() ? QStringList{QStringLiteral("New year's tables"),
+            TestShop::onServer() ? QStringList{QStringLiteral("Backup of the shop's database"),
+                                               QStringLiteral("New year's tables"),
                                                QStringLiteral("Catalogue"),
                                                QStringLiteral("Orders"),
                                                QStringLiteral("Bookings and Returns"),
@@ -790,7 +794,9 @@ class TestNewYear : public QObject {
             run({QStringLiteral("new-year")}, TestShop::kAdminPassword.toUtf8() + '\n');
         QVERIFY2(opened.first == 0, qPrintable(opened.second));
         QVERIFY(opened.second.contains(QStringLiteral("2025-26 is open")));
-        QCOMPARE(opened.second.contains(QStringLiteral("Backups: ")), !TestShop::onServer());
+        QVERIFY2(opened.second.contains(TestShop::onServer() ? QStringLiteral("\nBackup: ")
+                                                             : QStringLiteral("\nBackups: ")),
+                 qPrintable(opened.second));
 
         // The old year, read by its year, gives the same file.
         const auto past = run(ga + QStringList{QStringLiteral("--year"), QStringLiteral("2024")});
