@@ -324,15 +324,16 @@ ReportTable rawOrdersAccounts(Context& ctx) {
     return table;
 }
 
-// The items due on or before the day and not handed over (or not back). Late
-// in the year nearly every row is due by its date, and reading the rows in
+// The items due on or before the day and not handed over (or not back), the
+// day's own first, then the overdue ones from the most recent back. Late in
+// the year nearly every row is due by its date, and reading the rows in
 // their own order beats fetching each through the date's index.
 ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
     ReportTable table;
     table.title = kAlertsCaption;
     table.columns = {
         column("Order\r\nNo.", 1000, ReportAlign::Left),
-        column(returns ? "Return\r\nDate" : "Booking\r\nDate", 1200, ReportAlign::Left),
+        column(returns ? "Return\r\nDate" : "Booking\r\nDate", 1900, ReportAlign::Left),
         column("Customer", 1500, ReportAlign::Left),
         column("Mobile No.", 1200, ReportAlign::Left),
         column("Order\r\nDate", 1200, ReportAlign::Left),
@@ -349,28 +350,28 @@ ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
                   " LEFT JOIN Master M ON M.ID = D.DressID"
                   " WHERE D.YourProfileID = 1 AND D.Return_Date <= ?1"
                   " AND D.IsBooked = 1 AND D.IsReturned = 0 AND D.IsCancelled IS NOT 1"
-                  " ORDER BY D.Return_Date, D.ParentID, D.SlNo"
+                  " ORDER BY D.Return_Date DESC, D.ParentID, D.SlNo"
                 : "SELECT O.ID, D.Booking_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
                   " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
                   " FROM Dress_OBR_Details D NOT INDEXED JOIN Dress_Order O ON O.ID = D.ParentID"
                   " LEFT JOIN Master M ON M.ID = D.DressID"
                   " WHERE D.YourProfileID = 1 AND D.Booking_Date <= ?1"
                   " AND D.IsBooked = 0 AND D.IsCancelled IS NOT 1"
-                  " ORDER BY D.Booking_Date, D.ParentID, D.SlNo",
+                  " ORDER BY D.Booking_Date DESC, D.ParentID, D.SlNo",
         returns ? "SELECT O.ID, D.Return_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
                   " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
                   " FROM Dress_OBR_Details D JOIN Dress_Order O ON O.ID = D.ParentID"
                   " LEFT JOIN Master M ON M.ID = D.DressID"
                   " WHERE D.YourProfileID = 1 AND D.Return_Date <= $1"
                   " AND D.IsBooked = 1 AND D.IsReturned = 0 AND D.IsCancelled IS DISTINCT FROM 1"
-                  " ORDER BY D.Return_Date, D.ParentID, D.SlNo"
+                  " ORDER BY D.Return_Date DESC, D.ParentID, D.SlNo"
                 : "SELECT O.ID, D.Booking_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
                   " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
                   " FROM Dress_OBR_Details D JOIN Dress_Order O ON O.ID = D.ParentID"
                   " LEFT JOIN Master M ON M.ID = D.DressID"
                   " WHERE D.YourProfileID = 1 AND D.Booking_Date <= $1"
                   " AND D.IsBooked = 0 AND D.IsCancelled IS DISTINCT FROM 1"
-                  " ORDER BY D.Booking_Date, D.ParentID, D.SlNo");
+                  " ORDER BY D.Booking_Date DESC, D.ParentID, D.SlNo");
     q.bind(1, day);
     const QString format = QStringLiteral("dd/MM/yyyy");
     while (q.next()) {
@@ -380,8 +381,12 @@ ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
             const QDate d = QDate::fromString(q.text(col).left(10), Qt::ISODate);
             return ReportCell::day(d, format);
         };
+        // Past their day: marked, the row in red.
+        const QDate due = QDate::fromString(q.text(1).left(10), Qt::ISODate);
+        const bool overdue = due.isValid() && due < day;
+        if (overdue) row.color = rgb::kRed;
         row.cells = {ReportCell::plain(q.text(0)),
-                     date(1),
+                     overdue ? ReportCell::overdueDay(due, format) : date(1),
                      ReportCell::plain(q.text(2)),
                      ReportCell::plain(q.text(3)),
                      date(4),
@@ -438,8 +443,9 @@ ReportTable rawAllItems(Context& ctx) {
                 "  ON W.DressID = M.ID"
                 " WHERE M.Type IN ('Dress', 'Jewellery') ORDER BY M.Code, M.ID");
     qint64 earnings = 0;
-    const auto row = [](qint64 id, const QString& code, qint64 count, const QString& status,
-                        const QString& next, const QString& measurements, qint64 earned) {
+    const QDate today = ctx.clock.today();
+    const auto row = [&today](qint64 id, const QString& code, qint64 count, const QString& status,
+                              const QString& next, const QString& measurements, qint64 earned) {
         ReportRow r;
         r.cells.resize(8);
         r.cells[0] = ReportCell::plain(QString::number(id));
@@ -447,7 +453,10 @@ ReportTable rawAllItems(Context& ctx) {
         r.cells[3] = ReportCell::number(count);
         const bool booked = status.compare(QStringLiteral("Booked"), Qt::CaseInsensitive) == 0;
         r.cells[4] = ReportCell::plain(booked ? status : QStringLiteral("-"));
-        r.cells[5] = ReportCell::plain(dayText(next, QStringLiteral("dd-MM-yyyy")));
+        const QDate nextDay = QDate::fromString(next.left(10), Qt::ISODate);
+        r.cells[5] = nextDay.isValid() && nextDay < today
+                         ? ReportCell::overdueDay(nextDay, QStringLiteral("dd-MM-yyyy"))
+                         : ReportCell::plain(dayText(next, QStringLiteral("dd-MM-yyyy")));
         r.cells[6] = ReportCell::plain(measurements);
         r.cells[7] = ReportCell::number(earned);
         return r;
