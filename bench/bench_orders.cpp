@@ -437,8 +437,8 @@ void BM_GenerateBigShop(benchmark::State& state) {
         try {
             if (!server.isEmpty()) scratch = std::make_unique<ScratchDatabase>(server);
         } catch (const DbError& e) {
-            state.SkipWithError(qPrintable(QStringLiteral("no database for a new shop: ") +
-                                           e.description()));
+            state.SkipWithError(
+                qPrintable(QStringLiteral("no database for a new shop: ") + e.description()));
             break;
         }
         QTemporaryDir dir;
@@ -525,6 +525,12 @@ void copyYearOnServer(Context& ctx, int earlier) {
     db->exec(QStringLiteral("UPDATE YearCode SET OpeningYear = ?, ClosingYear = ?"),
              {earlier, earlier + 1});
     tx.commit();
+    // Its figures for the planner now, not when the server's autovacuum
+    // comes round to it: without them its lookups take a poor plan.
+    db->exec(QStringLiteral("SET search_path = ") + quoteIdentifier(to) +
+             QStringLiteral(", public"));
+    for (const QString& table : db->tables())
+        db->exec(QStringLiteral("ANALYZE ") + quoteIdentifier(table));
 }
 
 // A returning customer's history, as leaving the order window's Mobile No.-1

@@ -70,10 +70,10 @@ PGconn* serverConnection(Context& ctx) {
     static Connection c;
     if (c.conn) return c.conn;
     c.conn = PQconnectdb(ctx.files.server().toUtf8().constData());
-    const QByteArray setUp = "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD';"
-                             " SET search_path = " +
-                             quoteIdentifier(serverSchemaOf(ctx.YearDataFile)).toUtf8() +
-                             ", public";
+    const QByteArray setUp =
+        "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD';"
+        " SET search_path = " +
+        quoteIdentifier(serverSchemaOf(ctx.YearDataFile)).toUtf8() + ", public";
     PGresult* r = PQexec(c.conn, setUp.constData());
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         fprintf(stderr, "raw SQL has no server: %s\n", PQerrorMessage(c.conn));

@@ -101,8 +101,9 @@ bool BenchShop::open() {
     const bool serverShop = !readShopServer(folder).isEmpty();
     const bool fileShop = QFileInfo::exists(generalDataFile(folder));
     if (fileShop && !server.isEmpty()) {
-        failure = QStringLiteral("KESTRANO_BENCH_SHOP names a shop of data files, and "
-                                 "KESTRANO_BENCH_SERVER asks for one on a server: ") +
+        failure = QStringLiteral(
+                      "KESTRANO_BENCH_SHOP names a shop of data files, and "
+                      "KESTRANO_BENCH_SERVER asks for one on a server: ") +
                   folder;
         return false;
     }
@@ -114,8 +115,9 @@ bool BenchShop::open() {
     }
     m_ctx = adminContext(folder, &m_errors);
     if (!m_ctx) {
-        failure = QStringLiteral("no financial year in ") + folder +
-                  (m_errors.shown.isEmpty() ? QString() : QStringLiteral(": ") + m_errors.shown.first());
+        failure =
+            QStringLiteral("no financial year in ") + folder +
+            (m_errors.shown.isEmpty() ? QString() : QStringLiteral(": ") + m_errors.shown.first());
         return false;
     }
     try {
