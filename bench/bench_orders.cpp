@@ -17,12 +17,11 @@
 #include "bench_shop.h"
 
 #include "core/context.h"
+#include "core/data_files.h"
 #include "core/error_report.h"
 #include "core/years.h"
-#include "maintenance/general_settings.h"
 #include "maintenance/new_year.h"
 #include "maintenance/shop_generator.h"
-#include "maintenance/shop_setup.h"
 #include "rental/availability.h"
 #include "rental/booking_service.h"
 #include "rental/customer_history.h"
@@ -65,7 +64,6 @@ class BigShop {
     Context* ctx() { return BenchShop::get().ctx(); }
     QStringList& errors() { return BenchShop::get().errors(); }
     const QString& failure() const { return BenchShop::get().failure; }
-    bool onServer() const { return BenchShop::get().onServer(); }
 
     QDate yearStart;
     qint64 orderCount = 0;

@@ -21,9 +21,6 @@
 #include "alerts/alerts_report.h"
 #include "core/context.h"
 #include "core/error_report.h"
-#include "maintenance/general_settings.h"
-#include "maintenance/shop_generator.h"
-#include "maintenance/shop_setup.h"
 #include "masters/photo_store.h"
 #include "reports/all_items.h"
 #include "reports/general_accounts.h"
@@ -58,7 +55,7 @@ namespace {
 
 using BigShop = bench::BenchShop;
 
-// ---- raw SQL: the engine's own calls on the connection the reports use
+// ---- raw SQL: the engine's own calls
 
 // The connection raw SQL reads a server shop's year with: libpq's own, to
 // the schema the reports read.
