@@ -111,6 +111,11 @@ bool BenchShop::open() {
         if (!serverShop && !fileShop) makeShop(folder, benchYear(), server);
     } catch (const DbError& e) {
         failure = e.description();
+        if (!server.isEmpty() && e.number() == DbError::FileExists) {
+            failure += QStringLiteral(
+                " Name the folder of the shop made there before in "
+                "KESTRANO_BENCH_SHOP, or give an empty database.");
+        }
         return false;
     }
     m_ctx = adminContext(folder, &m_errors);
