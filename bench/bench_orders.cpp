@@ -9,20 +9,25 @@
 // Run: build/bench/bench_orders
 // The shop is generated once per run into a temporary folder; with
 // KESTRANO_BENCH_SHOP=FOLDER it is generated there the first time and reused
-// afterwards.
+// afterwards. With KESTRANO_BENCH_SERVER=<libpq connection string> a new
+// shop is made in that database instead (see bench_shop.h), and everything
+// runs on the server; opening the next year, which the program leaves to the
+// server's keeper there, is skipped.
+
+#include "bench_shop.h"
 
 #include "core/context.h"
+#include "core/data_files.h"
 #include "core/error_report.h"
 #include "core/years.h"
-#include "maintenance/general_settings.h"
 #include "maintenance/new_year.h"
 #include "maintenance/shop_generator.h"
-#include "maintenance/shop_setup.h"
 #include "rental/availability.h"
 #include "rental/booking_service.h"
 #include "rental/customer_history.h"
 #include "rental/order_service.h"
 #include "store/database.h"
+#include "store/schema.h"
 #include "store/schema_updates.h"
 
 #include <QCoreApplication>
@@ -46,52 +51,9 @@ using namespace kestrano;
 
 namespace {
 
-const QString kDbPassword = QStringLiteral("bench-db-pw");
+using bench::BenchShop;
 
-// A whole financial year gone by, so that orders fill all of it.
-int benchYear() {
-    return financialYearOf(QDate::currentDate()) - 1;
-}
-
-void makeShop(const QString& folder, int year) {
-    ShopSetup setup;
-    setup.folder = folder;
-    setup.openingYear = year;
-    setup.databasePassword = kDbPassword;
-    setup.adminPassword = QStringLiteral("bench admin");
-    createShop(setup);
-}
-
-// A context as the program has it after an Admin's log-in.
-std::unique_ptr<Context> adminContext(const QString& folder, ErrorReporter* reporter) {
-    auto ctx = std::make_unique<Context>(folder, kDbPassword, reporter);
-    if (!Set_Basic_Values(*ctx)) return nullptr;
-    Set_General_Settings(*ctx);
-    ctx->CurrentUserID = 1;
-    ctx->CurrentUserName = QStringLiteral("Admin");
-    ctx->CurrentUserIsAdmin = true;
-    return ctx;
-}
-
-// With `seconds`, the time each step took, by the step's name.
-GeneratorOutcome generateBigShop(Context& ctx, std::map<QString, double>* seconds = nullptr) {
-    GeneratorOptions options;  // the big shop: 9,999 items, 20,000 orders
-    options.today = ctx.clock.today();
-    ShopGenerator generator(ctx, options);
-    QElapsedTimer timer;
-    timer.start();
-    double stepStart = 0;
-    if (seconds) {
-        generator.onProgress = [&](const GeneratorProgress& p) {
-            if (p.done < p.total) return;
-            const double now = double(timer.elapsed()) / 1000.0;
-            (*seconds)[p.step] = now - stepStart;
-            stepStart = now;
-        };
-    }
-    return generator.run();
-}
-
+// The big shop with what the benchmarks pick from: its orders and items.
 class BigShop {
   public:
     static BigShop& get() {
@@ -99,9 +61,9 @@ class BigShop {
         return shop;
     }
 
-    Context* ctx() { return m_ctx.get(); }
-    QStringList& errors() { return m_errors.shown; }
-    QString failure;
+    Context* ctx() { return BenchShop::get().ctx(); }
+    QStringList& errors() { return BenchShop::get().errors(); }
+    const QString& failure() const { return BenchShop::get().failure; }
 
     QDate yearStart;
     qint64 orderCount = 0;
@@ -109,54 +71,22 @@ class BigShop {
 
   private:
     BigShop() {
-        QString folder = qEnvironmentVariable("KESTRANO_BENCH_SHOP");
-        if (folder.isEmpty()) {
-            m_temp = std::make_unique<QTemporaryDir>();
-            folder = m_temp->filePath(QStringLiteral("shop"));
-        }
-        try {
-            if (!QFileInfo::exists(generalDataFile(folder))) makeShop(folder, benchYear());
-        } catch (const DbError& e) {
-            failure = e.description();
-            return;
-        }
-        m_ctx = adminContext(folder, &m_errors);
-        if (!m_ctx) {
-            failure = QStringLiteral("no financial year in ") + folder;
-            return;
-        }
-        Database& db = m_ctx->yearDb();
-        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order")).toLongLong() == 0) {
-            QElapsedTimer timer;
-            timer.start();
-            const GeneratorOutcome made = generateBigShop(*m_ctx);
-            if (made.result != GeneratorOutcome::Result::Done) {
-                failure = made.message;
-                return;
-            }
-            fprintf(stderr,
-                    "Generated %d items, %d orders (%d rows), %d Bookings and %d Returns in %s in "
-                    "%.1f s\n",
-                    made.items, made.orders, made.rows, made.bookings, made.returns,
-                    qPrintable(folder), double(timer.elapsed()) / 1000.0);
-        }
-        yearStart = QDate(m_ctx->OpeningYear.toInt(), 4, 1);
+        Context* c = ctx();
+        if (!c) return;
+        yearStart = BenchShop::get().yearStart;
+        Database& db = c->yearDb();
         orderCount = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order")).toLongLong();
         const RecordSet items =
             db.query(QStringLiteral("SELECT ID FROM Master WHERE IsActive = 1 ORDER BY ID"));
         for (int r = 0; r < items.recordCount(); ++r)
             itemIds.push_back(items.value(r, 0).toLongLong());
     }
-
-    std::unique_ptr<QTemporaryDir> m_temp;
-    RecordingErrorReporter m_errors;
-    std::unique_ptr<Context> m_ctx;
 };
 
 // The big shop, or the benchmark skipped with the reason.
 Context* shopOrSkip(benchmark::State& state) {
     BigShop& shop = BigShop::get();
-    if (!shop.ctx()) state.SkipWithError(qPrintable(shop.failure));
+    if (!shop.ctx()) state.SkipWithError(qPrintable(shop.failure()));
     return shop.ctx();
 }
 
@@ -463,18 +393,60 @@ BENCHMARK_CAPTURE(BM_EntryListOfAMonth, booking, BookingService::kBookingForm)
 BENCHMARK_CAPTURE(BM_EntryListOfAMonth, return, BookingService::kReturnForm)
     ->Unit(benchmark::kMillisecond);
 
-// The big shop made from nothing: a new shop and `generate` with its defaults.
+// A database of its own on the big shop's server, for a shop made from
+// nothing; dropped again with whatever is still connected to it.
+class ScratchDatabase {
+  public:
+    explicit ScratchDatabase(const QString& server)
+        : m_name(QStringLiteral("kestrano_bench_%1").arg(QCoreApplication::applicationPid())) {
+        m_server = Database::connect(server, {});
+        m_server->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(m_name) +
+                       QStringLiteral(" WITH (FORCE)"));
+        m_server->exec(QStringLiteral("CREATE DATABASE ") + quoteIdentifier(m_name));
+        // A later dbname in a connection string wins over the first.
+        connection = server + QStringLiteral(" dbname=") + m_name;
+    }
+    ~ScratchDatabase() {
+        try {
+            m_server->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(m_name) +
+                           QStringLiteral(" WITH (FORCE)"));
+        } catch (const DbError& e) {
+            fprintf(stderr, "%s was not dropped: %s\n", qPrintable(m_name),
+                    qPrintable(e.description()));
+        }
+    }
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+    QString connection;
+
+  private:
+    QString m_name;
+    std::unique_ptr<Database> m_server;
+};
+
+// The big shop made from nothing: a new shop and `generate` with its defaults;
+// on a server, in a new database beside the big shop's.
 void BM_GenerateBigShop(benchmark::State& state) {
+    const QString server = bench::benchShopServer();
     for (auto _ : state) {
         state.PauseTiming();
+        std::unique_ptr<ScratchDatabase> scratch;
+        try {
+            if (!server.isEmpty()) scratch = std::make_unique<ScratchDatabase>(server);
+        } catch (const DbError& e) {
+            state.SkipWithError(
+                qPrintable(QStringLiteral("no database for a new shop: ") + e.description()));
+            break;
+        }
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("shop"));
-        makeShop(folder, benchYear());
+        bench::makeShop(folder, bench::benchYear(), scratch ? scratch->connection : QString());
         RecordingErrorReporter errors;
-        const auto ctx = adminContext(folder, &errors);
+        auto ctx = bench::adminContext(folder, &errors);
         state.ResumeTiming();
         std::map<QString, double> seconds;
-        const GeneratorOutcome made = generateBigShop(*ctx, &seconds);
+        const GeneratorOutcome made = bench::generateBigShop(*ctx, &seconds);
         if (made.result != GeneratorOutcome::Result::Done) {
             state.SkipWithError(qPrintable(made.message));
             break;
@@ -486,16 +458,28 @@ void BM_GenerateBigShop(benchmark::State& state) {
         state.counters["bookings"] = made.bookings;
         state.counters["returns"] = made.returns;
         state.PauseTiming();
-        state.counters["MB"] = double(QFileInfo(ctx->YearDataFile).size()) / (1024.0 * 1024.0);
+        const double bytes =
+            scratch ? ctx->yearDb()
+                          .scalar(QStringLiteral("SELECT pg_database_size(current_database())"))
+                          .toDouble()
+                    : double(QFileInfo(ctx->YearDataFile).size());
+        state.counters["MB"] = bytes / (1024.0 * 1024.0);
+        ctx.reset();  // disconnected before its database goes
+        scratch.reset();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_GenerateBigShop)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // The big shop's next year opened, backups included, on a copy of its files.
+// A server shop's next year is opened on the server, not by the program.
 void BM_OpenNextYear(benchmark::State& state) {
     Context* big = shopOrSkip(state);
     if (!big) return;
+    if (big->files.onServer()) {
+        state.SkipWithError("on a server the next year is opened by whoever looks after it");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -504,7 +488,7 @@ void BM_OpenNextYear(benchmark::State& state) {
         QFile::copy(big->GeneralDataFile, generalDataFile(folder));
         QFile::copy(big->YearDataFile, yearDataFile(folder, big->OpeningYear));
         RecordingErrorReporter errors;
-        const auto ctx = adminContext(folder, &errors);
+        const auto ctx = bench::adminContext(folder, &errors);
         state.ResumeTiming();
         const NewYearOutcome outcome = openNextYear(*ctx);
         if (!outcome.opened) {
@@ -517,6 +501,36 @@ void BM_OpenNextYear(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenNextYear)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
+// A copy of the current year's schema on the server as the year before, its
+// tables made as a new year's are and filled from the current one's.
+void copyYearOnServer(Context& ctx, int earlier) {
+    const QString from = serverSchemaOf(ctx.YearDataFile);
+    const QString to = serverSchemaOf(yearDataFile(ctx.ProgramFolder, earlier));
+    auto db = Database::connect(ctx.files.server(), {});
+    Transaction tx(*db);
+    db->exec(QStringLiteral("CREATE SCHEMA ") + quoteIdentifier(to));
+    db->exec(QStringLiteral("SET LOCAL search_path = ") + quoteIdentifier(to) +
+             QStringLiteral(", public"));
+    createYearSchema(*db);
+    const Database& current = ctx.yearDb();
+    for (const QString& table : db->tables()) {
+        QStringList columns = current.columns(table);
+        for (QString& c : columns) c = quoteIdentifier(c);
+        db->exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %4.%2")
+                     .arg(quoteIdentifier(to), quoteIdentifier(table),
+                          columns.join(QStringLiteral(", ")), quoteIdentifier(from)));
+    }
+    db->exec(QStringLiteral("UPDATE YearCode SET OpeningYear = ?, ClosingYear = ?"),
+             {earlier, earlier + 1});
+    tx.commit();
+    // Its figures for the planner now, not when the server's autovacuum
+    // comes round to it: without them its lookups take a poor plan.
+    db->exec(QStringLiteral("SET search_path = ") + quoteIdentifier(to) +
+             QStringLiteral(", public"));
+    for (const QString& table : db->tables())
+        db->exec(QStringLiteral("ANALYZE ") + quoteIdentifier(table));
+}
+
 // A returning customer's history, as leaving the order window's Mobile No.-1
 // looks it up: one query per year file, over the current year and an earlier
 // one as big (a copy of it, added to the shop's years once).
@@ -527,9 +541,24 @@ void BM_CustomerHistory(benchmark::State& state) {
     updateYearDataFile(*ctx, ctx->YearDataFile);
     const int earlier = ctx->OpeningYear.toInt() - 1;
     const QString earlierFile = yearDataFile(ctx->ProgramFolder, earlier);
-    if (!QFileInfo::exists(earlierFile)) {
-        if (!QFile::copy(ctx->YearDataFile, earlierFile)) {
-            state.SkipWithError("the earlier year could not be made");
+    const bool made =
+        ctx->files.onServer()
+            ? ctx->yearDb()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = ?"),
+                              {serverSchemaOf(earlierFile)})
+                      .toLongLong() > 0
+            : QFileInfo::exists(earlierFile);
+    if (!made) {
+        try {
+            if (ctx->files.onServer()) {
+                copyYearOnServer(*ctx, earlier);
+            } else if (!QFile::copy(ctx->YearDataFile, earlierFile)) {
+                state.SkipWithError("the earlier year could not be made");
+                return;
+            }
+        } catch (const DbError& e) {
+            state.SkipWithError(qPrintable(QStringLiteral("the earlier year could not be made: ") +
+                                           e.description()));
             return;
         }
         ctx->generalDb().exec(

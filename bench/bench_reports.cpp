@@ -3,21 +3,24 @@
 // detail over the whole year, every order's Orders Accounts, and the alerts
 // due on the year's last day, each through the report code and then into a
 // grid as a report window fills it. Beside each, "raw": the same figures
-// from the plainest fast SQL on the same connection, read with the engine's
-// own calls, into the same grid. A summary at the end gives both times,
-// their ratio, and whether the two tables' CSV is the same.
+// from the plainest fast SQL of the engine, read with the engine's own calls
+// (sqlite3_* on the connection the reports use; on a server libpq's
+// PQexecParams with text results, on a connection of its own to the same
+// schema), into the same grid. A summary at the end gives both times, their
+// ratio, and whether the two tables' CSV is the same.
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_reports
 // The shop is generated once per run into a temporary folder; with
 // KESTRANO_BENCH_SHOP=FOLDER it is generated there the first time and reused
-// afterwards (bench_orders makes and takes the same shop).
+// afterwards (bench_orders makes and takes the same shop). With
+// KESTRANO_BENCH_SERVER=<libpq connection string> a new shop is made in that
+// database instead (see bench_shop.h).
+
+#include "bench_shop.h"
 
 #include "alerts/alerts_report.h"
 #include "core/context.h"
 #include "core/error_report.h"
-#include "maintenance/general_settings.h"
-#include "maintenance/shop_generator.h"
-#include "maintenance/shop_setup.h"
 #include "masters/photo_store.h"
 #include "reports/all_items.h"
 #include "reports/general_accounts.h"
@@ -28,6 +31,7 @@
 #include "store/database.h"
 #include "store/sqlite_database.h"
 
+#include <libpq-fe.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
@@ -49,106 +53,87 @@ using namespace kestrano;
 
 namespace {
 
-const QString kDbPassword = QStringLiteral("bench-db-pw");
+using BigShop = bench::BenchShop;
 
-// A whole financial year gone by, so that orders fill all of it.
-int benchYear() {
-    return financialYearOf(QDate::currentDate()) - 1;
+// ---- raw SQL: the engine's own calls
+
+// The connection raw SQL reads a server shop's year with: libpq's own, to
+// the schema the reports read.
+PGconn* serverConnection(Context& ctx) {
+    struct Connection {
+        PGconn* conn = nullptr;
+        ~Connection() { PQfinish(conn); }
+    };
+    static Connection c;
+    if (c.conn) return c.conn;
+    c.conn = PQconnectdb(ctx.files.server().toUtf8().constData());
+    const QByteArray setUp =
+        "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD';"
+        " SET search_path = " +
+        quoteIdentifier(serverSchemaOf(ctx.YearDataFile)).toUtf8() + ", public";
+    PGresult* r = PQexec(c.conn, setUp.constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        fprintf(stderr, "raw SQL has no server: %s\n", PQerrorMessage(c.conn));
+    }
+    PQclear(r);
+    return c.conn;
 }
 
-// ---- the big shop, made as bench_orders makes it
-
-class BigShop {
-  public:
-    static BigShop& get() {
-        static BigShop shop;
-        return shop;
-    }
-
-    Context* ctx() { return m_ctx.get(); }
-    QStringList& errors() { return m_errors.shown; }
-    QString failure;
-    QDate yearStart;
-    QDate yearEnd;
-
-  private:
-    BigShop() {
-        QString folder = qEnvironmentVariable("KESTRANO_BENCH_SHOP");
-        if (folder.isEmpty()) {
-            m_temp = std::make_unique<QTemporaryDir>();
-            folder = m_temp->filePath(QStringLiteral("shop"));
-        }
-        try {
-            if (!QFileInfo::exists(generalDataFile(folder))) {
-                ShopSetup setup;
-                setup.folder = folder;
-                setup.openingYear = benchYear();
-                setup.databasePassword = kDbPassword;
-                setup.adminPassword = QStringLiteral("bench admin");
-                createShop(setup);
-            }
-        } catch (const DbError& e) {
-            failure = e.description();
-            return;
-        }
-        m_ctx = std::make_unique<Context>(folder, kDbPassword, &m_errors);
-        if (!Set_Basic_Values(*m_ctx)) {
-            failure = QStringLiteral("no financial year in ") + folder;
-            m_ctx.reset();
-            return;
-        }
-        Set_General_Settings(*m_ctx);
-        m_ctx->CurrentUserID = 1;
-        m_ctx->CurrentUserName = QStringLiteral("Admin");
-        m_ctx->CurrentUserIsAdmin = true;
-        Database& db = m_ctx->yearDb();
-        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order")).toLongLong() == 0) {
-            QElapsedTimer timer;
-            timer.start();
-            GeneratorOptions options;  // the big shop: 9,999 items, 20,000 orders
-            options.today = m_ctx->clock.today();
-            const GeneratorOutcome made = ShopGenerator(*m_ctx, options).run();
-            if (made.result != GeneratorOutcome::Result::Done) {
-                failure = made.message;
-                m_ctx.reset();
-                return;
-            }
-            fprintf(stderr,
-                    "Generated %d items, %d orders (%d rows), %d Bookings and %d Returns in %s in "
-                    "%.1f s\n",
-                    made.items, made.orders, made.rows, made.bookings, made.returns,
-                    qPrintable(folder), double(timer.elapsed()) / 1000.0);
-        }
-        yearStart = QDate(m_ctx->OpeningYear.toInt(), 4, 1);
-        yearEnd = yearStart.addYears(1).addDays(-1);
-    }
-
-    std::unique_ptr<QTemporaryDir> m_temp;
-    RecordingErrorReporter m_errors;
-    std::unique_ptr<Context> m_ctx;
-};
-
-// ---- raw SQL: the engine's own calls on the connection the reports use
-
+// One statement and its rows, with each engine's own calls: the embedded
+// engine's text (?1, ?2) or the server's ($1, $2).
 class Statement {
   public:
-    Statement(Database& db, const char* sql) {
+    Statement(Context& ctx, const char* embeddedSql, const char* serverSql) {
+        Database& db = ctx.yearDb();
+        if (db.engine() == Engine::Server) {
+            m_conn = serverConnection(ctx);
+            m_sql = serverSql;
+            return;
+        }
         sqlite3* handle = static_cast<SqliteDatabase&>(db).handle();
-        if (sqlite3_prepare_v2(handle, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(handle, embeddedSql, -1, &m_stmt, nullptr) != SQLITE_OK) {
             m_error = QString::fromUtf8(sqlite3_errmsg(handle));
         }
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() {
+        sqlite3_finalize(m_stmt);
+        PQclear(m_result);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     void bind(int index, const QDate& date) {
         const QByteArray text = date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        if (m_conn) {
+            if (int(m_params.size()) < index) m_params.resize(index);
+            m_params[index - 1] = text;
+            return;
+        }
         sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
-    bool next() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-    qint64 number(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    bool next() {
+        if (!m_conn) return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW;
+        if (!m_result) {
+            std::vector<const char*> values;
+            for (const QByteArray& p : m_params) values.push_back(p.constData());
+            m_result = PQexecParams(m_conn, m_sql, int(values.size()), nullptr, values.data(),
+                                    nullptr, nullptr, 0);
+            if (PQresultStatus(m_result) != PGRES_TUPLES_OK) {
+                m_error = QString::fromUtf8(PQresultErrorMessage(m_result)).trimmed();
+                return false;
+            }
+        }
+        return ++m_row < PQntuples(m_result);
+    }
+    qint64 number(int col) const {
+        if (m_conn) return std::strtoll(PQgetvalue(m_result, m_row, col), nullptr, 10);
+        return sqlite3_column_int64(m_stmt, col);
+    }
     QString text(int col) const {
+        if (m_conn) {
+            return QString::fromUtf8(PQgetvalue(m_result, m_row, col),
+                                     PQgetlength(m_result, m_row, col));
+        }
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col)),
                                  sqlite3_column_bytes(m_stmt, col));
     }
@@ -156,6 +141,11 @@ class Statement {
 
   private:
     sqlite3_stmt* m_stmt = nullptr;
+    PGconn* m_conn = nullptr;
+    const char* m_sql = nullptr;
+    std::vector<QByteArray> m_params;
+    PGresult* m_result = nullptr;
+    int m_row = -1;
     QString m_error;
 };
 
@@ -185,17 +175,23 @@ ReportTable rawGeneralAccounts(Context& ctx, const QDate& from, const QDate& to)
     // nearly all of them, so the dates' indexes would only add lookups): the
     // order lists of each kind by day, which go by the date alone, then the
     // sums by day of the rows that count.
-    Database& db = ctx.yearDb();
     QHash<QString, QString> lists[3];
     {
         Statement q(
-            db,
+            ctx,
             "SELECT 0, Order_EntryDate, ParentID FROM Dress_OBR_Details NOT INDEXED"
             " WHERE YourProfileID = 1 AND Order_EntryDate BETWEEN ?1 AND ?2"
             " UNION SELECT 1, Booking_EntryDate, ParentID FROM Dress_OBR_Details NOT INDEXED"
             " WHERE YourProfileID = 1 AND Booking_EntryDate BETWEEN ?1 AND ?2"
             " UNION SELECT 2, Return_EntryDate, ParentID FROM Dress_OBR_Details NOT INDEXED"
             " WHERE YourProfileID = 1 AND Return_EntryDate BETWEEN ?1 AND ?2"
+            " ORDER BY 1, 2, 3",
+            "SELECT 0, Order_EntryDate, ParentID FROM Dress_OBR_Details"
+            " WHERE YourProfileID = 1 AND Order_EntryDate BETWEEN $1 AND $2"
+            " UNION SELECT 1, Booking_EntryDate, ParentID FROM Dress_OBR_Details"
+            " WHERE YourProfileID = 1 AND Booking_EntryDate BETWEEN $1 AND $2"
+            " UNION SELECT 2, Return_EntryDate, ParentID FROM Dress_OBR_Details"
+            " WHERE YourProfileID = 1 AND Return_EntryDate BETWEEN $1 AND $2"
             " ORDER BY 1, 2, 3");
         q.bind(1, from);
         q.bind(2, to);
@@ -206,7 +202,7 @@ ReportTable rawGeneralAccounts(Context& ctx, const QDate& from, const QDate& to)
         }
         if (!q.error().isEmpty()) table.complete = false;
     }
-    Statement q(db,
+    Statement q(ctx,
                 "SELECT Day, SUM(A1), SUM(A2), SUM(A3), SUM(A4), SUM(A5), SUM(A6) FROM ("
                 " SELECT Order_EntryDate AS Day, Rent_Received AS A1, 0 AS A2, 0 AS A3, 0 AS A4,"
                 " 0 AS A5, Earnings AS A6 FROM Dress_OBR_Details NOT INDEXED"
@@ -217,7 +213,18 @@ ReportTable rawGeneralAccounts(Context& ctx, const QDate& from, const QDate& to)
                 " UNION ALL SELECT Return_EntryDate, 0, 0, Return_Charges,"
                 " Return_Balance_Collected, Return_Refund, 0 FROM Dress_OBR_Details NOT INDEXED"
                 " WHERE YourProfileID = 1 AND IsReturned = 1 AND Return_EntryDate BETWEEN ?1 AND ?2"
-                ") GROUP BY Day ORDER BY Day");
+                ") GROUP BY Day ORDER BY Day",
+                "SELECT Day, SUM(A1), SUM(A2), SUM(A3), SUM(A4), SUM(A5), SUM(A6) FROM ("
+                " SELECT Order_EntryDate AS Day, Rent_Received AS A1, 0 AS A2, 0 AS A3, 0 AS A4,"
+                " 0 AS A5, Earnings AS A6 FROM Dress_OBR_Details"
+                " WHERE YourProfileID = 1 AND Order_EntryDate BETWEEN $1 AND $2"
+                " UNION ALL SELECT Booking_EntryDate, 0, Booking_Deposit, 0, 0, 0, 0"
+                " FROM Dress_OBR_Details WHERE YourProfileID = 1 AND IsBooked = 1"
+                " AND Booking_EntryDate BETWEEN $1 AND $2"
+                " UNION ALL SELECT Return_EntryDate, 0, 0, Return_Charges,"
+                " Return_Balance_Collected, Return_Refund, 0 FROM Dress_OBR_Details"
+                " WHERE YourProfileID = 1 AND IsReturned = 1 AND Return_EntryDate BETWEEN $1 AND $2"
+                ") AS T GROUP BY Day ORDER BY Day");
     q.bind(1, from);
     q.bind(2, to);
     constexpr int kMoney[] = {2, 4, 6, 7, 8, 9};
@@ -262,7 +269,7 @@ ReportTable rawOrdersAccounts(Context& ctx) {
                      column("Refund", 1200),
                      column("Earnings", 1200),
                      column("Status\r\nOrd-Bk-Rtn (Can)", 1700, ReportAlign::Centre)};
-    Statement q(ctx.yearDb(),
+    Statement q(ctx,
                 "SELECT ParentID, SUM(Rent_Demand), SUM(Rent_Discount), SUM(Rent_Received),"
                 " SUM(CASE WHEN IsBooked = 1 THEN Booking_Deposit END),"
                 " SUM(CASE WHEN IsReturned = 1 THEN Return_Charges END),"
@@ -270,6 +277,16 @@ ReportTable rawOrdersAccounts(Context& ctx) {
                 " SUM(IsCancelled IS NOT 1),"
                 " SUM(IsBooked = 1 AND IsCancelled IS NOT 1),"
                 " SUM(IsReturned = 1 AND IsCancelled IS NOT 1), SUM(IsCancelled = 1)"
+                " FROM Dress_OBR_Details WHERE YourProfileID = 1"
+                " GROUP BY ParentID ORDER BY ParentID",
+                "SELECT ParentID, SUM(Rent_Demand), SUM(Rent_Discount), SUM(Rent_Received),"
+                " SUM(CASE WHEN IsBooked = 1 THEN Booking_Deposit END),"
+                " SUM(CASE WHEN IsReturned = 1 THEN Return_Charges END),"
+                " SUM(CASE WHEN IsReturned = 1 THEN Return_Refund END), SUM(Earnings),"
+                " COUNT(*) FILTER (WHERE IsCancelled IS DISTINCT FROM 1),"
+                " COUNT(*) FILTER (WHERE IsBooked = 1 AND IsCancelled IS DISTINCT FROM 1),"
+                " COUNT(*) FILTER (WHERE IsReturned = 1 AND IsCancelled IS DISTINCT FROM 1),"
+                " COUNT(*) FILTER (WHERE IsCancelled = 1)"
                 " FROM Dress_OBR_Details WHERE YourProfileID = 1"
                 " GROUP BY ParentID ORDER BY ParentID");
     qint64 totals[7] = {};
@@ -304,15 +321,16 @@ ReportTable rawOrdersAccounts(Context& ctx) {
     return table;
 }
 
-// The items due on or before the day and not handed over (or not back). Late
-// in the year nearly every row is due by its date, and reading the rows in
+// The items due on or before the day and not handed over (or not back), the
+// day's own first, then the overdue ones from the most recent back. Late in
+// the year nearly every row is due by its date, and reading the rows in
 // their own order beats fetching each through the date's index.
 ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
     ReportTable table;
     table.title = kAlertsCaption;
     table.columns = {
         column("Order\r\nNo.", 1000, ReportAlign::Left),
-        column(returns ? "Return\r\nDate" : "Booking\r\nDate", 1200, ReportAlign::Left),
+        column(returns ? "Return\r\nDate" : "Booking\r\nDate", 1900, ReportAlign::Left),
         column("Customer", 1500, ReportAlign::Left),
         column("Mobile No.", 1200, ReportAlign::Left),
         column("Order\r\nDate", 1200, ReportAlign::Left),
@@ -322,21 +340,35 @@ ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
         column("Measurment", 1200, ReportAlign::Left),
         column("Place", 1200, ReportAlign::Left)};
     Statement q(
-        ctx.yearDb(),
+        ctx,
         returns ? "SELECT O.ID, D.Return_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
                   " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
                   " FROM Dress_OBR_Details D NOT INDEXED JOIN Dress_Order O ON O.ID = D.ParentID"
                   " LEFT JOIN Master M ON M.ID = D.DressID"
                   " WHERE D.YourProfileID = 1 AND D.Return_Date <= ?1"
                   " AND D.IsBooked = 1 AND D.IsReturned = 0 AND D.IsCancelled IS NOT 1"
-                  " ORDER BY D.Return_Date, D.ParentID, D.SlNo"
+                  " ORDER BY D.Return_Date DESC, D.ParentID, D.SlNo"
                 : "SELECT O.ID, D.Booking_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
                   " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
                   " FROM Dress_OBR_Details D NOT INDEXED JOIN Dress_Order O ON O.ID = D.ParentID"
                   " LEFT JOIN Master M ON M.ID = D.DressID"
                   " WHERE D.YourProfileID = 1 AND D.Booking_Date <= ?1"
                   " AND D.IsBooked = 0 AND D.IsCancelled IS NOT 1"
-                  " ORDER BY D.Booking_Date, D.ParentID, D.SlNo");
+                  " ORDER BY D.Booking_Date DESC, D.ParentID, D.SlNo",
+        returns ? "SELECT O.ID, D.Return_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
+                  " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
+                  " FROM Dress_OBR_Details D JOIN Dress_Order O ON O.ID = D.ParentID"
+                  " LEFT JOIN Master M ON M.ID = D.DressID"
+                  " WHERE D.YourProfileID = 1 AND D.Return_Date <= $1"
+                  " AND D.IsBooked = 1 AND D.IsReturned = 0 AND D.IsCancelled IS DISTINCT FROM 1"
+                  " ORDER BY D.Return_Date DESC, D.ParentID, D.SlNo"
+                : "SELECT O.ID, D.Booking_Date, O.CustomerName, O.MobileNo_1, O.EntryDate,"
+                  " M.ID, M.Code, D.Measurments, O.Place, M.IsPhoto_1"
+                  " FROM Dress_OBR_Details D JOIN Dress_Order O ON O.ID = D.ParentID"
+                  " LEFT JOIN Master M ON M.ID = D.DressID"
+                  " WHERE D.YourProfileID = 1 AND D.Booking_Date <= $1"
+                  " AND D.IsBooked = 0 AND D.IsCancelled IS DISTINCT FROM 1"
+                  " ORDER BY D.Booking_Date DESC, D.ParentID, D.SlNo");
     q.bind(1, day);
     const QString format = QStringLiteral("dd/MM/yyyy");
     while (q.next()) {
@@ -346,8 +378,12 @@ ReportTable rawAlerts(Context& ctx, const QDate& day, bool returns) {
             const QDate d = QDate::fromString(q.text(col).left(10), Qt::ISODate);
             return ReportCell::day(d, format);
         };
+        // Past their day: marked, the row in red.
+        const QDate due = QDate::fromString(q.text(1).left(10), Qt::ISODate);
+        const bool overdue = due.isValid() && due < day;
+        if (overdue) row.color = rgb::kRed;
         row.cells = {ReportCell::plain(q.text(0)),
-                     date(1),
+                     overdue ? ReportCell::overdueDay(due, format) : date(1),
                      ReportCell::plain(q.text(2)),
                      ReportCell::plain(q.text(3)),
                      date(4),
@@ -382,7 +418,7 @@ ReportTable rawAllItems(Context& ctx) {
                      column("Next\r\nBooking", 1400, ReportAlign::Centre),
                      column("Measurments", 1500, ReportAlign::Left),
                      column("Earnings", 1200)};
-    Statement q(ctx.yearDb(),
+    Statement q(ctx,
                 "SELECT M.ID, M.Code, M.Status, M.IsPhoto_1, C.N, C.E, W.B, W.Me FROM Master M"
                 " LEFT JOIN (SELECT DressID, COUNT(*) AS N, SUM(Earnings) AS E"
                 "  FROM Dress_OBR_Details WHERE YourProfileID = 1 GROUP BY DressID) C"
@@ -391,10 +427,22 @@ ReportTable rawAllItems(Context& ctx) {
                 "  FROM Dress_OBR_Details WHERE YourProfileID = 1 AND IsBooked IS NOT 1"
                 "  AND IsCancelled IS NOT 1 AND Booking_Date IS NOT NULL GROUP BY DressID) W"
                 "  ON W.DressID = M.ID"
+                " WHERE M.Type IN ('Dress', 'Jewellery') ORDER BY M.Code, M.ID",
+                // The earliest waiting line per item, its measurements with it.
+                "SELECT M.ID, M.Code, M.Status, M.IsPhoto_1, C.N, C.E, W.B, W.Me FROM Master M"
+                " LEFT JOIN (SELECT DressID, COUNT(*) AS N, SUM(Earnings) AS E"
+                "  FROM Dress_OBR_Details WHERE YourProfileID = 1 GROUP BY DressID) C"
+                "  ON C.DressID = M.ID"
+                " LEFT JOIN (SELECT DISTINCT ON (DressID) DressID, Booking_Date AS B,"
+                "  Measurments AS Me FROM Dress_OBR_Details WHERE YourProfileID = 1"
+                "  AND IsBooked IS DISTINCT FROM 1 AND IsCancelled IS DISTINCT FROM 1"
+                "  AND Booking_Date IS NOT NULL ORDER BY DressID, Booking_Date, ParentID, SlNo) W"
+                "  ON W.DressID = M.ID"
                 " WHERE M.Type IN ('Dress', 'Jewellery') ORDER BY M.Code, M.ID");
     qint64 earnings = 0;
-    const auto row = [](qint64 id, const QString& code, qint64 count, const QString& status,
-                        const QString& next, const QString& measurements, qint64 earned) {
+    const QDate today = ctx.clock.today();
+    const auto row = [&today](qint64 id, const QString& code, qint64 count, const QString& status,
+                              const QString& next, const QString& measurements, qint64 earned) {
         ReportRow r;
         r.cells.resize(8);
         r.cells[0] = ReportCell::plain(QString::number(id));
@@ -402,7 +450,10 @@ ReportTable rawAllItems(Context& ctx) {
         r.cells[3] = ReportCell::number(count);
         const bool booked = status.compare(QStringLiteral("Booked"), Qt::CaseInsensitive) == 0;
         r.cells[4] = ReportCell::plain(booked ? status : QStringLiteral("-"));
-        r.cells[5] = ReportCell::plain(dayText(next, QStringLiteral("dd-MM-yyyy")));
+        const QDate nextDay = QDate::fromString(next.left(10), Qt::ISODate);
+        r.cells[5] = nextDay.isValid() && nextDay < today
+                         ? ReportCell::overdueDay(nextDay, QStringLiteral("dd-MM-yyyy"))
+                         : ReportCell::plain(dayText(next, QStringLiteral("dd-MM-yyyy")));
         r.cells[6] = ReportCell::plain(measurements);
         r.cells[7] = ReportCell::number(earned);
         return r;
