@@ -471,13 +471,41 @@ void BM_GenerateBigShop(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateBigShop)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
+// A server shop's next year opened on the big shop itself, its backup
+// included, and taken away again after each time: schema, listing and backup.
+void openNextYearOnServer(benchmark::State& state, Context& big) {
+    const int next = big.OpeningYear.toInt() + 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordingErrorReporter errors;
+        const auto ctx = bench::adminContext(big.ProgramFolder, &errors);
+        state.ResumeTiming();
+        const NewYearOutcome outcome = openNextYear(*ctx);
+        state.PauseTiming();
+        if (!outcome.opened) {
+            state.SkipWithError(qPrintable(outcome.message));
+            break;
+        }
+        state.counters["items"] = double(outcome.items);
+        state.counters["carried orders"] = double(outcome.carriedOrders);
+        auto db = Database::connect(big.files.server(), serverSchemaOf(big.GeneralDataFile));
+        Transaction tx(*db);
+        db->exec(QStringLiteral("DROP SCHEMA ") +
+                 quoteIdentifier(serverSchemaOf(yearDataFile(big.ProgramFolder, next))) +
+                 QStringLiteral(" CASCADE"));
+        db->exec(QStringLiteral("DELETE FROM FinancialYear WHERE OpeningYear = ?"), {next});
+        tx.commit();
+        QFile::remove(outcome.generalBackup);
+        state.ResumeTiming();
+    }
+}
+
 // The big shop's next year opened, backups included, on a copy of its files.
-// A server shop's next year is opened on the server, not by the program.
 void BM_OpenNextYear(benchmark::State& state) {
     Context* big = shopOrSkip(state);
     if (!big) return;
     if (big->files.onServer()) {
-        state.SkipWithError("on a server the next year is opened by whoever looks after it");
+        openNextYearOnServer(state, *big);
         return;
     }
     for (auto _ : state) {

@@ -77,7 +77,7 @@ void prepareShopDatabase(Database& server) {
     addShopExtensions(server);
     if (schemaExists(server, serverSchemaOf(QStringLiteral("General.mdb")))) {
         throw DbError(DbError::FileExists,
-                      QStringLiteral("The database %1 holds a shop already: a shop is never "
+                      QStringLiteral("The %1 holds a shop already: a shop is never "
                                      "created over another.")
                           .arg(server.path()));
     }
