@@ -78,6 +78,12 @@ ToolRun runTool(const QString& name, const QStringList& arguments) {
     return run;
 }
 
+// An archive named on the tools' command line: a whole path, so that no
+// file's name can be read as an option.
+QString archiveArgument(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
 // The connection string for the client programs: libpq takes the password
 // from its password file, never from their command line.
 QString toolConnection(const QString& server) {
@@ -92,7 +98,8 @@ QString toolConnection(const QString& server) {
 // Reads the archive's table of contents; false with pg_restore's words when
 // it cannot be read.
 bool listArchive(const QString& path, ArchiveContents* contents, QString* error) {
-    const ToolRun run = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), path});
+    const ToolRun run =
+        runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), archiveArgument(path)});
     if (!run.ok) {
         *error = run.error;
         return false;
@@ -116,8 +123,9 @@ bool listArchive(const QString& path, ArchiveContents* contents, QString* error)
 // Reads every block of the archive, its data decompressed, and writes
 // nothing: what a restore would read.
 bool readsBackWhole(const QString& path, QString* error) {
-    const ToolRun run = runTool(QStringLiteral("pg_restore"),
-                                {QStringLiteral("--file=") + QProcess::nullDevice(), path});
+    const ToolRun run =
+        runTool(QStringLiteral("pg_restore"),
+                {QStringLiteral("--file=") + QProcess::nullDevice(), archiveArgument(path)});
     if (!run.ok) *error = run.error;
     return run.ok;
 }
@@ -356,7 +364,8 @@ QString restoreServerBackup(Context& ctx, const QString& backupPath, const QDate
             runTool(QStringLiteral("pg_restore"),
                     {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
                      QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
-                     QStringLiteral("--use-list=") + list.fileName(), connection, backupPath});
+                     QStringLiteral("--use-list=") + list.fileName(), connection,
+                     archiveArgument(backupPath)});
         if (!restore.ok) {
             throw DbError(kFileAccessError,
                           QStringLiteral("pg_restore could not restore %1; the shop's data is as "
