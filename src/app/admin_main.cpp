@@ -85,11 +85,18 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// The program's messages break their lines as its message boxes do (\r); a
+// terminal is given plain line ends.
+std::string terminalText(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+        .toStdString();
+}
 void say(const QString& text) {
-    std::cout << text.toStdString() << std::endl;
+    std::cout << terminalText(text) << std::endl;
 }
 void complain(const QString& text) {
-    std::cerr << "kestrano-admin: " << text.toStdString() << std::endl;
+    std::cerr << "kestrano-admin: " << terminalText(text) << std::endl;
 }
 
 class StderrReporter : public ErrorReporter {

@@ -496,6 +496,9 @@ class TestServerBackup : public QObject {
             QCOMPARE(run.exitCode, 9);
             QVERIFY2(run.err.contains(QStringLiteral("1 other counter or program is connected")),
                      qPrintable(run.err));
+            // Its lines end as a terminal's do, not as a message box's.
+            QVERIFY2(run.err.contains(QStringLiteral("Nothing was restored.\nClose Kestrano")),
+                     qPrintable(run.err));
         }
         QCOMPARE(rows(), changed);
 
