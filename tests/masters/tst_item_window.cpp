@@ -484,12 +484,17 @@ class TestItemWindow : public QObject {
         QVERIFY(csv.open(QIODevice::WriteOnly));
         csv.write("Type,Code,Name\nDress,41,Gown\n");
         csv.close();
-        whenImportDialogShows([](ItemImportDialog* dialog) {
+        bool escaped = false;
+        whenImportDialogShows([&escaped](ItemImportDialog* dialog) {
+            // A failed check must not leave the dialog waiting.
+            auto closeOnFailure = qScopeGuard([dialog] { dialog->reject(); });
             QVERIFY(QTest::qWaitForWindowActive(dialog));
             QTest::keyClick(dialog, Qt::Key_Escape);
+            escaped = !dialog->isVisible();
         });
         m_dialogs.file(file);
         w.cmdImport()->click();
+        QVERIFY(escaped);
         QVERIFY(m_dialogs.allAnswered());
         QCOMPARE(rowOfCode(41), -1);
 
