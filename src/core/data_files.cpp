@@ -47,8 +47,11 @@ QString shopServerFile(const QString& shopFolder) {
 }
 
 QString readShopServer(const QString& shopFolder) {
+    // A folder of data files is never read from a server by mistake.
     const QByteArray given = qgetenv("KESTRANO_SERVER");
-    if (!given.trimmed().isEmpty()) return QString::fromUtf8(given).trimmed();
+    if (!given.trimmed().isEmpty() && !QFileInfo::exists(generalDataFile(shopFolder))) {
+        return QString::fromUtf8(given).trimmed();
+    }
     QFile file(shopServerFile(shopFolder));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     return QString::fromUtf8(file.readLine(4096)).trimmed();

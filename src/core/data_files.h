@@ -25,8 +25,9 @@ QString newYearStagingFile(const QString& shopFolder, int openingYear);
 // A shop kept on a server names it here, one libpq connection string without
 // its password; a shop of data files has no such file.
 QString shopServerFile(const QString& shopFolder);
-// The server the shop's data is on: KESTRANO_SERVER when set, else the one
-// the shop folder names; empty for a shop of data files.
+// The server the shop's data is on: KESTRANO_SERVER when set (and the folder
+// holds no data files), else the one the shop folder names; empty for a shop
+// of data files.
 QString readShopServer(const QString& shopFolder);
 // Names the server in the folder, replacing the file whole; false with the
 // reason when it cannot be written.

@@ -648,6 +648,18 @@ class TestMigrate : public QObject {
         QVERIFY2(refused.err.contains(QStringLiteral("keeps its data in files")),
                  qPrintable(refused.err));
         QVERIFY(!QFileInfo::exists(shopServerFile(files.folder())));
+        // Nor by a server named in the environment: its own files are read.
+        const QStringList ownCommand{QStringLiteral("--folder"), files.folder(),
+                                     QStringLiteral("report"), QStringLiteral("orders-accounts")};
+        const Run fromFiles = admin(ownCommand);
+        QVERIFY2(fromFiles.exitCode == 0, qPrintable(fromFiles.err));
+        qputenv("KESTRANO_SERVER", shop->server().toUtf8());
+        const Run withServer = admin(ownCommand);
+        qunsetenv("KESTRANO_SERVER");
+        QVERIFY2(withServer.exitCode == 0, qPrintable(withServer.err));
+        QCOMPARE(withServer.out, fromFiles.out);
+        QVERIFY(withServer.out !=
+                admin(QStringList{QStringLiteral("--folder"), counter} + ownCommand.mid(2)).out);
     }
 
     // What the command refuses before it reads anything.
