@@ -3,13 +3,20 @@
 #include "core/context.h"
 #include "core/dialogs.h"
 #include "masters/photo_cells.h"
+#include "reach/reminders.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
+#include "store/database.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 
 namespace kestrano {
 
@@ -26,7 +33,13 @@ AlertsWindow::AlertsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
       m_type(new ListCombo(this)),
       m_alertType(new ListCombo(this)),
       m_searchOn(new ListCombo(this)),
-      m_search(new QLineEdit(this)) {
+      m_search(new QLineEdit(this)),
+      m_today(new QPushButton(QStringLiteral("Tod&ay"), this)),
+      m_tomorrow(new QPushButton(QStringLiteral("To&morrow"), this)),
+      m_whatsApp(new QPushButton(QStringLiteral("&WhatsApp"), this)),
+      m_copy(new QPushButton(QStringLiteral("C&opy Message"), this)),
+      m_reminded(new QLabel(this)),
+      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     m_date->setObjectName(QStringLiteral("dtpDate"));
     m_type->setObjectName(QStringLiteral("cboType"));
     m_alertType->setObjectName(QStringLiteral("cboAlertType"));
@@ -34,6 +47,11 @@ AlertsWindow::AlertsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     m_search->setObjectName(QStringLiteral("txtSearch"));
     m_search->setMaxLength(kSearchLimit);
     grid()->setObjectName(QStringLiteral("sprAlerts"));
+    m_today->setObjectName(QStringLiteral("cmdToday"));
+    m_tomorrow->setObjectName(QStringLiteral("cmdTomorrow"));
+    m_whatsApp->setObjectName(QStringLiteral("cmdWhatsApp"));
+    m_copy->setObjectName(QStringLiteral("cmdCopy"));
+    m_reminded->setObjectName(QStringLiteral("lblReminded"));
 
     m_date->setClock(&m_ctx.clock);
     m_date->setDate(m_ctx.clock.today());
@@ -73,6 +91,19 @@ AlertsWindow::AlertsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     filters->addWidget(cmdShow(), 1, 5);
     filters->addWidget(cmdClose(), 1, 6);
 
+    // The day buttons and the reminder ones share the row under the grid
+    // with the export buttons, so the window keeps its height.
+    auto* reminders = new QWidget(this);
+    auto* remindersRow = new QHBoxLayout(reminders);
+    remindersRow->setContentsMargins(0, 0, 0, 0);
+    remindersRow->setSpacing(6);
+    remindersRow->addWidget(m_today);
+    remindersRow->addWidget(m_tomorrow);
+    remindersRow->addSpacing(12);
+    remindersRow->addWidget(m_whatsApp);
+    remindersRow->addWidget(m_copy);
+    remindersRow->addWidget(m_reminded, 1);
+
     // Columns before the first fill, so the window has its size whatever
     // the fill finds.
     AlertsFilter none = filter();
@@ -81,7 +112,13 @@ AlertsWindow::AlertsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     showDateCaption();
     // A header and about seven item rows with their photos.
     buildLayout(filters, {m_date, m_type, m_alertType, m_searchOn, m_search},
-                (kHeaderTwips + 7 * kPictureRowTwips) / Grid::kTwipsPerPixel + 4);
+                (kHeaderTwips + 7 * kPictureRowTwips) / Grid::kTwipsPerPixel + 4, reminders);
+    // Enter still goes through the filters to Show; the day buttons and the
+    // reminder ones are reached by their letters, or by Tab after the grid.
+    setTabOrder(grid(), m_whatsApp);
+    setTabOrder(m_whatsApp, m_copy);
+    setTabOrder(cmdPrint(), m_today);
+    setTabOrder(m_today, m_tomorrow);
 
     connect(grid(), &Grid::cellDoubleClicked, this, [this](int col, int row) {
         if (col != Pic || row < 1) return;
@@ -95,6 +132,11 @@ AlertsWindow::AlertsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
         showDateCaption();
     });
     connect(m_searchOn, &ListCombo::selectionChanged, this, &AlertsWindow::clearGrid);
+    connect(m_today, &QPushButton::clicked, this, [this] { showDay(0); });
+    connect(m_tomorrow, &QPushButton::clicked, this, [this] { showDay(1); });
+    connect(m_whatsApp, &QPushButton::clicked, this, [this] { remind(true); });
+    connect(m_copy, &QPushButton::clicked, this, [this] { remind(false); });
+    connect(grid(), &Grid::leaveCell, this, [this] { showReminded(); });
     connect(m_search, &QLineEdit::textChanged, this, &AlertsWindow::clearGrid);
 
     Show();
@@ -131,6 +173,79 @@ void AlertsWindow::fill() {
     // The rows come in due order already; an overdue date carries its mark,
     // which a header sort would read as text.
     grid()->setColumnSortable(DueDate, false);
+    showReminded();
+}
+
+void AlertsWindow::showDay(int daysFromToday) {
+    m_date->setDate(m_ctx.clock.today().addDays(daysFromToday));
+    Show();
+}
+
+void AlertsWindow::showReminded() {
+    m_reminded->clear();
+    const int row = grid()->activeRow();
+    const std::optional<ReminderKind> kind = reminderKindOf(m_alertType->selectedText());
+    if (row < 1 || row > grid()->rowCount() || !kind) return;
+    try {
+        const qint64 order = grid()->text(OrderNo, row).toLongLong();
+        const QString sent =
+            remindersSent(m_ctx.yearDb(), m_ctx.CurrentProfileID, *kind, {order}).value(order);
+        if (!sent.isEmpty()) m_reminded->setText(QStringLiteral("Reminded ") + sent);
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(kAlertsCaption, QStringLiteral("Show_Reminded"), e);
+    }
+}
+
+void AlertsWindow::remind(bool whatsApp) {
+    const int row = grid()->activeRow();
+    const std::optional<ReminderKind> kind = reminderKindOf(m_alertType->selectedText());
+    if (row < 1 || row > grid()->rowCount() || !kind) {
+        m_dialogs.fail(QStringLiteral("Select the customer's row first."));
+        grid()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const qint64 order = grid()->text(OrderNo, row).toLongLong();
+    QList<QPair<qint64, QString>> listed;
+    for (int r = 1; r <= grid()->rowCount(); ++r)
+        listed.append({grid()->text(OrderNo, r).toLongLong(), grid()->text(Mobile, r)});
+    std::optional<Reminder> reminder;
+    QHash<qint64, QString> sent;
+    try {
+        reminder = reminderForOrder(m_ctx, *kind, m_date->date(), order, listed);
+        if (reminder) {
+            sent = remindersSent(m_ctx.yearDb(), m_ctx.CurrentProfileID, *kind, reminder->orderIds);
+        }
+    } catch (const DbError& e) {
+        m_ctx.ErrorReport(kAlertsCaption, QStringLiteral("Remind"), e);
+        return;
+    }
+    if (!reminder) {
+        m_dialogs.fail(QStringLiteral("Order No. %1 has nothing due any more.").arg(order));
+        return;
+    }
+    if (const QString refusal = reminderRefusal(*reminder); !refusal.isEmpty()) {
+        m_dialogs.fail(refusal);
+        return;
+    }
+    for (const qint64 id : reminder->orderIds) {
+        if (!sent.contains(id)) continue;
+        if (!m_dialogs.ask(QStringLiteral("Order No. %1 was reminded %2. Remind again?")
+                               .arg(QString::number(id), sent.value(id)),
+                           true))
+            return;
+        break;
+    }
+    if (whatsApp) {
+        if (!m_openUrl(QUrl(reminder->link, QUrl::StrictMode))) {
+            m_dialogs.fail(QStringLiteral("WhatsApp could not be opened."));
+            return;
+        }
+    } else {
+        QGuiApplication::clipboard()->setText(reminder->message);
+    }
+    const SaveResult saved = recordReminder(m_ctx, *reminder);
+    if (saved.isRefused()) m_dialogs.fail(saved.refusal.message);
+    showReminded();
 }
 
 }  // namespace kestrano

@@ -3,7 +3,11 @@
 #include "alerts/alerts_report.h"
 #include "reports/report_grid_window.h"
 
+#include <functional>
+
+class QLabel;
 class QLineEdit;
+class QUrl;
 
 namespace kestrano {
 
@@ -28,6 +32,16 @@ class AlertsWindow : public ReportGridWindow {
     ListCombo* cboSearchOn() const { return m_searchOn; }
     QLineEdit* txtSearch() const { return m_search; }
     Grid* sprAlerts() const { return grid(); }
+    QPushButton* cmdToday() const { return m_today; }
+    QPushButton* cmdTomorrow() const { return m_tomorrow; }
+    QPushButton* cmdWhatsApp() const { return m_whatsApp; }
+    QPushButton* cmdCopy() const { return m_copy; }
+    // Who reminded the customer of the active row, and when; empty when nobody has.
+    QLabel* lblReminded() const { return m_reminded; }
+
+    // What opens a WhatsApp link; the desktop's browser unless a test records it.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
     // The filters on screen.
     AlertsFilter filter() const;
@@ -40,12 +54,23 @@ class AlertsWindow : public ReportGridWindow {
 
   private:
     void showDateCaption();
+    void showDay(int daysFromToday);
+    // The reminder of the active row's customer: opened in WhatsApp or put on
+    // the clipboard, then recorded.
+    void remind(bool whatsApp);
+    void showReminded();
 
     DatePicker* m_date;
     ListCombo* m_type;
     ListCombo* m_alertType;
     ListCombo* m_searchOn;
     QLineEdit* m_search;
+    QPushButton* m_today;
+    QPushButton* m_tomorrow;
+    QPushButton* m_whatsApp;
+    QPushButton* m_copy;
+    QLabel* m_reminded;
+    UrlOpener m_openUrl;
 };
 
 }  // namespace kestrano

@@ -20,6 +20,7 @@
 #include "maintenance/shop_logo.h"
 #include "maintenance/shop_setup.h"
 #include "masters/item_import.h"
+#include "reach/reminders.h"
 #include "rental/bill.h"
 #include "rental/bill_print.h"
 #include "reports/report_export.h"
@@ -1048,6 +1049,67 @@ int runReport(const std::string& folderArg, const std::string& name,
     return Ok;
 }
 
+// Writes the reminders of a day, one row per customer, for a bulk message
+// service. A customer without a mobile number is named on the error output
+// and left out; the others are still written.
+int runReminders(const std::string& folderArg, const std::string& dateArg,
+                 const std::string& kindArg, const std::string& formatArg,
+                 const std::string& outputArg) {
+    const QDate day = QDate::fromString(qs(dateArg), Qt::ISODate);
+    if (!day.isValid()) {
+        complain(QStringLiteral("the date must be given as YYYY-MM-DD."));
+        return BadRequest;
+    }
+    const std::optional<ReminderKind> kind = reminderKindOf(qs(kindArg));
+    if (!kind || qs(kindArg).contains(QLatin1Char(' '))) {
+        complain(QStringLiteral("the kind must be booking or return."));
+        return BadRequest;
+    }
+    const QString format = qs(formatArg).toLower();
+    if (format != QStringLiteral("csv") && format != QStringLiteral("xlsx")) {
+        complain(QStringLiteral("the format must be csv or xlsx."));
+        return BadRequest;
+    }
+    if (format == QStringLiteral("xlsx") && outputArg.empty()) {
+        complain(QStringLiteral("an xlsx file needs -o FILE."));
+        return BadRequest;
+    }
+    ShopCommand shop;
+    if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Shared, true)) {
+        return refused;
+    }
+    Context& ctx = *shop.ctx;
+    ReportTable table;
+    QStringList refused;
+    try {
+        table = reminderTable(ctx, day, *kind, &refused);
+    } catch (const DbError& e) {
+        complain(e.description());
+        return DataError;
+    }
+    for (const QString& refusal : refused) complain(refusal);
+    const QVector<ReportTable> blocks{table};
+    if (outputArg.empty()) {
+        const QByteArray csv = toCsv(blocks).toUtf8();
+        std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            complain(QStringLiteral("the reminders could not be written to standard output."));
+            return WriteFailed;
+        }
+        return Ok;
+    }
+    const QString target = QFileInfo(qs(outputArg)).absoluteFilePath();
+    QString error;
+    const bool written = format == QStringLiteral("xlsx") ? writeXlsxFile(target, blocks, &error)
+                                                          : writeCsvFile(target, blocks, &error);
+    if (!written) {
+        complain(QStringLiteral("the reminders were not written: %1").arg(error));
+        return WriteFailed;
+    }
+    say(QStringLiteral("%1 reminders are in %2").arg(QString::number(table.rows.size()), target));
+    return Ok;
+}
+
 // The shop's details as `shop` changes them: each option given, by its name.
 struct ShopChanges {
     std::map<std::string, std::string> texts;  // "--name" -> the text given
@@ -1483,6 +1545,28 @@ int main(int argc, char** argv) {
         "failure; 12 the request was refused (an unknown report, option or value, or an "
         "option of another report); 13 the table could not be written.");
 
+    auto* reminders = cli.add_subcommand(
+        "reminders", "Write the reminders due on a day: each customer's mobile number and message");
+    std::string remindersDate;
+    std::string remindersKind;
+    std::string remindersFormat = "csv";
+    std::string remindersOutput;
+    reminders->add_option("--date", remindersDate, "The day the items are due")
+        ->required()
+        ->type_name("YYYY-MM-DD");
+    reminders->add_option("--kind", remindersKind, "booking (pick-up) or return")
+        ->required()
+        ->type_name("booking|return");
+    reminders->add_option("--format", remindersFormat, "csv (the default) or xlsx")
+        ->type_name("csv|xlsx");
+    reminders->add_option("-o,--output", remindersOutput, "The file; standard output when left out")
+        ->type_name("FILE");
+    reminders->footer(
+        "One row per customer: the items of all their orders due that day in one message. "
+        "A customer without a mobile number is named on the error output and left out. Exit "
+        "codes: 0 the list was written; 5 a data file could not be read; 12 the request was "
+        "refused; 13 the list could not be written.");
+
     auto* importCommand = cli.add_subcommand("import", "Add to the catalogue from a file");
     importCommand->require_subcommand(1);
     auto* importItems = importCommand->add_subcommand(
@@ -1557,6 +1641,9 @@ int main(int argc, char** argv) {
     if (*bill) return runBill(folder, billOrder, billFile);
     if (*importItems) {
         return runImportItems(folder, importFile, importPhotos, importDryRun, importSkipBad);
+    }
+    if (*reminders) {
+        return runReminders(folder, remindersDate, remindersKind, remindersFormat, remindersOutput);
     }
     if (*report) {
         QMap<QString, QString> given;

@@ -7,6 +7,7 @@
 #include "maintenance/new_year_command.h"
 #include "masters/item_window.h"
 #include "masters/user_window.h"
+#include "reach/reminder_texts_window.h"
 #include "rental/booking_return_window.h"
 #include "rental/order_window.h"
 #include "rental/report_window.h"
@@ -58,6 +59,9 @@ void registerWindows(MainWindow& main, Context& ctx, Dialogs& dialogs) {
     });
     main.setWindowFactory(QStringLiteral("General Settings"), [&ctx, &dialogs](const QString&) {
         return new GeneralSettingsWindow(ctx, dialogs);
+    });
+    main.setWindowFactory(kReminderTextsCaption, [&ctx, &dialogs](const QString&) {
+        return new ReminderTextsWindow(ctx, dialogs);
     });
 }
 

@@ -204,9 +204,13 @@ ShopCheck checkShop(const QString& folder, const QString& password) {
             const bool isGeneral = &tables == &generalTables();
             const bool tablesMissing =
                 std::any_of(missing.cbegin(), missing.cend(), [isGeneral](const QString& m) {
-                    if (isGeneral) return m != QStringLiteral("ShopDetails (table)");
+                    if (isGeneral) {
+                        return m != QStringLiteral("ShopDetails (table)") &&
+                               m != QStringLiteral("ReminderSettings (table)");
+                    }
                     return m.endsWith(QStringLiteral("(table)")) &&
-                           m != QStringLiteral("IdSequence (table)");
+                           m != QStringLiteral("IdSequence (table)") &&
+                           m != QStringLiteral("Reminder_Sent (table)");
                 });
             const QString line =
                 label + QStringLiteral(": missing ") + missing.join(QStringLiteral(", "));

@@ -75,6 +75,14 @@ const std::vector<TableDef>& generalTables() {
           col("TaxID", K::Text), col("CurrencySymbol", K::Text), col("BillTerms", K::Text),
           col("Logo", K::Picture), col("ModUserID", K::Long), col("ModDate", K::Stamp)},
          idx({"CREATE UNIQUE INDEX idxShopDetails_Profile ON ShopDetails (YourProfileID)"})},
+        // The texts of the reminders sent to customers and the shop's country
+        // code for their numbers, one row per profile.
+        {QStringLiteral("ReminderSettings"),
+         {col("YourProfileID", K::Long), col("CountryCode", K::Text),
+          col("BookingMessage", K::Text), col("ReturnMessage", K::Text), col("ModUserID", K::Long),
+          col("ModDate", K::Stamp)},
+         idx({"CREATE UNIQUE INDEX idxReminderSettings_Profile ON ReminderSettings "
+              "(YourProfileID)"})},
     };
     return tables;
 }
@@ -174,6 +182,12 @@ const std::vector<TableDef>& yearTables() {
         {QStringLiteral("IdSequence"),
          {col("TableName", K::Text), col("LastID", K::Long)},
          idx({"CREATE UNIQUE INDEX idxIdSequence_Table ON IdSequence (TableName)"})},
+        // Each reminder sent to a customer, so that a second clerk sees it.
+        {QStringLiteral("Reminder_Sent"),
+         {col("YourProfileID", K::Long), col("OrderID", K::Long), col("Kind", K::Text),
+          col("MobileNo", K::Text), col("SentDate", K::Stamp), col("UserID", K::Long),
+          col("UserName", K::Text)},
+         idx({"CREATE INDEX idxReminder_Sent_Order ON Reminder_Sent (OrderID)"})},
     };
     return tables;
 }

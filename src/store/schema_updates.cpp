@@ -46,7 +46,10 @@ constexpr Step kSteps[] = {
 
 // Tables that earlier general data files lack, in the order they are added.
 // A new table changes no stored row, so the file is not copied aside first.
-constexpr const char* kGeneralTables[] = {"ShopDetails"};
+constexpr const char* kGeneralTables[] = {"ShopDetails", "ReminderSettings"};
+
+// Tables that earlier year files lack; like the general ones, added empty.
+constexpr const char* kYearTables[] = {"Reminder_Sent"};
 
 ColumnDef definitionOf(const QString& table, const QString& column) {
     for (const TableDef& t : yearTables()) {
@@ -197,6 +200,17 @@ void updateYearDataFile(Context& ctx, const QString& dataFile) {
         }
         statement = QStringLiteral("CREATE TABLE IdSequence");
         ensureIdSequence(db);
+        for (const char* name : kYearTables) {
+            for (const TableDef& t : yearTables()) {
+                if (t.name != QLatin1String(name) || db.hasTable(t.name)) continue;
+                statement = createTableStatement(t, db.dialect());
+                db.exec(statement);
+                for (const QString& index : t.indexes) {
+                    statement = index;
+                    db.exec(statement);
+                }
+            }
+        }
         // A returning customer is looked up by mobile number in every year file.
         for (const QString& index : mobileKeyIndexes(db.dialect())) {
             statement = index;

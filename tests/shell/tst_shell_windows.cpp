@@ -438,9 +438,10 @@ class TestShellWindows : public QObject {
         QTest::addColumn<QStringList>("others");
         QTest::newRow("administrator")
             << QStringLiteral("admin") << TestShop::kAdminPassword
-            << QStringList{QStringLiteral("Arrange Windows"), QStringLiteral("General Settings"),
-                           QStringLiteral("User"), QStringLiteral("Backup"),
-                           QStringLiteral("New Financial Year\u2026")};
+            << QStringList{
+                   QStringLiteral("Arrange Windows"), QStringLiteral("General Settings"),
+                   QStringLiteral("Reminder Texts"),  QStringLiteral("User"),
+                   QStringLiteral("Backup"),          QStringLiteral("New Financial Year\u2026")};
         QTest::newRow("staff") << QStringLiteral("Staff") << QStringLiteral("counter")
                                << QStringList{QStringLiteral("Arrange Windows"),
                                               QStringLiteral("Backup")};

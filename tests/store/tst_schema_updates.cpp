@@ -4,6 +4,7 @@
 #include "store/schema.h"
 #include "store/schema_updates.h"
 
+#include "reach/reminders.h"
 #include "support/refused_rows.h"
 #include "support/test_shop.h"
 
@@ -240,6 +241,33 @@ class TestSchemaUpdates : public QObject {
         const QString after = dump(general);
         QVERIFY(Update_Database_Changes(ctx));
         QCOMPARE(dump(general), after);
+        QVERIFY(checkShop(shop.folder(), TestShop::kDbPassword).ok);
+    }
+
+    // Files from before reminders were kept: the check calls them sound, the
+    // start adds both tables, empty, and the texts are the defaults.
+    void olderFilesGetTheReminderTables() {
+        TestShop shop;
+        {
+            auto year = shop.openData(shop.yearFile());
+            year->exec(QStringLiteral("DROP TABLE Reminder_Sent"));
+            auto general = shop.openData(shop.generalFile());
+            general->exec(QStringLiteral("DROP TABLE ReminderSettings"));
+        }
+        const ShopCheck check = checkShop(shop.folder(), TestShop::kDbPassword);
+        QVERIFY2(check.ok, qPrintable(check.lines.join(u'\n')));
+        QVERIFY(
+            check.lines.contains(QStringLiteral("General data file: missing ReminderSettings "
+                                                "(table) (added when the program starts)")));
+        Context& ctx = shop.context();
+        QCOMPARE(readReminderSettings(ctx.generalDb(), 1), defaultReminderSettings());
+        QVERIFY(Update_Database_Changes(ctx));
+        QVERIFY2(shop.errors().shown.isEmpty(), qPrintable(shop.errors().shown.join(u'\n')));
+        QCOMPARE(missingColumns(ctx.generalDb(), generalTables()), QStringList());
+        QCOMPARE(missingColumns(ctx.yearDb(), yearTables()), QStringList());
+        QCOMPARE(ctx.yearDb().scalar(QStringLiteral("SELECT COUNT(*) FROM Reminder_Sent")).toInt(),
+                 0);
+        QCOMPARE(readReminderSettings(ctx.generalDb(), 1), defaultReminderSettings());
         QVERIFY(checkShop(shop.folder(), TestShop::kDbPassword).ok);
     }
 
