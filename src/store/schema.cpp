@@ -75,6 +75,14 @@ const std::vector<TableDef>& generalTables() {
           col("TaxID", K::Text), col("CurrencySymbol", K::Text), col("BillTerms", K::Text),
           col("Logo", K::Picture), col("ModUserID", K::Long), col("ModDate", K::Stamp)},
          idx({"CREATE UNIQUE INDEX idxShopDetails_Profile ON ShopDetails (YourProfileID)"})},
+        // What each item type needs between rentals, one row per profile and type:
+        // the days after an item comes back before it can go out again.
+        {QStringLiteral("ItemTypeSettings"),
+         {col("YourProfileID", K::Long), col("Type", K::Text),
+          colDefault("CleaningDays", K::Long, "0"), col("ModUserID", K::Long),
+          col("ModDate", K::Stamp)},
+         idx({"CREATE UNIQUE INDEX idxItemTypeSettings_Type ON ItemTypeSettings (YourProfileID, "
+              "Type)"})},
     };
     return tables;
 }

@@ -46,7 +46,7 @@ constexpr Step kSteps[] = {
 
 // Tables that earlier general data files lack, in the order they are added.
 // A new table changes no stored row, so the file is not copied aside first.
-constexpr const char* kGeneralTables[] = {"ShopDetails"};
+constexpr const char* kGeneralTables[] = {"ShopDetails", "ItemTypeSettings"};
 
 ColumnDef definitionOf(const QString& table, const QString& column) {
     for (const TableDef& t : yearTables()) {
@@ -122,6 +122,11 @@ bool addsEarnings(const Step& step) {
 }
 
 }  // namespace
+
+bool isAddedToGeneralFile(const QString& table) {
+    return std::any_of(std::begin(kGeneralTables), std::end(kGeneralTables),
+                       [&](const char* name) { return table == QLatin1String(name); });
+}
 
 QString copyAsideBeforeUpdate(Context& ctx, const QString& dataFile) {
     const QDir backup(ctx.folder(QStringLiteral("Backup")));
