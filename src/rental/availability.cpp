@@ -40,10 +40,7 @@ Vacancy Is_Booking_Date_Vacant(Context& ctx, qint64 itemId, qint64 orderNumber, 
                                const QDate& to) {
     QString sql;
     try {
-        sql = QStringLiteral("SELECT Type FROM Master WHERE ID = ?");
-        const QString type = ctx.yearDb().scalar(sql, {itemId}).toString();
-        sql.clear();
-        const int cleaning = readCleaningDays(ctx.generalDb(), ctx.CurrentProfileID).of(type);
+        const int cleaning = itemCleaningDays(ctx, itemId);
 
         // A stored row holds the item from its booking to its return, and
         // for the cleaning days after; the range asked for needs its own

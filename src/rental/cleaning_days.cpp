@@ -36,6 +36,14 @@ CleaningDays readCleaningDays(const Database& general, qint64 profile) {
     return days;
 }
 
+int itemCleaningDays(Context& ctx, qint64 itemId) {
+    const QString type =
+        ctx.yearDb()
+            .scalar(QStringLiteral("SELECT Type FROM Master WHERE ID = ?"), {itemId})
+            .toString();
+    return readCleaningDays(ctx.generalDb(), ctx.CurrentProfileID).of(type);
+}
+
 std::optional<CleaningDays> loadCleaningDays(Context& ctx) {
     try {
         return readCleaningDays(ctx.generalDb(), ctx.CurrentProfileID);

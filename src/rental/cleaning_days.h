@@ -25,6 +25,10 @@ struct CleaningDays {
 // The profile's days as stored in the general data. Throws DbError.
 CleaningDays readCleaningDays(const Database& general, qint64 profile);
 
+// The days of the item's type, read now from the item (year data) and the
+// settings (general data). Throws DbError.
+int itemCleaningDays(Context& ctx, qint64 itemId);
+
 // The current profile's days; nullopt after a reported failure.
 std::optional<CleaningDays> loadCleaningDays(Context& ctx);
 
