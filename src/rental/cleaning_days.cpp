@@ -44,6 +44,16 @@ int itemCleaningDays(Context& ctx, qint64 itemId) {
     return readCleaningDays(ctx.generalDb(), ctx.CurrentProfileID).of(type);
 }
 
+int loadItemCleaningDays(Context& ctx, qint64 itemId) {
+    try {
+        return itemCleaningDays(ctx, itemId);
+    } catch (const DbError& e) {
+        ctx.ErrorReport(QStringLiteral("basGeneralSettings"), QStringLiteral("Item_Cleaning_Days"),
+                        e);
+        return 0;
+    }
+}
+
 std::optional<CleaningDays> loadCleaningDays(Context& ctx) {
     try {
         return readCleaningDays(ctx.generalDb(), ctx.CurrentProfileID);

@@ -29,6 +29,9 @@ CleaningDays readCleaningDays(const Database& general, qint64 profile);
 // settings (general data). Throws DbError.
 int itemCleaningDays(Context& ctx, qint64 itemId);
 
+// itemCleaningDays for a window: 0 after a reported failure.
+int loadItemCleaningDays(Context& ctx, qint64 itemId);
+
 // The current profile's days; nullopt after a reported failure.
 std::optional<CleaningDays> loadCleaningDays(Context& ctx);
 
