@@ -1,5 +1,6 @@
 #include "rental/item_calendar_window.h"
 
+#include "core/context.h"
 #include "rental/cleaning_days.h"
 #include "rental/item_calendar_view.h"
 
@@ -46,6 +47,21 @@ ItemCalendarWindow::ItemCalendarWindow(Context& ctx, qint64 itemId, const QStrin
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, this, &QWidget::close);
     m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void addItemCalendarKey(Context& ctx, QWidget* window, std::function<qint64()> itemId,
+                        std::function<QString()> caption) {
+    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), window);
+    f9->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(f9, &QShortcut::activated, window, [&ctx, window, itemId, caption] {
+        const qint64 id = itemId();
+        if (id < 1) return;
+        // One calendar at a time per window.
+        if (auto* open = window->findChild<ItemCalendarWindow*>()) open->close();
+        auto* calendar = new ItemCalendarWindow(ctx, id, caption(), ctx.clock.today(), {}, window);
+        calendar->show();
+        calendar->activateWindow();
+    });
 }
 
 }  // namespace kestrano

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 
 namespace kestrano {
@@ -25,5 +27,10 @@ class ItemCalendarWindow : public QWidget {
   private:
     ItemCalendarView* m_view;
 };
+
+// F9 in `window` shows the calendar of the item itemId() gives (none for 0)
+// from today, to look at. The window found by findChild<ItemCalendarWindow*>.
+void addItemCalendarKey(Context& ctx, QWidget* window, std::function<qint64()> itemId,
+                        std::function<QString()> caption);
 
 }  // namespace kestrano

@@ -539,6 +539,10 @@ void OrderWindow::onGridKey(int key, Qt::KeyboardModifiers modifiers) {
     goToCell(next.first, next.second, next.first == Code);
 }
 
+ItemCalendarWindow* OrderWindow::frmItemCalendar() const {
+    return m_calendar;
+}
+
 void OrderWindow::openCalendar(int row) {
     if (row < 1 || row > m_rows->size()) return;
     const OrderItemRow& item = m_rows->at(row - 1).item;

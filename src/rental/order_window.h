@@ -66,7 +66,7 @@ class OrderWindow : public RentalWindow {
 
     qint64 shownId() const { return m_id; }
     // The item calendar opened with F9 on a row's Item Code; null when closed.
-    ItemCalendarWindow* frmItemCalendar() const { return m_calendar; }
+    ItemCalendarWindow* frmItemCalendar() const;
 
     void Fill_List() override;
     void Fill_Todays_Accounts();
