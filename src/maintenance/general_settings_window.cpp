@@ -152,7 +152,7 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     auto* cleaning = new QHBoxLayout(m_cleaning);
     for (const auto& [caption, box] :
          {std::pair{QStringLiteral("&Dress:"), m_dressCleaning},
-          std::pair{QStringLiteral("&Jewellery:"), m_jewelleryCleaning}}) {
+          std::pair{QStringLiteral("Je&wellery:"), m_jewelleryCleaning}}) {
         auto* label = new QLabel(caption, m_cleaning);
         label->setBuddy(box);
         cleaning->addWidget(label);
