@@ -25,6 +25,7 @@
 #include "rental/availability.h"
 #include "rental/booking_service.h"
 #include "rental/customer_history.h"
+#include "rental/item_calendar.h"
 #include "rental/order_service.h"
 #include "store/database.h"
 #include "store/schema.h"
@@ -181,6 +182,26 @@ void BM_AvailabilityCheck(benchmark::State& state) {
     failOnReports(state);
 }
 BENCHMARK(BM_AvailabilityCheck)->Unit(benchmark::kMicrosecond);
+
+// One month of an item's calendar, with two cleaning days after each rental.
+void BM_ItemMonth(benchmark::State& state) {
+    Context* ctx = shopOrSkip(state);
+    if (!ctx) return;
+    BigShop& shop = BigShop::get();
+    std::mt19937_64 dice(6);
+    qint64 held = 0;
+    for (auto _ : state) {
+        const qint64 id = shop.itemIds[dice() % shop.itemIds.size()];
+        const QDate month = shop.yearStart.addMonths(qint64(dice() % 12));
+        const std::optional<ItemMonth> m = itemMonth(*ctx, id, month, 2);
+        if (m) {
+            for (const CalendarDay& d : m->days) held += d.state != CalendarState::Free ? 1 : 0;
+        }
+    }
+    state.counters["days held"] = double(held) / double(state.iterations());
+    failOnReports(state);
+}
+BENCHMARK(BM_ItemMonth)->Unit(benchmark::kMicrosecond);
 
 // The search list of one month, with no search text and with a name.
 void BM_FillListOfAMonth(benchmark::State& state, const QString& text) {

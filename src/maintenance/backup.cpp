@@ -561,7 +561,8 @@ BackupOutcome automaticBackup(Context& ctx) {
 namespace {
 bool restoredFileLacksColumns(Context& ctx) {
     try {
-        return !missingColumns(ctx.yearDb(), yearTables()).isEmpty();
+        return !missingColumns(ctx.yearDb(), yearTables()).isEmpty() ||
+               !missingColumns(ctx.generalDb(), generalTables()).isEmpty();
     } catch (const DbError&) {
         return true;  // the update reports what is wrong
     }

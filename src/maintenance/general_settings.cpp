@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "maintenance/shop_details.h"
+#include "rental/cleaning_days.h"
 #include "store/helpers.h"
 
 namespace kestrano {
@@ -53,11 +54,21 @@ bool Update_General_Settings(Context& ctx) {
     }
 }
 
-SaveResult Save_General_Settings(Context& ctx, ShopDetails& details) {
+SaveResult Save_General_Settings(Context& ctx, ShopDetails& details, const CleaningDays& cleaning) {
     try {
         Transaction tx(ctx.generalDb());
         const SaveResult shop = saveShopDetails(ctx, details);
         if (!shop) return shop;
+        for (const auto& [days, field] :
+             {std::pair{cleaning.dress, general_fields::DressCleaning},
+              std::pair{cleaning.jewellery, general_fields::JewelleryCleaning}}) {
+            if (days < 0 || days > CleaningDays::kMax) {
+                return SaveResult::refused(CheckFailure{
+                    QStringLiteral("Cleaning Days should be 0 to %1.").arg(CleaningDays::kMax),
+                    field});
+            }
+        }
+        writeCleaningDays(ctx.generalDb(), ctx.CurrentProfileID, cleaning, ctx.CurrentUserID);
         if (!Update_General_Settings(ctx)) return SaveResult::failed();
         tx.commit();
         return SaveResult::saved();

@@ -55,6 +55,9 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
       m_details(new QGroupBox(QStringLiteral("Backup"), this)),
       m_auto(new QCheckBox(QStringLiteral("Auto Backup"), m_details)),
       m_type(new ListCombo(m_details)),
+      m_cleaning(new QGroupBox(QStringLiteral("Cleaning Days after Return"), this)),
+      m_dressCleaning(new NumberBox(m_cleaning)),
+      m_jewelleryCleaning(new NumberBox(m_cleaning)),
       m_editSave(new QPushButton(kEditCaption, this)),
       m_closeCancel(new QPushButton(kCloseCaption, this)) {
     setWindowTitle(QStringLiteral("General Settings"));
@@ -82,6 +85,13 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     m_auto->setLayoutDirection(Qt::RightToLeft);  // its label on the left
     m_type->setObjectName(QStringLiteral("cboBackupType"));
     m_type->addItems(kTypes);
+    m_cleaning->setObjectName(QStringLiteral("fraCleaning"));
+    m_dressCleaning->setObjectName(general_fields::DressCleaning);
+    m_jewelleryCleaning->setObjectName(general_fields::JewelleryCleaning);
+    for (NumberBox* box : {m_dressCleaning, m_jewelleryCleaning}) {
+        box->setRange(0, CleaningDays::kMax);
+        box->setAlignment(Qt::AlignRight);
+    }
     m_editSave->setObjectName(QStringLiteral("cmdEditSave"));
     m_closeCancel->setObjectName(QStringLiteral("cmdCloseCancel"));
     for (QPushButton* b : {m_editSave, m_closeCancel, m_chooseLogo, m_removeLogo}) {
@@ -94,6 +104,8 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     m_logo->setAlignment(Qt::AlignCenter);
     m_logo->setFrameShape(QFrame::StyledPanel);
     m_currency->setMaximumWidth(em * 5);
+    m_dressCleaning->setMaximumWidth(em * 4);
+    m_jewelleryCleaning->setMaximumWidth(em * 4);
 
     // The shop's details: labels with their keys on the left, the logo on the right.
     auto* shop = new QGridLayout(m_shop);
@@ -136,23 +148,45 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     backup->addStretch();
     m_type->setMinimumWidth(m_type->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 14);
 
+    // The days an item waits after it comes back, per item type.
+    auto* cleaning = new QHBoxLayout(m_cleaning);
+    for (const auto& [caption, box] :
+         {std::pair{QStringLiteral("&Dress:"), m_dressCleaning},
+          std::pair{QStringLiteral("Je&wellery:"), m_jewelleryCleaning}}) {
+        auto* label = new QLabel(caption, m_cleaning);
+        label->setBuddy(box);
+        cleaning->addWidget(label);
+        cleaning->addWidget(box);
+        cleaning->addSpacing(12);
+    }
+    cleaning->addStretch();
+
+    auto* settings = new QHBoxLayout;
+    settings->addWidget(m_details, 1);
+    settings->addWidget(m_cleaning, 1);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_editSave);
     buttons->addWidget(m_closeCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_shop);
-    layout->addWidget(m_details);
+    layout->addLayout(settings);
     layout->addSpacing(6);
     layout->addLayout(buttons);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The keyboard follows the form: the details, the logo's buttons, the
-    // backup, then Edit/Save and Close/Cancel.
-    const QList<QWidget*> order{m_name,  m_tagline,  m_address,  m_phones,     m_email,
-                                m_taxId, m_currency, m_terms,    m_chooseLogo, m_removeLogo,
-                                m_auto,  m_type,     m_editSave, m_closeCancel};
+    // backup, the cleaning days, then Edit/Save and Close/Cancel.
+    const QList<QWidget*> order{m_name,          m_tagline,
+                                m_address,       m_phones,
+                                m_email,         m_taxId,
+                                m_currency,      m_terms,
+                                m_chooseLogo,    m_removeLogo,
+                                m_auto,          m_type,
+                                m_dressCleaning, m_jewelleryCleaning,
+                                m_editSave,      m_closeCancel};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(m_editSave, &QPushButton::clicked, this, &GeneralSettingsWindow::onEditSave);
@@ -169,6 +203,7 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     installEntryKeys();
 
     m_stored = loadShopDetails(m_ctx).value_or(defaultShopDetails());
+    m_storedCleaning = loadCleaningDays(m_ctx).value_or(CleaningDays{});
     showStoredValues();
     setEditing(false);
 }
@@ -196,6 +231,8 @@ void GeneralSettingsWindow::showStoredValues() {
     // A stored type the list does not know shows as "Date" and stays in force.
     const int index = kTypes.indexOf(m_ctx.BackupType);
     m_type->setSelectedIndex(index >= 0 ? index : 0);
+    m_dressCleaning->setValue(m_storedCleaning.dress);
+    m_jewelleryCleaning->setValue(m_storedCleaning.jewellery);
 }
 
 void GeneralSettingsWindow::showLogo() {
@@ -225,10 +262,16 @@ ShopDetails GeneralSettingsWindow::enteredDetails() const {
     return d;
 }
 
+CleaningDays GeneralSettingsWindow::enteredCleaningDays() const {
+    // An empty box needs no cleaning.
+    return {m_dressCleaning->value().value_or(0), m_jewelleryCleaning->value().value_or(0)};
+}
+
 void GeneralSettingsWindow::setEditing(bool editing) {
     m_editing = editing;
     m_shop->setEnabled(editing);
     m_details->setEnabled(editing);
+    m_cleaning->setEnabled(editing);
     m_removeLogo->setEnabled(editing && !m_logoBytes.isEmpty());
     m_editSave->setText(editing ? kSaveCaption : kEditCaption);
     m_closeCancel->setText(editing ? kCancelCaption : kCloseCaption);
@@ -276,7 +319,8 @@ void GeneralSettingsWindow::onEditSave() {
     const QString previousType = m_ctx.BackupType;
     m_ctx.IsAutoBackup = m_auto->isChecked();
     m_ctx.BackupType = m_type->selectedText();
-    const SaveResult saved = Save_General_Settings(m_ctx, details);
+    const CleaningDays cleaning = enteredCleaningDays();
+    const SaveResult saved = Save_General_Settings(m_ctx, details, cleaning);
     if (!saved) {
         // Not stored: the settings in force stay, and the window keeps what was chosen.
         m_ctx.IsAutoBackup = previousAuto;
@@ -288,6 +332,7 @@ void GeneralSettingsWindow::onEditSave() {
         return;
     }
     m_stored = details;
+    m_storedCleaning = cleaning;
     setEditing(false);
     closeWindow();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "maintenance/shop_details.h"
+#include "rental/cleaning_days.h"
 #include "shell/child_window.h"
 
 class QCheckBox;
@@ -13,10 +14,12 @@ class QPushButton;
 namespace kestrano {
 
 class ListCombo;
+class NumberBox;
 
 // Administrators set what the bills and printed reports say about the shop
 // (its name, address, terms, logo and so on), switch the automatic backup at
-// exit on or off, and choose how its file is named.
+// exit on or off, choose how its file is named, and set the cleaning days
+// each item type needs between rentals.
 class GeneralSettingsWindow : public ChildWindow {
     Q_OBJECT
   public:
@@ -44,6 +47,8 @@ class GeneralSettingsWindow : public ChildWindow {
     QPushButton* cmdRemoveLogo() const { return m_removeLogo; }
     QCheckBox* chkIsAutoBackup() const { return m_auto; }
     ListCombo* cboBackupType() const { return m_type; }
+    NumberBox* txtDressCleaningDays() const { return m_dressCleaning; }
+    NumberBox* txtJewelleryCleaningDays() const { return m_jewelleryCleaning; }
     QPushButton* cmdEditSave() const { return m_editSave; }
     QPushButton* cmdCloseCancel() const { return m_closeCancel; }
 
@@ -54,6 +59,7 @@ class GeneralSettingsWindow : public ChildWindow {
     void showStoredValues();
     void showLogo();
     ShopDetails enteredDetails() const;
+    CleaningDays enteredCleaningDays() const;
     void setEditing(bool editing);
     void onEditSave();
     void onCloseCancel();
@@ -75,9 +81,13 @@ class GeneralSettingsWindow : public ChildWindow {
     QGroupBox* m_details;
     QCheckBox* m_auto;
     ListCombo* m_type;
+    QGroupBox* m_cleaning;
+    NumberBox* m_dressCleaning;
+    NumberBox* m_jewelleryCleaning;
     QPushButton* m_editSave;
     QPushButton* m_closeCancel;
     ShopDetails m_stored;
+    CleaningDays m_storedCleaning;
     QByteArray m_logoBytes;  // the logo as it stands in the window
     bool m_editing = false;
 };

@@ -5,6 +5,7 @@
 #include "store/database.h"
 #include "store/pg_database.h"
 #include "store/schema.h"
+#include "store/schema_updates.h"
 #include "store/server_address.h"
 #include "store/server_schemas.h"
 
@@ -144,6 +145,8 @@ QString missingFromShop(const ArchiveContents& contents, const QString& yearSche
     }
     QStringList missing;
     for (const TableDef& table : generalTables()) {
+        // A shop saved before a table was kept gets it when it is opened.
+        if (isAddedToGeneralFile(table.name)) continue;
         if (!contents.tables.value(kGeneralSchema).contains(table.name.toLower())) {
             missing << table.name;
         }

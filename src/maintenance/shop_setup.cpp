@@ -9,6 +9,7 @@
 #include "store/database.h"
 #include "store/passwords.h"
 #include "store/schema.h"
+#include "store/schema_updates.h"
 #include "store/server_schemas.h"
 
 #include <QDateTime>
@@ -205,8 +206,8 @@ ShopCheck checkShop(const QString& folder, const QString& password) {
             const bool tablesMissing =
                 std::any_of(missing.cbegin(), missing.cend(), [isGeneral](const QString& m) {
                     if (isGeneral) {
-                        return m != QStringLiteral("ShopDetails (table)") &&
-                               m != QStringLiteral("ReminderSettings (table)");
+                        return !m.endsWith(QStringLiteral(" (table)")) ||
+                               !isAddedToGeneralFile(m.chopped(8));
                     }
                     return m.endsWith(QStringLiteral("(table)")) &&
                            m != QStringLiteral("IdSequence (table)") &&

@@ -5,6 +5,7 @@
 #include "masters/item_import.h"
 #include "masters/item_import_window.h"
 #include "masters/photo_box.h"
+#include "rental/item_calendar_window.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
 #include "shell/keyboard.h"
@@ -154,6 +155,9 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
         }
     });
 
+    addItemCalendarKey(
+        m_ctx, this, [this] { return IsNewEntry() ? 0 : m_id; },
+        [this] { return QStringLiteral("Code %1").arg(m_code->text()); });
     installEntryKeys();
     ClearEntry();
     SetViewingState();

@@ -22,6 +22,12 @@ struct Vacancy {
 // is accepted. orderNumber is the order being entered or edited, whose own
 // rows never collide; 0 leaves no order out. A failure is reported
 // ("basKestrano") and counts as not vacant.
+//
+// With cleaning days for the item's type (CleaningDays), each range is
+// followed by that many days: a row that only collides through them is
+// refused in the same words followed by " (cleaning until dd/MM/yyyy)", the
+// last cleaning day; a range whose days themselves collide is refused as
+// without cleaning days.
 Vacancy Is_Booking_Date_Vacant(Context& ctx, qint64 itemId, qint64 orderNumber, const QDate& from,
                                const QDate& to);
 

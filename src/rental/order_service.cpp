@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/years.h"
 #include "rental/availability.h"
+#include "rental/cleaning_days.h"
 #include "rental/earnings.h"
 #include "store/helpers.h"
 #include "store/new_ids.h"
@@ -520,9 +521,13 @@ SaveResult OrderService::SaveFields(OrderEntry& entry, bool isNew) {
             const QString insert = QStringLiteral(
                 "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, Order_EntryDate, SlNo,"
                 " DressID, Measurments, Booking_Date, Return_Date, Rent_Demand, Rent_Discount,"
-                " Rent_Received, Rent_Balance, IsCancelled) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?,"
-                " ?, ?)");
+                " Rent_Received, Rent_Balance, IsCancelled, CleaningDays) VALUES (?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            // Rows of the item saved under more cleaning days than its type now
+            // needs ask only these, so the server's check asks no more than ours.
+            const QString fewerDays = QStringLiteral(
+                "UPDATE Dress_OBR_Details SET CleaningDays = ? WHERE YourProfileID = ? AND "
+                "DressID = ? AND CleaningDays > ?");
             // Every line is numbered in the order the window shows it, kept ones
             // too, so the lines keep their order on screen and on the bill.
             qint64 slNo = 0;
@@ -530,11 +535,14 @@ SaveResult OrderService::SaveFields(OrderEntry& entry, bool isNew) {
                 if (row.itemId <= 0) continue;
                 ++slNo;
                 if (!row.handedOver()) {
+                    const int cleaning = itemCleaningDays(m_ctx, row.itemId);
+                    sql = fewerDays;
+                    db.exec(sql, {cleaning, profile, row.itemId, cleaning});
                     sql = insert;
-                    db.exec(sql,
-                            {profile, id, entry.entryDate, slNo, row.itemId, row.measurement,
-                             dateOrNull(row.bookingDate), dateOrNull(row.returnDate), row.rent,
-                             row.discount, row.received, row.balance(), row.cancelled ? 1 : 0});
+                    db.exec(sql, {profile, id, entry.entryDate, slNo, row.itemId, row.measurement,
+                                  dateOrNull(row.bookingDate), dateOrNull(row.returnDate), row.rent,
+                                  row.discount, row.received, row.balance(), row.cancelled ? 1 : 0,
+                                  cleaning});
                 } else {
                     sql = QStringLiteral(
                         "UPDATE Dress_OBR_Details SET SlNo = ? WHERE ParentID = ? AND DressID = ? "

@@ -7,6 +7,8 @@
 #include "masters/photo_cells.h"
 #include "masters/photo_store.h"
 #include "rental/customer_history_panel.h"
+#include "rental/item_calendar_view.h"
+#include "rental/item_calendar_window.h"
 #include "shell/grid.h"
 #include "shell/grid_rows.h"
 #include "shell/inputs.h"
@@ -492,6 +494,12 @@ QPair<int, int> OrderWindow::pathCell(int col, int row, bool backwards) const {
 }
 
 void OrderWindow::onGridKey(int key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_F9 && !m_busy) {
+        if (m_grid->activeCol() == Code && m_grid->activeRow() >= 1) {
+            openCalendar(m_grid->activeRow());
+        }
+        return;
+    }
     if (!isEditing() || m_busy) return;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool tab = key == Qt::Key_Tab && !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
@@ -529,6 +537,42 @@ void OrderWindow::onGridKey(int key, Qt::KeyboardModifiers modifiers) {
         return;
     }
     goToCell(next.first, next.second, next.first == Code);
+}
+
+ItemCalendarWindow* OrderWindow::frmItemCalendar() const {
+    return m_calendar;
+}
+
+void OrderWindow::openCalendar(int row) {
+    if (row < 1 || row > m_rows->size()) return;
+    const OrderItemRow& item = m_rows->at(row - 1).item;
+    if (item.itemId < 1) return;
+    if (m_calendar) m_calendar->close();
+    const bool fills = isEditing() && !item.handedOver();
+    const qint64 itemId = item.itemId;
+    m_calendar = new ItemCalendarWindow(
+        m_ctx, itemId, QStringLiteral("Code ") + item.itemCode.trimmed(),
+        item.bookingDate.isValid() ? item.bookingDate : m_ctx.clock.today(),
+        fills ? QStringLiteral("Enter on two days: the row's Booking and Return Dates.")
+              : QString(),
+        this);
+    if (fills) {
+        connect(m_calendar->calItem(), &ItemCalendarView::rangePicked, this,
+                [this, row, itemId](const QDate& from, const QDate& to) {
+                    // The row may have changed while the calendar was open.
+                    if (!isEditing() || row > m_rows->size() ||
+                        m_rows->at(row - 1).item.itemId != itemId) {
+                        return;
+                    }
+                    m_grid->setText(BookingDate, row, from.toString(kDateFormat));
+                    m_grid->setText(ReturnDate, row, to.toString(kDateFormat));
+                    if (m_calendar) m_calendar->close();
+                    activateWindow();
+                    goToCell(Rent, row);
+                });
+    }
+    m_calendar->show();
+    m_calendar->activateWindow();
 }
 
 void OrderWindow::leaveItems() {

@@ -5,6 +5,8 @@
 #include "rental/rental_window.h"
 #include "shell/row_table.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class QLabel;
@@ -15,6 +17,7 @@ class QToolButton;
 namespace kestrano {
 
 class CustomerHistoryPanel;
+class ItemCalendarWindow;
 class DatePicker;
 class Grid;
 class ListCombo;
@@ -62,6 +65,8 @@ class OrderWindow : public RentalWindow {
     QPushButton* cmdPrint() const { return m_print; }
 
     qint64 shownId() const { return m_id; }
+    // The item calendar opened with F9 on a row's Item Code; null when closed.
+    ItemCalendarWindow* frmItemCalendar() const;
 
     void Fill_List() override;
     void Fill_Todays_Accounts();
@@ -111,6 +116,9 @@ class OrderWindow : public RentalWindow {
     void codeChanged(int row, bool committed);
     void setPickedPhoto(int row, qint64 itemId);
     void removeRow(int row);
+    // The calendar of the row's item; while the entry is edited, two days
+    // picked in it fill the row's Booking and Return Dates as if typed.
+    void openCalendar(int row);
 
     // The keyboard path through the items: Item Code, the dates, the amounts,
     // the measurement, then the next row's Item Code.
@@ -132,6 +140,7 @@ class OrderWindow : public RentalWindow {
     RemarksKeys m_addressKeys;
     qint64 m_id = 0;
     bool m_busy = false;  // a grid handler runs: its own changes start no other
+    QPointer<ItemCalendarWindow> m_calendar;
 
     QWidget* m_details;
     DatePicker* m_entryDate;

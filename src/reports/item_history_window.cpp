@@ -1,6 +1,7 @@
 #include "reports/item_history_window.h"
 
 #include "core/dialogs.h"
+#include "rental/item_calendar_window.h"
 
 #include "shell/grid.h"
 #include "shell/inputs.h"
@@ -172,6 +173,9 @@ ItemHistoryWindow::ItemHistoryWindow(Context& ctx, Dialogs& dialogs, QWidget* pa
 
     connect(m_booking, &Grid::cellClicked, this,
             [this](int, int row) { Highlight_Row(*m_booking, row); });
+    addItemCalendarKey(
+        m_ctx, this, [this] { return m_itemId; },
+        [this] { return QStringLiteral("Code %1").arg(m_code->text()); });
     // Enter in the code box presses Show, the window's default button.
     EntryKeys::keepEnter(m_code);
     connect(m_code, &NumberBox::keyPressed, this, [this](QChar ch) {

@@ -21,7 +21,8 @@ namespace kestrano {
 
 // Keys of a combo editor's open list, for a grid whose lists take typing:
 // text goes into the cell, the list follows it, Enter or Tab ends the edit,
-// and a letter held with Alt closes the list and goes to its button.
+// a letter held with Alt closes the list and goes to its button, and a
+// function key closes it and reaches the window.
 class GridDelegate::ListKeys : public QObject {
   public:
     ListKeys(Grid* grid, QComboBox* combo) : QObject(combo), m_grid(grid), m_combo(combo) {
@@ -39,6 +40,14 @@ class GridDelegate::ListKeys : public QObject {
             // looked up, so that the window's button answers it.
             m_combo->hidePopup();
             return false;
+        }
+        if (event->type() == QEvent::KeyPress && key->key() >= Qt::Key_F1 &&
+            key->key() <= Qt::Key_F35) {
+            // A function key is the window's: the list gives way, and the
+            // cell's editor reports the key as it does with the list closed.
+            m_combo->hidePopup();
+            QApplication::sendEvent(m_combo, key);
+            return true;
         }
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         const bool ends = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||

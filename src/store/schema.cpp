@@ -83,6 +83,14 @@ const std::vector<TableDef>& generalTables() {
           col("ModDate", K::Stamp)},
          idx({"CREATE UNIQUE INDEX idxReminderSettings_Profile ON ReminderSettings "
               "(YourProfileID)"})},
+        // What each item type needs between rentals, one row per profile and type:
+        // the days after an item comes back before it can go out again.
+        {QStringLiteral("ItemTypeSettings"),
+         {col("YourProfileID", K::Long), col("Type", K::Text),
+          colDefault("CleaningDays", K::Long, "0"), col("ModUserID", K::Long),
+          col("ModDate", K::Stamp)},
+         idx({"CREATE UNIQUE INDEX idxItemTypeSettings_Type ON ItemTypeSettings (YourProfileID, "
+              "Type)"})},
     };
     return tables;
 }
@@ -124,6 +132,8 @@ const std::vector<TableDef>& yearTables() {
           col("ModUserID", K::Long),
           col("ModDate", K::Stamp)},
          idx({"CREATE INDEX idxDress_Order_EntryDate ON Dress_Order (EntryDate)"})},
+        // CleaningDays: the days of the item's type when the row was saved,
+        // for the server's own check of double bookings.
         {QStringLiteral("Dress_OBR_Details"),
          {col("YourProfileID", K::Long),
           col("ParentID", K::Long),
@@ -149,7 +159,8 @@ const std::vector<TableDef>& yearTables() {
           col("Return_Refund", K::Currency),
           col("Earnings", K::Currency),
           col("Return_Balance_Collected", K::Currency),
-          colDefault("Carried_Earnings", K::Currency, "0")},
+          colDefault("Carried_Earnings", K::Currency, "0"),
+          colDefault("CleaningDays", K::Long, "0")},
          idx({"CREATE INDEX idxOBR_Parent ON Dress_OBR_Details (ParentID, SlNo)",
               "CREATE INDEX idxOBR_DressBooking ON Dress_OBR_Details (DressID, Booking_Date)",
               "CREATE INDEX idxOBR_DressReturn ON Dress_OBR_Details (DressID, Return_Date)",
@@ -214,13 +225,17 @@ QStringList engineIndexes(const TableDef& table, const Dialect& dialect) {
         // The server itself refuses two orders holding one item on a common
         // day, whatever program saves them at the same instant. A row with one
         // date, or the same day twice, is a same-day rental, which leaves the
-        // item free; a cancelled row holds nothing.
+        // item free; a cancelled row holds nothing. Each row holds the item
+        // for its cleaning days after its return too: two rows of one item
+        // that carry its type's days clash exactly when the program's check
+        // says so, and a row saved under fewer days than now asks less.
         out << QStringLiteral(
             "ALTER TABLE Dress_OBR_Details ADD CONSTRAINT xDress_OBR_NoDoubleBooking EXCLUDE USING"
             " gist (YourProfileID WITH =, DressID WITH =, ParentID WITH <>,"
-            " daterange(COALESCE(Booking_Date, Return_Date), COALESCE(Return_Date, Booking_Date),"
-            " '[]') WITH &&) WHERE (COALESCE(IsCancelled, 0) = 0 AND COALESCE(Booking_Date,"
-            " Return_Date) < COALESCE(Return_Date, Booking_Date))");
+            " daterange(COALESCE(Booking_Date, Return_Date), COALESCE(Return_Date, Booking_Date)"
+            " + CAST(COALESCE(CleaningDays, 0) AS integer), '[]') WITH &&) WHERE"
+            " (COALESCE(IsCancelled, 0) = 0 AND COALESCE(Booking_Date, Return_Date) <"
+            " COALESCE(Return_Date, Booking_Date))");
     }
     return out;
 }

@@ -42,11 +42,13 @@ constexpr Step kSteps[] = {
     {"Dress_Booking", "CarriedFromYear", Fill::Zero},
     {"Dress_Return", "CarriedFromYear", Fill::Zero},
     {"Dress_OBR_Details", "Carried_Earnings", Fill::Zero},
+    // Rows saved before cleaning days were kept needed none.
+    {"Dress_OBR_Details", "CleaningDays", Fill::Zero},
 };
 
 // Tables that earlier general data files lack, in the order they are added.
 // A new table changes no stored row, so the file is not copied aside first.
-constexpr const char* kGeneralTables[] = {"ShopDetails", "ReminderSettings"};
+constexpr const char* kGeneralTables[] = {"ShopDetails", "ReminderSettings", "ItemTypeSettings"};
 
 // Tables that earlier year files lack; like the general ones, added empty.
 constexpr const char* kYearTables[] = {"Reminder_Sent"};
@@ -126,6 +128,11 @@ bool addsEarnings(const Step& step) {
 
 }  // namespace
 
+bool isAddedToGeneralFile(const QString& table) {
+    return std::any_of(std::begin(kGeneralTables), std::end(kGeneralTables),
+                       [&](const char* name) { return table == QLatin1String(name); });
+}
+
 QString copyAsideBeforeUpdate(Context& ctx, const QString& dataFile) {
     const QDir backup(ctx.folder(QStringLiteral("Backup")));
     if (!backup.exists() && !QDir().mkpath(backup.path())) {
@@ -172,8 +179,12 @@ void updateYearDataFile(Context& ctx, const QString& dataFile) {
                 pending.push_back(&step);
             }
         }
-        // Copied while no transaction is open, so the copy is a consistent file.
-        if (!pending.empty()) copyAsideBeforeUpdate(ctx, dataFile);
+        // Copied while no transaction is open, so the copy is a consistent
+        // file. A server's schema is no file: its changes are undone with
+        // the transaction.
+        if (!pending.empty() && db.dialect().engine() == Engine::Embedded) {
+            copyAsideBeforeUpdate(ctx, dataFile);
+        }
 
         Transaction tx(db);
         statement = QStringLiteral(
@@ -196,6 +207,25 @@ void updateYearDataFile(Context& ctx, const QString& dataFile) {
             for (const char* sql : kEarningsFromRows) {
                 statement = QString::fromLatin1(sql);
                 db.exec(statement);
+            }
+        }
+        // The server's check of double bookings counts the rows' cleaning days
+        // once they have them.
+        if (std::any_of(pending.begin(), pending.end(), [](const Step* step) {
+                return QLatin1String(step->column) == QLatin1String("CleaningDays");
+            })) {
+            for (const TableDef& t : yearTables()) {
+                if (t.name != QStringLiteral("Dress_OBR_Details")) continue;
+                const QStringList constraints = engineIndexes(t, db.dialect());
+                if (constraints.isEmpty()) break;
+                statement = QStringLiteral(
+                    "ALTER TABLE Dress_OBR_Details DROP CONSTRAINT IF EXISTS "
+                    "xDress_OBR_NoDoubleBooking");
+                db.exec(statement);
+                for (const QString& constraint : constraints) {
+                    statement = constraint;
+                    db.exec(statement);
+                }
             }
         }
         statement = QStringLiteral("CREATE TABLE IdSequence");

@@ -28,6 +28,10 @@ void updateYearDataFile(Context& ctx, const QString& dataFile);
 // Throws DbError, with nothing changed.
 void updateGeneralDataFile(Database& general);
 
+// Whether a general data file that lacks the table gets it at the start
+// (updateGeneralDataFile), so that its absence is no fault of the file.
+bool isAddedToGeneralFile(const QString& table);
+
 // The copy made before the columns change: Backup/<file>_BeforeUpdate_<when>.KBK.
 QString copyAsideBeforeUpdate(Context& ctx, const QString& dataFile);
 

@@ -1,4 +1,6 @@
 #include "maintenance/general_settings.h"
+#include "maintenance/shop_details.h"
+#include "rental/cleaning_days.h"
 
 #include "support/test_shop.h"
 
@@ -87,6 +89,68 @@ class TestGeneralSettings : public QObject {
         QCOMPARE(
             ctx.generalDb().scalar(QStringLiteral("SELECT count(*) FROM GeneralSettings")).toInt(),
             2);
+    }
+
+    // The cleaning days are saved with the rest of General Settings, by an
+    // administrator only, within 0 to 30, and read back per item type.
+    void cleaningDaysAreSavedByAnAdministrator_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<int>("dress");
+        QTest::addColumn<int>("jewellery");
+        QTest::addColumn<QString>("refusal");  // empty: saved
+        QTest::addColumn<QString>("field");
+        QTest::newRow("an administrator, 1 and 2") << true << 1 << 2 << QString() << QString();
+        QTest::newRow("an administrator, the longest") << true << 30 << 0 << QString() << QString();
+        QTest::newRow("staff") << false << 1 << 2 << QStringLiteral("You don't have permission.")
+                               << QString();
+        QTest::newRow("too many dress days")
+            << true << 31 << 0 << QStringLiteral("Cleaning Days should be 0 to 30.")
+            << general_fields::DressCleaning;
+        QTest::newRow("negative jewellery days")
+            << true << 0 << -1 << QStringLiteral("Cleaning Days should be 0 to 30.")
+            << general_fields::JewelleryCleaning;
+    }
+    void cleaningDaysAreSavedByAnAdministrator() {
+        QFETCH(bool, admin);
+        QFETCH(int, dress);
+        QFETCH(int, jewellery);
+        QFETCH(QString, refusal);
+        QFETCH(QString, field);
+        TestShop shop;
+        Context& ctx = shop.context();
+        ctx.CurrentUserID = admin ? 1 : 2;
+        ctx.CurrentUserIsAdmin = admin;
+        // A shop that never set them needs none.
+        QCOMPARE(readCleaningDays(ctx.generalDb(), 1), CleaningDays{});
+        ShopDetails details = defaultShopDetails();
+        details.name = QStringLiteral("Lakshmi Rentals");
+        ctx.BackupType = QStringLiteral("Day");
+        const SaveResult saved =
+            Save_General_Settings(ctx, details, CleaningDays{dress, jewellery});
+        QVERIFY(shop.errors().shown.isEmpty());
+        if (refusal.isEmpty()) {
+            QVERIFY(saved.isSaved());
+            QCOMPARE(readCleaningDays(ctx.generalDb(), 1), (CleaningDays{dress, jewellery}));
+            QCOMPARE(readShopDetails(ctx.generalDb(), 1).name, QStringLiteral("Lakshmi Rentals"));
+            // Saved again: one row per item type.
+            QVERIFY(Save_General_Settings(ctx, details, CleaningDays{0, 3}).isSaved());
+            QCOMPARE(readCleaningDays(ctx.generalDb(), 1), (CleaningDays{0, 3}));
+            QCOMPARE(ctx.generalDb()
+                         .scalar(QStringLiteral("SELECT count(*) FROM ItemTypeSettings"))
+                         .toInt(),
+                     2);
+            return;
+        }
+        QVERIFY(saved.isRefused());
+        QCOMPARE(saved.refusal.message, refusal);
+        QCOMPARE(saved.refusal.field, field);
+        // Nothing of the save was stored.
+        QCOMPARE(readCleaningDays(ctx.generalDb(), 1), CleaningDays{});
+        QCOMPARE(readShopDetails(ctx.generalDb(), 1), defaultShopDetails());
+        QCOMPARE(ctx.generalDb()
+                     .scalar(QStringLiteral("SELECT BackupType FROM GeneralSettings"))
+                     .toString(),
+                 QStringLiteral("Date"));
     }
 
     void withoutAGeneralFileTheDefaultsStay() {

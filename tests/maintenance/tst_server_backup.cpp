@@ -261,6 +261,51 @@ class TestServerBackup : public QObject {
         QCOMPARE(rows(), changed);
     }
 
+    // A backup of a shop from before reminders and cleaning days were kept
+    // is restored, and the shop goes on with what it lacked added.
+    void anOlderShopsBackupIsRestoredAndBroughtUpToDate() {
+        {
+            auto year = m_shop->openData(m_shop->yearFile());
+            year->exec(QStringLiteral("DROP TABLE Reminder_Sent"));
+            // The column goes with the check built on it; the older check comes back.
+            year->exec(QStringLiteral("ALTER TABLE Dress_OBR_Details DROP COLUMN CleaningDays CASCADE"));
+            year->exec(QStringLiteral(
+                "ALTER TABLE Dress_OBR_Details ADD CONSTRAINT xDress_OBR_NoDoubleBooking EXCLUDE"
+                " USING gist (YourProfileID WITH =, DressID WITH =, ParentID WITH <>,"
+                " daterange(COALESCE(Booking_Date, Return_Date), COALESCE(Return_Date,"
+                " Booking_Date), '[]') WITH &&) WHERE (COALESCE(IsCancelled, 0) = 0 AND"
+                " COALESCE(Booking_Date, Return_Date) < COALESCE(Return_Date, Booking_Date))"));
+            auto general = m_shop->openData(m_shop->generalFile());
+            general->exec(QStringLiteral("DROP TABLE ReminderSettings"));
+            general->exec(QStringLiteral("DROP TABLE ItemTypeSettings"));
+        }
+        ScriptedDialogs dialogs;
+        dialogs.file(backupFolder() + QStringLiteral("/Older"))
+            .information(QStringLiteral("Data Backup Completed Successfully."));
+        QCOMPARE(manualBackup(ctx(), dialogs), BackupResult::Done);
+        const QString backup = backupFolder() + QStringLiteral("/Older.KBK");
+        QCOMPARE(inspectServerBackup(backup).label(), QStringLiteral("2024-2025"));
+
+        dialogs.clear();
+        dialogs.yes().file(backup).yes().information().yes().information();
+        QCOMPARE(restoreBackup(ctx(), dialogs), BackupResult::Done);
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("Restore Over."));
+        QCOMPARE(missingColumns(ctx().generalDb(), generalTables()), QStringList());
+        QCOMPARE(missingColumns(ctx().yearDb(), yearTables()), QStringList());
+        // The server's own check is the one that counts cleaning days again.
+        const QString check =
+            ctx()
+                .yearDb()
+                .scalar(QStringLiteral(
+                    "SELECT pg_get_constraintdef(oid) FROM pg_constraint"
+                    " WHERE conname = 'xdress_obr_nodoublebooking'"
+                    " AND connamespace = (SELECT oid FROM pg_namespace"
+                    " WHERE nspname = current_schema())"))
+                .toString();
+        QVERIFY2(check.contains(QStringLiteral("cleaningdays")), qPrintable(check));
+        QVERIFY(shopRows(m_shop->folder()).size() > 50);
+    }
+
     void automaticBackupRunsOnAServerShop() {
         ctx().BackupType = QStringLiteral("Day with Time");
         const QString target = backupFolder() + QStringLiteral("/Monday_0930PM.KBK");
@@ -279,10 +324,9 @@ class TestServerBackup : public QObject {
         QTest::addColumn<QString>("breakage");
         QTest::addColumn<bool>("automatic");
         QTest::addColumn<QString>("reason");
-        const QString lastGeneral = generalTables().back().name;
         QTest::newRow("a general table missing, manual")
-            << QStringLiteral("DROP TABLE general.") + lastGeneral.toLower() << false
-            << QStringLiteral("lacks the tables ") + lastGeneral;
+            << QStringLiteral("DROP TABLE general.generalsettings") << false
+            << QStringLiteral("lacks the tables GeneralSettings");
         QTest::newRow("the year's schema missing, automatic")
             << QStringLiteral("ALTER SCHEMA year2024 RENAME TO year2024_moved") << true
             << QStringLiteral("no schema year2024");

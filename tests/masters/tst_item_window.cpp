@@ -3,6 +3,8 @@
 #include "masters/item_service.h"
 #include "masters/item_window.h"
 #include "masters/photo_box.h"
+#include "rental/item_calendar_view.h"
+#include "rental/item_calendar_window.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
 #include "shell/picture_viewer.h"
@@ -361,6 +363,24 @@ class TestItemWindow : public QObject {
         QCOMPARE(w.txtName()->text(), QStringLiteral("Bridal Lehenga with a long name"));
         QTest::mouseClick(w.cmdEditCancel(), Qt::LeftButton);
         QVERIFY(!w.txtName()->isReadOnly() && !w.txtRemarks()->isReadOnly());
+    }
+
+    // F9 shows the shown item's calendar from today's month; with no item
+    // shown it does nothing.
+    void f9ShowsTheItemsCalendar() {
+        addItem(1, QStringLiteral("Dress"), 5, QStringLiteral("Bridal Lehenga"));
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        QTest::keyClick(&w, Qt::Key_F9);
+        QVERIFY(!w.findChild<ItemCalendarWindow*>());
+        show(5);
+        QTest::keyClick(&w, Qt::Key_F9);
+        auto* calendar = w.findChild<ItemCalendarWindow*>();
+        QVERIFY(calendar);
+        QCOMPARE(calendar->windowTitle(), QStringLiteral("Item Calendar - Code 5"));
+        QCOMPARE(calendar->calItem()->month().itemId, 1LL);
+        QCOMPARE(calendar->calItem()->selectedDate(), TestShop::kToday);
+        calendar->close();
+        QTRY_VERIFY(!w.findChild<ItemCalendarWindow*>());
     }
 
     // The focus coming back from a dialog (the picture chooser) leaves the

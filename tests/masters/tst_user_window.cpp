@@ -2,6 +2,7 @@
 #include "maintenance/general_settings_window.h"
 #include "maintenance/shop_details.h"
 #include "masters/user_window.h"
+#include "rental/cleaning_days.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
 #include "store/passwords.h"
@@ -384,6 +385,37 @@ class TestUserWindow : public QObject {
         QCOMPARE(w->txtEmail()->text(), QString());
         QVERIFY(w->imgLogo()->text().isEmpty());  // the stored logo again
         QCOMPARE(readShopDetails(ctx().generalDb(), 1), before);
+    }
+
+    // The cleaning days are typed from the keyboard: Alt and the label's
+    // letter reach a box, Enter moves on to the next; Save stores them and
+    // the window shows them when it opens again.
+    void cleaningDaysAreTypedAndSaved() {
+        auto w = open<GeneralSettingsWindow>();
+        QCOMPARE(w->txtDressCleaningDays()->text(), QStringLiteral("0"));
+        QCOMPARE(w->txtJewelleryCleaningDays()->text(), QStringLiteral("0"));
+        QVERIFY(!w->txtDressCleaningDays()->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(w->isEditing());
+        QTest::keyClick(w.get(), Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w->txtDressCleaningDays());
+        QTest::keyClick(w->txtDressCleaningDays(), Qt::Key_Backspace);
+        QTest::keyClicks(w->txtDressCleaningDays(), QStringLiteral("2"));
+        QTest::keyClick(w->txtDressCleaningDays(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->txtJewelleryCleaningDays());
+        QTest::keyClick(w->txtJewelleryCleaningDays(), Qt::Key_Backspace);
+        // More than 30 days cannot be typed.
+        QTest::keyClicks(w->txtJewelleryCleaningDays(), QStringLiteral("45"));
+        QCOMPARE(w->txtJewelleryCleaningDays()->text(), QStringLiteral("4"));
+        m_dialogs.yes();
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(m_dialogs.texts().last(), QStringLiteral("Save General Settings?"));
+        QCOMPARE(readCleaningDays(ctx().generalDb(), 1), (CleaningDays{2, 4}));
+
+        auto again = open<GeneralSettingsWindow>();
+        QCOMPARE(again->txtDressCleaningDays()->text(), QStringLiteral("2"));
+        QCOMPARE(again->txtJewelleryCleaningDays()->text(), QStringLiteral("4"));
     }
 
     // Should Staff reach the window, the save is refused and nothing stored.

@@ -1,6 +1,7 @@
 // Whether an item can be promised for a range of days, on a real data file.
 #include "core/context.h"
 #include "rental/availability.h"
+#include "rental/cleaning_days.h"
 
 #include "support/test_shop.h"
 
@@ -31,6 +32,12 @@ class TestAvailability : public QObject {
             {profile, order, item, from, to, cancelled});
     }
 
+    void addItem(qint64 id, const QString& type) {
+        ctx().yearDb().exec(QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code) "
+                                           "VALUES (1, ?, ?, ?)"),
+                            {id, type, id});
+    }
+
   private slots:
     void initTestCase() {
         test::isolateSettings();
@@ -51,6 +58,25 @@ class TestAvailability : public QObject {
         addRow(4, 5, march(10), march(12), 0, 2);
         // Item 6: an older row with one date only holds that day.
         addRow(11, 6, march(15), QVariant());
+
+        // Items with a type, for the cleaning days (items 1 to 6 have none).
+        // Dress 21: order 7 from 10 to 12 March, order 12 from 20 to 22 March.
+        addItem(21, QStringLiteral("Dress"));
+        addRow(7, 21, march(10), march(12));
+        addRow(12, 21, march(20), march(22));
+        // Dress 22: a lone same-day rental by order 3 on 15 March.
+        addItem(22, QStringLiteral("Dress"));
+        addRow(3, 22, march(15), march(15));
+        // Dress 23: order 5's row from 10 to 12 March was cancelled.
+        addItem(23, QStringLiteral("Dress"));
+        addRow(5, 23, march(10), march(12), 1);
+        // Dress 24: a same-day rental by order 3 on 10 March, order 9 from 13 to 14.
+        addItem(24, QStringLiteral("Dress"));
+        addRow(3, 24, march(10), march(10));
+        addRow(9, 24, march(13), march(14));
+        // Jewellery 25: order 8 from 10 to 12 March.
+        addItem(25, QStringLiteral("Jewellery"));
+        addRow(8, 25, march(10), march(12));
     }
     void cleanupTestCase() { m_shop.reset(); }
 
@@ -109,6 +135,104 @@ class TestAvailability : public QObject {
         QCOMPARE(v.vacant, message.isEmpty());
         QCOMPARE(v.message, message);
         QVERIFY(m_shop->errors().shown.isEmpty());
+    }
+
+    // Each range is followed by its item type's cleaning days: the days after
+    // a return, and the days a new rental needs before a later booking.
+    void cleaningDaysFollowEachRange_data() {
+        QTest::addColumn<int>("dress");      // cleaning days of dresses
+        QTest::addColumn<int>("jewellery");  // and of jewellery
+        QTest::addColumn<qint64>("item");
+        QTest::addColumn<qint64>("editing");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("message");  // empty: vacant
+        const QString order7 = QStringLiteral("Already Booking Date fixed for Order No. 7");
+        const QString order12 = QStringLiteral("Already Booking Date fixed for Order No. 12");
+        const auto until = [](const QString& refusal, int day) {
+            return refusal +
+                   QStringLiteral(" (cleaning until %1/03/2025)").arg(day, 2, 10, QLatin1Char('0'));
+        };
+        // The day after a return.
+        QTest::newRow("0 days: the day after the return")
+            << 0 << 0 << qint64(21) << qint64(0) << march(13) << march(15) << QString();
+        QTest::newRow("1 day: the day after the return")
+            << 1 << 0 << qint64(21) << qint64(0) << march(13) << march(15) << until(order7, 13);
+        QTest::newRow("1 day: two days after the return")
+            << 1 << 0 << qint64(21) << qint64(0) << march(14) << march(15) << QString();
+        QTest::newRow("2 days: two days after the return")
+            << 2 << 0 << qint64(21) << qint64(0) << march(14) << march(15) << until(order7, 14);
+        QTest::newRow("2 days: three days after the return")
+            << 2 << 0 << qint64(21) << qint64(0) << march(15) << march(17) << QString();
+        // Days in common are refused in the words used without cleaning.
+        QTest::newRow("1 day: from the return day")
+            << 1 << 0 << qint64(21) << qint64(0) << march(12) << march(13) << order7;
+        QTest::newRow("2 days: across both orders")
+            << 2 << 0 << qint64(21) << qint64(0) << march(11) << march(21) << order7;
+        // A new rental leaves its cleaning days before a later booking.
+        QTest::newRow("0 days: back the day before a booking")
+            << 0 << 0 << qint64(21) << qint64(0) << march(18) << march(19) << QString();
+        QTest::newRow("1 day: back the day before a booking")
+            << 1 << 0 << qint64(21) << qint64(0) << march(18) << march(19) << until(order12, 20);
+        QTest::newRow("1 day: back two days before a booking")
+            << 1 << 0 << qint64(21) << qint64(0) << march(17) << march(18) << QString();
+        QTest::newRow("2 days: back two days before a booking")
+            << 2 << 0 << qint64(21) << qint64(0) << march(17) << march(18) << until(order12, 20);
+        QTest::newRow("2 days: cleaned after one order, before the next")
+            << 2 << 0 << qint64(21) << qint64(0) << march(15) << march(17) << QString();
+        QTest::newRow("2 days: too close to both orders")
+            << 2 << 0 << qint64(21) << qint64(0) << march(14) << march(18) << until(order7, 14);
+        QTest::newRow("2 days: the order's own rows never collide")
+            << 2 << 0 << qint64(21) << qint64(7) << march(13) << march(17) << QString();
+        QTest::newRow("2 days: another order being edited")
+            << 2 << 0 << qint64(21) << qint64(12) << march(13) << march(17) << until(order7, 14);
+        // Same-day rentals and cancelled rows are left as they were.
+        QTest::newRow("2 days: the day after a lone same-day rental")
+            << 2 << 0 << qint64(22) << qint64(0) << march(16) << march(17) << QString();
+        QTest::newRow("2 days: the day before a lone same-day rental")
+            << 2 << 0 << qint64(22) << qint64(0) << march(13) << march(14) << QString();
+        QTest::newRow("2 days: after a cancelled row")
+            << 2 << 0 << qint64(23) << qint64(0) << march(13) << march(14) << QString();
+        QTest::newRow("1 day: a same-day rental and another order")
+            << 1 << 0 << qint64(24) << qint64(0) << march(11) << march(11) << QString();
+        QTest::newRow("2 days: a same-day rental and another order")
+            << 2 << 0 << qint64(24) << qint64(0) << march(11) << march(11)
+            << until(QStringLiteral("Already Booking Date fixed for Two (2) Order No.s 3 and 9"),
+                     13);
+        // Each item type has its own days.
+        QTest::newRow("dresses' days leave jewellery alone")
+            << 2 << 0 << qint64(25) << qint64(0) << march(13) << march(14) << QString();
+        QTest::newRow("jewellery's days")
+            << 0 << 1 << qint64(25) << qint64(0) << march(13) << march(14)
+            << until(QStringLiteral("Already Booking Date fixed for Order No. 8"), 13);
+        QTest::newRow("jewellery's days leave dresses alone")
+            << 0 << 2 << qint64(21) << qint64(0) << march(13) << march(15) << QString();
+        QTest::newRow("an item without a type needs none")
+            << 2 << 2 << qint64(1) << qint64(0) << march(13) << march(15) << QString();
+    }
+    void cleaningDaysFollowEachRange() {
+        QFETCH(int, dress);
+        QFETCH(int, jewellery);
+        QFETCH(qint64, item);
+        QFETCH(qint64, editing);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, message);
+        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{dress, jewellery}, 1);
+        const Vacancy v = Is_Booking_Date_Vacant(ctx(), item, editing, from, to);
+        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{}, 1);
+        QCOMPARE(v.message, message);
+        QCOMPARE(v.vacant, message.isEmpty());
+        QVERIFY(m_shop->errors().shown.isEmpty());
+    }
+
+    // The days are the shop's own: another profile's leave this one's alone.
+    void anotherProfilesDaysAreNotThisShops() {
+        writeCleaningDays(ctx().generalDb(), 2, CleaningDays{5, 5}, 1);
+        const Vacancy v = Is_Booking_Date_Vacant(ctx(), 21, 0, march(13), march(15));
+        ctx().generalDb().exec(
+            QStringLiteral("DELETE FROM ItemTypeSettings WHERE YourProfileID = 2"));
+        QVERIFY(v.vacant);
     }
 
     void aFailureIsReportedAndRefuses() {

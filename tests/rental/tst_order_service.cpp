@@ -1,6 +1,7 @@
 // Orders: the search list, the checks of Save, saving, deleting and the day's
 // figures, on a real data file.
 #include "core/context.h"
+#include "rental/cleaning_days.h"
 #include "rental/order_service.h"
 
 #include "support/refused_rows.h"
@@ -385,6 +386,38 @@ class TestOrderService : public QObject {
         QVERIFY(s.SaveFields(retry, false));
         QCOMPARE(year().scalar(QStringLiteral("SELECT Total_Rent_Demand FROM Dress_Order")).toInt(),
                  1000 + 650);
+    }
+
+    // A dress back on 12 March with a day's cleaning cannot go out on the
+    // 13th; the save checks the days the settings hold at that moment, so a
+    // change made after the entry was checked refuses it too, naming the
+    // order and the cleaning, and writes nothing.
+    void cleaningDaysRefuseTheSave() {
+        OrderService s(ctx());
+        OrderEntry first = validEntry();
+        first.rows = {itemRow(1, day(3, 10), day(3, 12), 1000)};
+        QVERIFY(s.SaveFields(first, true));
+
+        OrderEntry next = validEntry();
+        next.rows = {itemRow(2, day(3, 13), day(3, 14), 500),
+                     itemRow(1, day(3, 13), day(3, 14), 800)};
+        QVERIFY(!s.ValidateEntry(next, true));
+        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{1, 0}, 1);
+        const QStringList before = dump();
+        const SaveResult saved = s.SaveFields(next, true);
+        QVERIFY(saved.isRefused());
+        QCOMPARE(saved.refusal.message,
+                 QStringLiteral("Already Booking Date fixed for Order No. 1 (cleaning until "
+                                "13/03/2025)"));
+        QCOMPARE(saved.refusal.field, order_fields::Grid);
+        QCOMPARE(saved.refusal.row, 2);
+        QCOMPARE(saved.refusal.column, col::BookingDate);
+        QCOMPARE(dump(), before);
+
+        // A day later the dress is clean.
+        next.rows[1].bookingDate = day(3, 14);
+        QVERIFY(s.SaveFields(next, true));
+        QCOMPARE(next.id, qint64(2));
     }
 
     // A save that fails half-way leaves the file exactly as it was.

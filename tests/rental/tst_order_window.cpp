@@ -3,7 +3,10 @@
 #include "core/typed_date.h"
 #include "masters/photo_box.h"
 #include "rental/booking_service.h"
+#include "rental/cleaning_days.h"
 #include "rental/customer_history_panel.h"
+#include "rental/item_calendar_view.h"
+#include "rental/item_calendar_window.h"
 #include "rental/order_window.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
@@ -917,6 +920,52 @@ class TestOrderWindow : public QObject {
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
         QCOMPARE(focus(), w.cmdNewSave());
+    }
+
+    // F9 on a row's Item Code shows the item's month: order 7 holds it from
+    // the 18th to the 20th, a day's cleaning follows. The arrows and
+    // PageUp/PageDown move, Enter on two days fills the row's dates as if
+    // typed, and the keys go on at Rent.
+    void f9ShowsTheItemsCalendarAndTwoDaysFillTheRow() {
+        addItem(1, QStringLiteral("Dress"), 3);
+        addOrder(7, today(), QStringLiteral("Asha"), QStringLiteral("9847000000"));
+        addOrderRow(7, 1, 1, today().addDays(2), today().addDays(4), 500);
+        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{1, 0}, 1);
+        OrderWindow& w = window();
+        press(w.cmdNewSave());
+        keys(QStringLiteral("3"));
+        enter();
+        QTest::keyClick(focus(), Qt::Key_Backtab);
+        QCOMPARE(grid()->activeCol(), Code);
+        QTest::keyClick(focus(), Qt::Key_F9);
+        QPointer<ItemCalendarWindow> calendar = w.frmItemCalendar();
+        QVERIFY(calendar);
+        QVERIFY(calendar->isVisible());
+        ItemCalendarView* view = calendar->calItem();
+        QCOMPARE(view->selectedDate(), today());
+        const ItemMonth& month = view->month();
+        QCOMPARE(month.day(today().addDays(2)).state, CalendarState::Ordered);
+        QCOMPARE(month.day(today().addDays(2)).order, 7LL);
+        QCOMPARE(month.day(today().addDays(5)).state, CalendarState::Cleaning);
+        QCOMPARE(month.day(today().addDays(6)).state, CalendarState::Free);
+
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(view->month().first, QDate(2024, 11, 1));
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QCOMPARE(view->selectedDate(), today());
+        QTest::keyClick(view, Qt::Key_Down);  // a week on
+        QCOMPARE(view->selectedDate(), today().addDays(7));
+        QTest::keyClick(view, Qt::Key_Left);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->pickedStart(), today().addDays(6));
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(!calendar);
+        QCOMPARE(grid()->text(BookingDate, 1), today().addDays(6).toString(kDate));
+        QCOMPARE(grid()->text(ReturnDate, 1), today().addDays(8).toString(kDate));
+        QCOMPARE(grid()->activeCol(), Rent);
+        QCOMPARE(grid()->activeRow(), 1);
     }
 };
 

@@ -5,6 +5,8 @@
 #include "app/window_registry.h"
 #include "maintenance/shop_details.h"
 #include "masters/photo_store.h"
+#include "rental/item_calendar_view.h"
+#include "rental/item_calendar_window.h"
 #include "reports/all_items_window.h"
 #include "reports/item_history_window.h"
 #include "shell/grid.h"
@@ -233,6 +235,13 @@ class TestItemReportWindows : public QObject {
         if (QTest::currentTestFailed()) return;
         QVERIFY(w.cmdShow()->isEnabled());
         QVERIFY(m_dialogs.shown.isEmpty());
+
+        // F9: the item's calendar.
+        QTest::keyClick(&w, Qt::Key_F9);
+        auto* calendar = w.findChild<ItemCalendarWindow*>();
+        QVERIFY(calendar);
+        QCOMPARE(calendar->calItem()->month().itemId, h.itemId);
+        calendar->close();
     }
 
     // The export buttons write what the windows show: the item's three blocks,

@@ -1,5 +1,6 @@
 #include "maintenance/shop_details.h"
 #include "maintenance/shop_setup.h"
+#include "rental/cleaning_days.h"
 #include "store/new_ids.h"
 #include "store/schema.h"
 #include "store/schema_updates.h"
@@ -269,6 +270,47 @@ class TestSchemaUpdates : public QObject {
                  0);
         QCOMPARE(readReminderSettings(ctx.generalDb(), 1), defaultReminderSettings());
         QVERIFY(checkShop(shop.folder(), TestShop::kDbPassword).ok);
+    }
+
+    // A general file from before the cleaning days were kept: the check calls
+    // it sound, the start adds their table, and until they are set no item
+    // type needs any.
+    void anOlderGeneralFileGetsTheItemTypeSettingsTable() {
+        TestShop shop;
+        writeOlderGeneralFile(shop.generalFile());
+        {
+            auto db = Database::open(shop.generalFile(), TestShop::kDbPassword);
+            db->exec(QStringLiteral("DROP TABLE ItemTypeSettings"));
+        }
+        const ShopCheck check = checkShop(shop.folder(), TestShop::kDbPassword);
+        QVERIFY2(check.ok, qPrintable(check.lines.join(u'\n')));
+        QVERIFY(check.lines.contains(
+            QStringLiteral("General data file: missing ShopDetails (table), ItemTypeSettings "
+                           "(table) (added when the program starts)")));
+        Context& ctx = shop.context();
+        Database& general = ctx.generalDb();
+        const QString before = dump(general);
+
+        QVERIFY(Update_Database_Changes(ctx));
+        QVERIFY2(shop.errors().shown.isEmpty(), qPrintable(shop.errors().shown.join(u'\n')));
+        QCOMPARE(missingColumns(general, generalTables()), QStringList());
+        QCOMPARE(dump(general), before + QStringLiteral("ShopDetails\nItemTypeSettings\n"));
+        QCOMPARE(readCleaningDays(general, 1), CleaningDays{});
+        QVERIFY(backups(shop).isEmpty());
+        writeCleaningDays(general, 1, CleaningDays{2, 1}, 1);
+        QCOMPARE(readCleaningDays(general, 1), (CleaningDays{2, 1}));
+        QVERIFY(checkShop(shop.folder(), TestShop::kDbPassword).ok);
+    }
+
+    // Any other general table missing is a fault of the file.
+    void aGeneralFileWithoutItsUsersIsNoShop() {
+        TestShop shop;
+        {
+            auto db = Database::open(shop.generalFile(), TestShop::kDbPassword);
+            db->exec(QStringLiteral("DROP TABLE \"User\""));
+        }
+        const ShopCheck check = checkShop(shop.folder(), TestShop::kDbPassword);
+        QVERIFY(!check.ok);
     }
 
     void currentFileOnlyRepairsDressStates() {

@@ -4,11 +4,14 @@
 // program writes.
 
 #include "core/data_files.h"
+#include "rental/cleaning_days.h"
 #include "rental/order_service.h"
 #include "store/database.h"
 #include "store/pg_database.h"
+#include "store/schema_updates.h"
 #include "support/test_shop.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <future>
@@ -33,11 +36,11 @@ class TestServerStore : public QObject {
     std::unique_ptr<Database> counter() const { return m_shop->openData(m_shop->yearFile()); }
 
     static void addRow(Database& db, qint64 order, qint64 item, const QVariant& from,
-                       const QVariant& to, int cancelled = 0) {
+                       const QVariant& to, int cancelled = 0, int cleaning = 0) {
         db.exec(QStringLiteral("INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, SlNo,"
-                               " DressID, Booking_Date, Return_Date, IsCancelled)"
-                               " VALUES (1, ?, 1, ?, ?, ?, ?)"),
-                {order, item, from, to, cancelled});
+                               " DressID, Booking_Date, Return_Date, IsCancelled, CleaningDays)"
+                               " VALUES (1, ?, 1, ?, ?, ?, ?, ?)"),
+                {order, item, from, to, cancelled, cleaning});
     }
 
   private slots:
@@ -154,6 +157,87 @@ class TestServerStore : public QObject {
         }
     }
 
+    // Each row holds the item for the cleaning days it was saved with after
+    // its return: rows of one item with its type's days clash exactly when
+    // the program's check refuses; a row saved under fewer days asks less.
+    void theServerCountsCleaningDays_data() {
+        QTest::addColumn<int>("held");  // the days of the row held from 20 to 22 October
+        QTest::addColumn<QVariant>("from");
+        QTest::addColumn<QVariant>("to");
+        QTest::addColumn<int>("cleaning");
+        QTest::addColumn<int>("cancelled");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no days: the next day")
+            << 0 << QVariant(day(10, 23)) << QVariant(day(10, 25)) << 0 << 0 << false;
+        QTest::newRow("1 day: the next day")
+            << 1 << QVariant(day(10, 23)) << QVariant(day(10, 25)) << 1 << 0 << true;
+        QTest::newRow("1 day: two days after")
+            << 1 << QVariant(day(10, 24)) << QVariant(day(10, 25)) << 1 << 0 << false;
+        QTest::newRow("2 days: two days after")
+            << 2 << QVariant(day(10, 24)) << QVariant(day(10, 25)) << 2 << 0 << true;
+        QTest::newRow("1 day: back the day before its booking")
+            << 1 << QVariant(day(10, 17)) << QVariant(day(10, 19)) << 1 << 0 << true;
+        QTest::newRow("1 day: back two days before its booking")
+            << 1 << QVariant(day(10, 16)) << QVariant(day(10, 18)) << 1 << 0 << false;
+        QTest::newRow("held under fewer days")
+            << 0 << QVariant(day(10, 23)) << QVariant(day(10, 25)) << 1 << 0 << false;
+        QTest::newRow("1 day: a same-day rental the next day")
+            << 1 << QVariant(day(10, 23)) << QVariant(day(10, 23)) << 1 << 0 << false;
+        QTest::newRow("1 day: cancelled")
+            << 1 << QVariant(day(10, 23)) << QVariant(day(10, 25)) << 1 << 1 << false;
+    }
+    void theServerCountsCleaningDays() {
+        QFETCH(int, held);
+        QFETCH(QVariant, from);
+        QFETCH(QVariant, to);
+        QFETCH(int, cleaning);
+        QFETCH(int, cancelled);
+        QFETCH(bool, refused);
+        auto first = counter();
+        auto second = counter();
+        addRow(*first, 1, 5, day(10, 20), day(10, 22), 0, held);
+        try {
+            addRow(*second, 2, 5, from, to, cancelled, cleaning);
+            QVERIFY2(!refused, "the server took a rental inside the cleaning days");
+        } catch (const DbError& e) {
+            QVERIFY2(refused, e.what());
+            QCOMPARE(e.kind(), DbError::Kind::Constraint);
+        }
+    }
+
+    // A year schema from before the cleaning days were kept gets their
+    // column at the start, and the server's check counts them from then on.
+    void anOlderYearSchemaCountsTheCleaningDays() {
+        Context& ctx = m_shop->context();
+        Database& year = ctx.yearDb();
+        year.exec(QStringLiteral(
+            "ALTER TABLE Dress_OBR_Details DROP CONSTRAINT xDress_OBR_NoDoubleBooking"));
+        year.exec(QStringLiteral("ALTER TABLE Dress_OBR_Details DROP COLUMN CleaningDays"));
+        year.exec(QStringLiteral(
+            "ALTER TABLE Dress_OBR_Details ADD CONSTRAINT xDress_OBR_NoDoubleBooking EXCLUDE USING"
+            " gist (YourProfileID WITH =, DressID WITH =, ParentID WITH <>,"
+            " daterange(COALESCE(Booking_Date, Return_Date), COALESCE(Return_Date, Booking_Date),"
+            " '[]') WITH &&) WHERE (COALESCE(IsCancelled, 0) = 0 AND COALESCE(Booking_Date,"
+            " Return_Date) < COALESCE(Return_Date, Booking_Date))"));
+        year.exec(QStringLiteral(
+            "INSERT INTO Dress_OBR_Details (YourProfileID, ParentID, SlNo, DressID, Booking_Date,"
+            " Return_Date) VALUES (1, 1, 1, 5, '2024-10-20', '2024-10-22')"));
+
+        updateYearDataFile(ctx, ctx.YearDataFile);
+        QCOMPARE(year.scalar(QStringLiteral("SELECT CleaningDays FROM Dress_OBR_Details")).toInt(),
+                 0);
+        // The row saved before needs no cleaning; rows with a day clash.
+        addRow(year, 2, 5, day(10, 23), day(10, 24), 0, 1);
+        try {
+            addRow(year, 3, 5, day(10, 25), day(10, 26), 0, 1);
+            QFAIL("the server took a rental inside the cleaning days");
+        } catch (const DbError& e) {
+            QCOMPARE(e.kind(), DbError::Kind::Constraint);
+        }
+        QVERIFY(
+            QDir(m_shop->folder() + QStringLiteral("/Backup")).entryList(QDir::Files).isEmpty());
+    }
+
     // Two counters at the same instant, neither seeing the other's row
     // before it commits: the second waits for the first, then is refused.
     void twoCountersAtTheSameInstant() {
@@ -211,9 +295,29 @@ class TestServerStore : public QObject {
     }
 
     // The order window's save when the server refuses its row: the operator
-    // reads what the check says of another order holding the item.
+    // reads what the check says of another order holding the item, or of
+    // its cleaning days.
+    void aRefusedRowReadsAsTheUsualMessage_data() {
+        QTest::addColumn<int>("cleaning");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("days in common")
+            << 0 << day(10, 21) << day(10, 23)
+            << QStringLiteral("Already Booking Date fixed for Order No. 7");
+        QTest::newRow("inside the cleaning days")
+            << 1 << day(10, 23) << day(10, 24)
+            << QStringLiteral(
+                   "Already Booking Date fixed for Order No. 7 (cleaning until "
+                   "23/10/2024)");
+    }
     void aRefusedRowReadsAsTheUsualMessage() {
+        QFETCH(int, cleaning);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, message);
         Context& ctx = m_shop->context();
+        writeCleaningDays(ctx.generalDb(), 1, CleaningDays{cleaning, 0}, 1);
         ctx.CurrentUserID = 1;
         ctx.CurrentUserIsAdmin = true;
         ctx.IDsFolder = m_shop->folder() + QStringLiteral("/IDs");
@@ -224,7 +328,7 @@ class TestServerStore : public QObject {
         // is its number.
         auto other = counter();
         other->exec(QStringLiteral("BEGIN"));
-        addRow(*other, 7, 5, day(10, 20), day(10, 22));
+        addRow(*other, 7, 5, day(10, 20), day(10, 22), 0, cleaning);
         std::thread commitLater([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             other->exec(QStringLiteral("COMMIT"));
@@ -237,16 +341,15 @@ class TestServerStore : public QObject {
         OrderItemRow row;
         row.itemId = 5;
         row.itemCode = QStringLiteral("50");
-        row.bookingDate = day(10, 21);
-        row.returnDate = day(10, 23);
+        row.bookingDate = from;
+        row.returnDate = to;
         row.rent = 100;
         e.rows = {row, OrderItemRow{}};
         OrderService service(ctx);
         const SaveResult result = service.SaveFields(e, true);
         commitLater.join();
         QVERIFY(result.isRefused());
-        QCOMPARE(result.refusal.message,
-                 QStringLiteral("Already Booking Date fixed for Order No. 7"));
+        QCOMPARE(result.refusal.message, message);
         QCOMPARE(ctx.yearDb().scalar(QStringLiteral("SELECT COUNT(*) FROM Dress_Order")).toInt(),
                  0);
     }
