@@ -5,6 +5,7 @@
 #include "rental/item_calendar_view.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -43,10 +44,27 @@ ItemCalendarWindow::ItemCalendarWindow(Context& ctx, qint64 itemId, const QStrin
     layout->addWidget(keys);
     if (!hint.isEmpty()) layout->addWidget(new QLabel(hint, this));
 
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
     m_view->setFocus(Qt::OtherFocusReason);
+}
+
+// The calendar is a child of the window that opened it: that window's Esc
+// shortcut (its Close button) must not take the key from it.
+bool ItemCalendarWindow::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ItemCalendarWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void addItemCalendarKey(Context& ctx, QWidget* window, std::function<qint64()> itemId,

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QLabel;
 
 namespace kestrano {
@@ -23,6 +24,10 @@ class ItemCalendarWindow : public QWidget {
                        const QString& hint, QWidget* parent);
 
     ItemCalendarView* calItem() const { return m_view; }
+
+  protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     ItemCalendarView* m_view;

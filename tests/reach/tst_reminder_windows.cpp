@@ -14,6 +14,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace kestrano;
 using test::ScriptedDialogs;
@@ -57,10 +60,16 @@ class TestReminderWindows : public QObject {
         return QApplication::focusWidget() ? QApplication::focusWidget() : w;
     }
     // A button's letter presses it a moment later, as a click would look;
-    // the events are let through until then.
+    // the events are let through until no button of the window is down.
     void alt(QWidget* w, Qt::Key key) {
         QTest::keyClick(focus(w), key, Qt::AltModifier);
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor(
+            [w] {
+                const auto buttons = w->findChildren<QAbstractButton*>();
+                return std::none_of(buttons.cbegin(), buttons.cend(),
+                                    [](const QAbstractButton* b) { return b->isDown(); });
+            },
+            30000));
     }
 
     AlertsWindow& alerts() {

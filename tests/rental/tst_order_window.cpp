@@ -941,6 +941,15 @@ class TestOrderWindow : public QObject {
         QPointer<ItemCalendarWindow> calendar = w.frmItemCalendar();
         QVERIFY(calendar);
         QVERIFY(calendar->isVisible());
+        // Esc puts it away with nothing filled; F9 brings it back.
+        QTest::keyClick(calendar->calItem(), Qt::Key_Escape);
+        QTRY_VERIFY(!calendar);
+        QVERIFY(grid()->text(BookingDate, 1).trimmed().isEmpty());
+        QCOMPARE(grid()->activeCol(), Code);
+        QTest::keyClick(focus(), Qt::Key_F9);
+        calendar = w.frmItemCalendar();
+        QVERIFY(calendar);
+        QVERIFY(calendar->isVisible());
         ItemCalendarView* view = calendar->calItem();
         QCOMPARE(view->selectedDate(), today());
         const ItemMonth& month = view->month();
