@@ -268,7 +268,8 @@ class TestServerBackup : public QObject {
             auto year = m_shop->openData(m_shop->yearFile());
             year->exec(QStringLiteral("DROP TABLE Reminder_Sent"));
             // The column goes with the check built on it; the older check comes back.
-            year->exec(QStringLiteral("ALTER TABLE Dress_OBR_Details DROP COLUMN CleaningDays CASCADE"));
+            year->exec(
+                QStringLiteral("ALTER TABLE Dress_OBR_Details DROP COLUMN CleaningDays CASCADE"));
             year->exec(QStringLiteral(
                 "ALTER TABLE Dress_OBR_Details ADD CONSTRAINT xDress_OBR_NoDoubleBooking EXCLUDE"
                 " USING gist (YourProfileID WITH =, DressID WITH =, ParentID WITH <>,"
@@ -296,11 +297,10 @@ class TestServerBackup : public QObject {
         const QString check =
             ctx()
                 .yearDb()
-                .scalar(QStringLiteral(
-                    "SELECT pg_get_constraintdef(oid) FROM pg_constraint"
-                    " WHERE conname = 'xdress_obr_nodoublebooking'"
-                    " AND connamespace = (SELECT oid FROM pg_namespace"
-                    " WHERE nspname = current_schema())"))
+                .scalar(QStringLiteral("SELECT pg_get_constraintdef(oid) FROM pg_constraint"
+                                       " WHERE conname = 'xdress_obr_nodoublebooking'"
+                                       " AND connamespace = (SELECT oid FROM pg_namespace"
+                                       " WHERE nspname = current_schema())"))
                 .toString();
         QVERIFY2(check.contains(QStringLiteral("cleaningdays")), qPrintable(check));
         QVERIFY(shopRows(m_shop->folder()).size() > 50);
