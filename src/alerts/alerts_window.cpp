@@ -179,6 +179,11 @@ void AlertsWindow::fill() {
 void AlertsWindow::showDay(int daysFromToday) {
     m_date->setDate(m_ctx.clock.today().addDays(daysFromToday));
     Show();
+    // The clerk goes on down the list: WhatsApp or Copy on each customer.
+    if (grid()->rowCount() > 0) {
+        grid()->setActiveCell(Customer, 1);
+        grid()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AlertsWindow::showReminded() {
@@ -201,6 +206,7 @@ void AlertsWindow::remind(bool whatsApp) {
     const std::optional<ReminderKind> kind = reminderKindOf(m_alertType->selectedText());
     if (row < 1 || row > grid()->rowCount() || !kind) {
         m_dialogs.fail(QStringLiteral("Select the customer's row first."));
+        if (grid()->rowCount() > 0 && row < 1) grid()->setActiveCell(Customer, 1);
         grid()->setFocus(Qt::OtherFocusReason);
         return;
     }

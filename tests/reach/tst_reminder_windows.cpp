@@ -124,6 +124,9 @@ class TestReminderWindows : public QObject {
         QCOMPARE(w.dtpDate()->date(), TestShop::kToday.addDays(1));
         Grid* g = w.sprAlerts();
         QCOMPARE(g->rowCount(), 5);
+        // The keys go on in the list, at its first customer.
+        QCOMPARE(g->activeRow(), 1);
+        QVERIFY(g->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == g);
 
         goToOrder(w, 3);
         QCOMPARE(w.lblReminded()->text(), QString());
