@@ -24,6 +24,8 @@ namespace {
 
 const QStringList kTypes = {QStringLiteral("[Both]"), QStringLiteral("Dress"),
                             QStringLiteral("Jewellery")};
+const QString kRemindedPrefix = QStringLiteral("Reminded ");
+constexpr int kRemindedTwips = 2300;
 
 }  // namespace
 
@@ -108,7 +110,9 @@ AlertsWindow::AlertsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     // the fill finds.
     AlertsFilter none = filter();
     none.alertType.clear();
-    setColumns(alertsReport(m_ctx, none).columns);
+    QVector<ReportColumn> columns = alertsReport(m_ctx, none).columns;
+    columns << ReportColumn{kRemindedCaption, kRemindedTwips, ReportAlign::Left};
+    setColumns(columns);
     showDateCaption();
     // A header and about seven item rows with their photos.
     buildLayout(filters, {m_date, m_type, m_alertType, m_searchOn, m_search},
@@ -169,11 +173,48 @@ bool AlertsWindow::canFill() {
 }
 
 void AlertsWindow::fill() {
-    showTable(alertsReport(m_ctx, filter()), true);
+    ReportTable table = alertsReport(m_ctx, filter());
+    if (const std::optional<ReminderKind> kind = reminderKindOf(m_alertType->selectedText())) {
+        QList<qint64> orders;
+        for (const ReportRow& row : table.rows)
+            orders << row.cells.value(OrderNo - 1).text.toLongLong();
+        QHash<qint64, QString> sent;
+        try {
+            sent = remindersSent(m_ctx.yearDb(), m_ctx.CurrentProfileID, *kind, orders);
+        } catch (const DbError& e) {
+            m_ctx.ErrorReport(kAlertsCaption, QStringLiteral("Show_Reminded"), e);
+        }
+        table.columns << ReportColumn{kRemindedCaption, kRemindedTwips, ReportAlign::Left};
+        for (ReportRow& row : table.rows)
+            row.cells << ReportCell::plain(
+                sent.value(row.cells.value(OrderNo - 1).text.toLongLong()));
+    }
+    showTable(table, true);
     // The rows come in due order already; an overdue date carries its mark,
     // which a header sort would read as text.
     grid()->setColumnSortable(DueDate, false);
     showReminded();
+}
+
+void AlertsWindow::markReminded(const QList<qint64>& orders, const QString& sent) {
+    int column = -1;
+    for (int c = 1; c <= grid()->columnCount(); ++c)
+        if (grid()->text(c, 0) == kRemindedCaption) column = c;
+    if (column < 0 || sent.isEmpty()) return;
+    for (int r = 1; r <= grid()->rowCount(); ++r)
+        if (orders.contains(grid()->text(OrderNo, r).toLongLong()))
+            grid()->setText(column, r, sent);
+}
+
+QVector<ReportTable> AlertsWindow::exportBlocks() const {
+    QVector<ReportTable> blocks = ReportGridWindow::exportBlocks();
+    for (ReportTable& table : blocks) {
+        if (table.columns.isEmpty() || table.columns.last().caption != kRemindedCaption) continue;
+        table.columns.removeLast();
+        for (ReportRow& row : table.rows)
+            if (row.cells.size() > table.columns.size()) row.cells.removeLast();
+    }
+    return blocks;
 }
 
 void AlertsWindow::showDay(int daysFromToday) {
@@ -195,7 +236,7 @@ void AlertsWindow::showReminded() {
         const qint64 order = grid()->text(OrderNo, row).toLongLong();
         const QString sent =
             remindersSent(m_ctx.yearDb(), m_ctx.CurrentProfileID, *kind, {order}).value(order);
-        if (!sent.isEmpty()) m_reminded->setText(QStringLiteral("Reminded ") + sent);
+        if (!sent.isEmpty()) m_reminded->setText(kRemindedPrefix + sent);
     } catch (const DbError& e) {
         m_ctx.ErrorReport(kAlertsCaption, QStringLiteral("Show_Reminded"), e);
     }
@@ -252,6 +293,7 @@ void AlertsWindow::remind(bool whatsApp) {
     const SaveResult saved = recordReminder(m_ctx, *reminder);
     if (saved.isRefused()) m_dialogs.fail(saved.refusal.message);
     showReminded();
+    if (saved) markReminded(reminder->orderIds, m_reminded->text().mid(kRemindedPrefix.size()));
 }
 
 }  // namespace kestrano

@@ -22,6 +22,9 @@ class AlertsWindow : public ReportGridWindow {
   public:
     // Grid columns, from 1.
     enum Column { OrderNo = 1, DueDate, Customer, Mobile, OrderDate, ItemID, ItemCode, Pic };
+    // The last column: who reminded the row's customer and when, for the
+    // clerks' eyes only; the report's exports leave it out.
+    static inline const QString kRemindedCaption = QStringLiteral("Reminded");
     static constexpr int kSearchLimit = 25;
 
     AlertsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent = nullptr);
@@ -51,6 +54,8 @@ class AlertsWindow : public ReportGridWindow {
     bool offersPastYears() const override { return false; }
     bool canFill() override;
     void fill() override;
+    // The report as it was shown, without the window's Reminded column.
+    QVector<ReportTable> exportBlocks() const override;
 
   private:
     void showDateCaption();
@@ -59,6 +64,8 @@ class AlertsWindow : public ReportGridWindow {
     // the clipboard, then recorded.
     void remind(bool whatsApp);
     void showReminded();
+    // Puts who reminded, and when, in the Reminded column of the orders' rows.
+    void markReminded(const QList<qint64>& orders, const QString& sent);
 
     DatePicker* m_date;
     ListCombo* m_type;

@@ -124,13 +124,17 @@ class TestAlertsWindow : public QObject {
         return QApplication::focusWidget();
     }
 
-    // The grid shows the table the logic returns for the filters on screen.
+    // The grid shows the table the logic returns for the filters on screen,
+    // and the window's own Reminded column after it, empty in this shop.
     void compareWithLogic() {
         const ReportTable t = alertsReport(ctx(), m_window->filter());
         QVERIFY(t.complete);
         const Grid* g = grid();
-        QCOMPARE(g->columnCount(), int(t.columns.size()));
-        for (int c = 1; c <= g->columnCount(); ++c) {
+        const int columns = int(t.columns.size());
+        QCOMPARE(g->columnCount(), columns + 1);
+        QCOMPARE(g->text(columns + 1, 0), AlertsWindow::kRemindedCaption);
+        for (int r = 1; r <= g->rowCount(); ++r) QCOMPARE(g->text(columns + 1, r), QString());
+        for (int c = 1; c <= columns; ++c) {
             QCOMPARE(g->text(c, 0), t.columns[c - 1].caption);
             QCOMPARE(g->isColumnHidden(c - 1), t.columns[c - 1].hidden());
         }
@@ -139,7 +143,7 @@ class TestAlertsWindow : public QObject {
             qRound(double(ReportGridWindow::kPictureRowTwips) / Grid::kTwipsPerPixel);
         for (int r = 1; r <= g->rowCount(); ++r) {
             bool picture = false;
-            for (int c = 1; c <= g->columnCount(); ++c) {
+            for (int c = 1; c <= columns; ++c) {
                 const ReportCell& cell = t.cell(r - 1, c - 1);
                 if (cell.kind == ReportCellKind::Picture) {
                     QCOMPARE(g->cellKind(c, r), CellKind::Picture);

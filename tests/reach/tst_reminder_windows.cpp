@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -146,6 +147,27 @@ class TestReminderWindows : public QObject {
         // Back on the first row, Meena's other order shows the mark too.
         goToOrder(w, 1);
         QCOMPARE(w.lblReminded()->text(), QStringLiteral("Reminded 16-10-2024 12:00 by Admin"));
+        // So does the list's last column, on every row reminded (Meena's order 1
+        // has two items) and no other.
+        const int reminded = g->columnCount();
+        QCOMPARE(g->text(reminded, 0), AlertsWindow::kRemindedCaption);
+        QStringList marks;
+        for (int r = 1; r <= g->rowCount(); ++r)
+            marks << g->text(AlertsWindow::OrderNo, r) + QLatin1Char(':') + g->text(reminded, r);
+        const QString mark = QStringLiteral("16-10-2024 12:00 by Admin");
+        QCOMPARE(marks, (QStringList{QStringLiteral("1:") + mark, QStringLiteral("1:") + mark,
+                                     QStringLiteral("2:") + mark, QStringLiteral("3:") + mark,
+                                     QStringLiteral("4:")}));
+
+        // The list written to a file is the report as it always was.
+        const QString csv = m_shop->folder() + QStringLiteral("/alerts.csv");
+        m_dialogs.file(csv);
+        w.cmdCsv()->click();
+        QFile written(csv);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString header = QString::fromUtf8(written.readLine());
+        QVERIFY2(header.startsWith(QStringLiteral("Order No.")), qPrintable(header));
+        QVERIFY2(!header.contains(AlertsWindow::kRemindedCaption), qPrintable(header));
 
         m_dialogs.failure(QStringLiteral("Order No. 4 (Ravi) has no mobile number."));
         goToOrder(w, 4);
