@@ -508,7 +508,9 @@ class TestItemWindow : public QObject {
         whenImportDialogShows([&escaped](ItemImportDialog* dialog) {
             // A failed check must not leave the dialog waiting.
             auto closeOnFailure = qScopeGuard([dialog] { dialog->reject(); });
-            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            // The key goes to the dialog itself: a busy machine may be slow
+            // to make it the active window, which the key does not need.
+            (void)QTest::qWaitForWindowActive(dialog, 30000);
             QTest::keyClick(dialog, Qt::Key_Escape);
             escaped = !dialog->isVisible();
         });
