@@ -26,6 +26,15 @@ version="$(dpkg-deb -f "$deb" Version)"
 admin="$root/usr/bin/kestrano-admin"
 [ "$(run "$admin" --version)" = "kestrano-admin $version" ] || fail "kestrano-admin --version is not $version"
 [ "$(run "$root/usr/bin/kestrano" --version)" = "kestrano $version" ] || fail "kestrano --version is not $version"
+# Every other place that names the version takes it from the same project version.
+zcat "$root/usr/share/doc/kestrano/changelog.gz" | head -n 1 | grep -qF "kestrano ($version)" ||
+  fail "the changelog does not begin with $version"
+grep -qF "<release version=\"$version\"" "$root"/usr/share/metainfo/*.metainfo.xml ||
+  fail "the AppStream release is not $version"
+for page in kestrano kestrano-admin; do
+  zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .*\"$page $version\"" ||
+    fail "the manual page of $page is not of $version"
+done
 run "$admin" --help >"$scratch/help.txt"
 run "$root/usr/bin/kestrano" --help >/dev/null
 
