@@ -13,13 +13,62 @@
 
 #include <QApplication>
 
+#include <cstring>
+#include <iostream>
+
 using namespace kestrano;
 
+namespace {
+
+const char* const kHelp =
+    "Usage: kestrano [--server URL] [Qt options]\n"
+    "The counter program of a dress and jewellery rental shop: orders, hand-overs and\n"
+    "returns, alerts, reports and accounts. Log in with a user name and password.\n"
+    "\n"
+    "Options:\n"
+    "  --server URL   Work on the shop kept in this PostgreSQL database (a libpq\n"
+    "                 connection string, \"host=... dbname=... user=...\" or\n"
+    "                 postgresql://...); a shop folder that holds no shop yet names it\n"
+    "                 from then on\n"
+    "  -h, --help     Show this help and exit\n"
+    "  --version      Show the version and exit\n"
+    "\n"
+    "Qt's own options, such as -platform NAME and -style NAME, are taken too.\n"
+    "\n"
+    "Environment:\n"
+    "  KESTRANO_HOME         The shop folder (default: the folder the last\n"
+    "                        \"kestrano-admin init\" created, else ~/Kestrano)\n"
+    "  KESTRANO_DB_PASSWORD  The database password, instead of the one kept for the\n"
+    "                        shop on this computer\n"
+    "  KESTRANO_SERVER       The shop's PostgreSQL server, for a folder of no data files\n"
+    "\n"
+    "The shop's data files are created by kestrano-admin (see kestrano-admin init).\n";
+
+// Answered before any window exists, so that they work without a display.
+bool answeredOnTerminal(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << kHelp;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "kestrano " << programVersion().toStdString() << '\n';
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (answeredOnTerminal(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrano"));
     QApplication::setApplicationVersion(programVersion());
     QApplication::setWindowIcon(programIcon());
+    // Ties the windows to the installed desktop entry (its icon and name on Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrano.Kestrano"));
     QtDialogs dialogs;
 
     // A second instance of this user is refused; the first is not disturbed.
