@@ -62,7 +62,9 @@ int monthIndex(const QDate& from, const QDate& day) {
 }
 
 // The money of the year: one grouped query per part, by day, item type and
-// the header's paymode (each few hundred rows), added up by month here.
+// the header's paymode (each few hundred rows), added up by month here. The
+// year's rows are read once each rather than gathered through the date's
+// index, as General Accounts reads them.
 void readMoney(Context& ctx, DashboardFigures& f) {
     Database& db = ctx.yearDb();
     const Dialect& dialect = db.dialect();
@@ -79,7 +81,8 @@ void readMoney(Context& ctx, DashboardFigures& f) {
                            " WHERE D.YourProfileID = ? AND %5 >= ? AND %5 < ? AND %6"
                            " GROUP BY %1, M.Type, %2.ID IS NOT NULL, %2.PayMode")
                 .arg(day, header, QString::fromLatin1(part.sums), QString::fromLatin1(part.join),
-                     QString::fromLatin1(part.day), QString::fromLatin1(part.condition));
+                     dialect.noIndex(QString::fromLatin1(part.day)),
+                     QString::fromLatin1(part.condition));
         db.forEachRow(sql, values, [&](const QVector<QVariant>& row) {
             const int month = monthIndex(f.from, QDate::fromString(row.at(0).toString(), Qt::ISODate));
             if (month < 0 || month >= f.months.size()) return true;
@@ -163,8 +166,8 @@ QHash<qint64, DashboardItem> readItemEarnings(Context& ctx, const DashboardFigur
 // Days out: each hand-over to its return (or to today while out), clipped to
 // the year up to today; ranges of one item that meet or overlap count once.
 void readDaysOut(Context& ctx, const DashboardFigures& f, QHash<qint64, DashboardItem>& items) {
-    const QDate last = f.from.addDays(f.daysSoFar - 1);
     if (f.daysSoFar <= 0) return;
+    const QDate last = f.from.addDays(f.daysSoFar - 1);
     Database& db = ctx.yearDb();
     const Dialect& dialect = db.dialect();
     qint64 current = -1;
