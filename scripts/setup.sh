@@ -5,8 +5,8 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libgl-dev libsqlcipher-dev libsodium-dev
           libcli11-dev libkainjow-mustache-dev libxlsxwriter-dev libminizip-dev libbenchmark-dev xvfb
-          xauth unzip libpq-dev postgresql-15 libzint-dev qt6-charts-dev zbar-tools lintian help2man
-          appstream dpkg-dev)
+          xauth unzip libpq-dev postgresql-15 libzint-dev qt6-charts-dev libqt6opengl6-dev zbar-tools
+          lintian help2man appstream dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,6 +12,7 @@
 #include "rental/order_window.h"
 #include "rental/report_window.h"
 #include "reports/all_items_window.h"
+#include "reports/dashboard_window.h"
 #include "reports/general_accounts_window.h"
 #include "reports/item_history_window.h"
 #include "reports/orders_accounts_window.h"
@@ -53,6 +54,9 @@ void registerWindows(MainWindow& main, Context& ctx, Dialogs& dialogs) {
     });
     main.setWindowFactory(kAllItemsCaption, [&ctx, &dialogs](const QString&) {
         return new AllItemsWindow(ctx, dialogs);
+    });
+    main.setWindowFactory(kDashboardCaption, [&ctx, &dialogs](const QString&) {
+        return new DashboardWindow(ctx, dialogs);
     });
     main.setWindowFactory(QStringLiteral("User"), [&ctx, &dialogs](const QString&) {
         return new UserWindow(ctx, dialogs);
