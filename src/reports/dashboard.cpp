@@ -7,6 +7,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace kestrano {
 
@@ -33,100 +35,87 @@ int paymodeOf(bool hasHeader, const QVariant& paymode) {
     return kOtherPay;
 }
 
-// The three transactions of an item row: which date, header and amounts each
-// one counts, and when. A carried order's order part was counted in its first
-// year, as were a carried hand-over and return; what a carried order's row
-// earns after it came counts with its return.
-struct Part {
-    const char* day;
-    const char* header;  // alias of the header table
-    const char* join;
-    const char* sums;
-    const char* condition;
-};
-
-const Part kParts[] = {
-    {"D.Order_EntryDate", "O", "", "SUM(D.Rent_Received), SUM(D.Earnings)",
-     "COALESCE(O.CarriedFromYear, 0) <= 0"},
-    {"D.Booking_EntryDate", "B", " LEFT JOIN Dress_Booking B ON B.ID = D.BookingID",
-     "SUM(D.Booking_Deposit)", "D.IsBooked = 1 AND COALESCE(B.CarriedFromYear, 0) <= 0"},
-    {"D.Return_EntryDate", "R", " LEFT JOIN Dress_Return R ON R.ID = D.ReturnID",
-     "SUM(D.Return_Charges), SUM(D.Return_Balance_Collected), SUM(D.Return_Refund),"
-     " SUM(CASE WHEN COALESCE(O.CarriedFromYear, 0) > 0 THEN COALESCE(D.Earnings, 0) -"
-     " COALESCE(D.Carried_Earnings, 0) ELSE 0 END)",
-     "D.IsReturned = 1 AND COALESCE(R.CarriedFromYear, 0) <= 0"},
-};
-
 int monthIndex(const QDate& from, const QDate& day) {
     return (day.year() - from.year()) * 12 + day.month() - from.month();
 }
 
-// The money of the year: one grouped query per part, by day, item type and
-// the header's paymode (each few hundred rows), added up by month here. The
-// year's rows are read once each rather than gathered through the date's
-// index, as General Accounts reads them.
-void readMoney(Context& ctx, DashboardFigures& f) {
-    Database& db = ctx.yearDb();
-    const Dialect& dialect = db.dialect();
-    const QVariantList values{ctx.CurrentProfileID, f.from, f.to.addDays(1)};
-    for (int kind = 0; kind < 3; ++kind) {
-        const Part& part = kParts[kind];
-        const QString day = dialect.dayText(QString::fromLatin1(part.day));
-        const QString header = QString::fromLatin1(part.header);
-        const QString sql =
-            QStringLiteral("SELECT %1, M.Type, %2.ID IS NOT NULL, %2.PayMode, %3"
-                           " FROM Dress_OBR_Details D"
-                           " LEFT JOIN Master M ON M.ID = D.DressID"
-                           " LEFT JOIN Dress_Order O ON O.ID = D.ParentID%4"
-                           " WHERE D.YourProfileID = ? AND %5 >= ? AND %5 < ? AND %6"
-                           " GROUP BY %1, M.Type, %2.ID IS NOT NULL, %2.PayMode")
-                .arg(day, header, QString::fromLatin1(part.sums), QString::fromLatin1(part.join),
-                     dialect.noIndex(QString::fromLatin1(part.day)),
-                     QString::fromLatin1(part.condition));
-        db.forEachRow(sql, values, [&](const QVector<QVariant>& row) {
-            const int month = monthIndex(f.from, QDate::fromString(row.at(0).toString(), Qt::ISODate));
-            if (month < 0 || month >= f.months.size()) return true;
-            MoneySums& s = f.months[month].sums[typeOf(row.at(1))]
-                                                [paymodeOf(row.at(2).toLongLong() != 0, row.at(3))];
-            const auto sum = [&](int column) { return row.at(column).toLongLong(); };
-            if (kind == 0) {
-                s.rentReceived += sum(4);
-                s.earnings += sum(5);
-            } else if (kind == 1) {
-                s.deposit += sum(4);
+// A day stored as 'YYYY-MM-DD' (its first ten characters); invalid otherwise.
+QDate isoDay(const QVariant& value) {
+    if (value.isNull()) return {};
+    const QString text = value.toString();
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-') return {};
+    int digits[8];
+    for (int i = 0, k = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) continue;
+        const int d = text.at(i).digitValue();
+        if (d < 0 || d > 9) return {};
+        digits[k++] = d;
+    }
+    return QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                 digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
+}
+
+// The columns of the one pass over the year's item rows.
+enum Column {
+    cItem,
+    cOrder,
+    cOrderDay,
+    cBookingDay,
+    cReturnDay,
+    cIsBooked,
+    cIsReturned,
+    cRentReceived,
+    cEarnings,
+    cDeposit,
+    cCharges,
+    cBalance,
+    cRefund,
+    cType,
+    cHeaders,  // order, Booking, Return: whether the header row is there, its paymode
+    cCarried = cHeaders + 6,
+};
+
+struct OutRange {
+    qint64 item;
+    QDate start;
+    QDate end;
+};
+
+// Days out: each hand-over to its return (or to today while out), clipped to
+// the year up to today; ranges of one item that meet or overlap count once.
+void addDaysOut(QVector<OutRange>& ranges, QHash<qint64, DashboardItem>& items) {
+    std::sort(ranges.begin(), ranges.end(), [](const OutRange& a, const OutRange& b) {
+        return a.item != b.item ? a.item < b.item : a.start < b.start;
+    });
+    for (qsizetype i = 0; i < ranges.size();) {
+        const qint64 id = ranges.at(i).item;
+        DashboardItem& item = items[id];
+        item.id = id;
+        QDate runStart = ranges.at(i).start;
+        QDate runEnd = ranges.at(i).end;
+        for (++i; i < ranges.size() && ranges.at(i).item == id; ++i) {
+            const OutRange& r = ranges.at(i);
+            if (r.start <= runEnd.addDays(1)) {
+                runEnd = std::max(runEnd, r.end);
             } else {
-                s.charges += sum(4);
-                s.balance += sum(5);
-                s.refund += sum(6);
-                s.earnings += sum(7);
+                item.daysOut += int(runStart.daysTo(runEnd)) + 1;
+                runStart = r.start;
+                runEnd = r.end;
             }
-            return true;
-        });
+        }
+        item.daysOut += int(runStart.daysTo(runEnd)) + 1;
     }
 }
 
-// Orders taken by weekday: the orders whose order part the year counts, by
-// their day, as General Accounts lists them.
-void readOrders(Context& ctx, DashboardFigures& f) {
+// Everything from one pass over the year's item rows, as General Accounts
+// reads them (the same parts counted, the same type and paymode matching):
+// the money by month, type and paymode, each item's earnings and days out,
+// and the orders by the weekday they were taken. Reading the rows once costs
+// less than a grouped query for each figure, each of which reads them all.
+void readYear(Context& ctx, DashboardFigures& f) {
     Database& db = ctx.yearDb();
-    const QString day = db.dialect().dayText(QStringLiteral("D.Order_EntryDate"));
-    db.forEachRow(QStringLiteral("SELECT %1, COUNT(DISTINCT D.ParentID) FROM Dress_OBR_Details D"
-                                 " LEFT JOIN Dress_Order O ON O.ID = D.ParentID"
-                                 " WHERE D.YourProfileID = ? AND D.Order_EntryDate >= ?"
-                                 " AND D.Order_EntryDate < ? AND %2 GROUP BY %1")
-                      .arg(day, QString::fromLatin1(kParts[0].condition)),
-                  {ctx.CurrentProfileID, f.from, f.to.addDays(1)},
-                  [&](const QVector<QVariant>& row) {
-                      const QDate d = QDate::fromString(row.at(0).toString(), Qt::ISODate);
-                      if (d.isValid()) f.ordersByWeekday[d.dayOfWeek() - 1] += row.at(1).toLongLong();
-                      return true;
-                  });
-}
+    const Dialect& dialect = db.dialect();
 
-// Each item's earnings in one grouped query (the order and return parts as
-// readMoney counts them), and the shop's items beside them.
-QHash<qint64, DashboardItem> readItemEarnings(Context& ctx, const DashboardFigures& f) {
-    Database& db = ctx.yearDb();
     QHash<qint64, DashboardItem> items;
     db.forEachRow(QStringLiteral("SELECT ID, Type, Code, Name FROM Master WHERE YourProfileID = ?"),
                   {ctx.CurrentProfileID}, [&](const QVector<QVariant>& row) {
@@ -137,83 +126,80 @@ QHash<qint64, DashboardItem> readItemEarnings(Context& ctx, const DashboardFigur
                       item.name = row.at(3).toString();
                       return true;
                   });
-    const QDate next = f.to.addDays(1);
-    db.forEachRow(
-        QStringLiteral(
-            "SELECT D.DressID,"
-            " SUM(CASE WHEN D.Order_EntryDate >= ? AND D.Order_EntryDate < ? AND %1"
-            " THEN COALESCE(D.Earnings, 0) ELSE 0 END),"
-            " SUM(CASE WHEN D.Return_EntryDate >= ? AND D.Return_EntryDate < ? AND %2"
-            " AND COALESCE(O.CarriedFromYear, 0) > 0"
-            " THEN COALESCE(D.Earnings, 0) - COALESCE(D.Carried_Earnings, 0) ELSE 0 END)"
-            " FROM Dress_OBR_Details D"
-            " LEFT JOIN Dress_Order O ON O.ID = D.ParentID"
-            " LEFT JOIN Dress_Return R ON R.ID = D.ReturnID"
-            " WHERE D.YourProfileID = ? GROUP BY D.DressID")
-            .arg(QString::fromLatin1(kParts[0].condition), QString::fromLatin1(kParts[2].condition)),
-        {f.from, next, f.from, next, ctx.CurrentProfileID}, [&](const QVector<QVariant>& row) {
-            const qint64 earned = row.at(1).toLongLong() + row.at(2).toLongLong();
-            const qint64 id = row.at(0).toLongLong();
-            if (earned == 0 && !items.contains(id)) return true;
-            DashboardItem& item = items[id];
-            item.id = id;
-            item.earnings += earned;
-            return true;
-        });
-    return items;
-}
 
-// Days out: each hand-over to its return (or to today while out), clipped to
-// the year up to today; ranges of one item that meet or overlap count once.
-void readDaysOut(Context& ctx, const DashboardFigures& f, QHash<qint64, DashboardItem>& items) {
-    if (f.daysSoFar <= 0) return;
-    const QDate last = f.from.addDays(f.daysSoFar - 1);
-    Database& db = ctx.yearDb();
-    const Dialect& dialect = db.dialect();
-    qint64 current = -1;
-    QDate runStart, runEnd;
-    const auto close = [&] {
-        if (current >= 0 && runStart.isValid()) {
-            DashboardItem& item = items[current];
-            item.id = current;
-            item.daysOut += int(runStart.daysTo(runEnd)) + 1;
-        }
-        runStart = runEnd = QDate();
-    };
+    const QDate last = f.from.addDays(f.daysSoFar - 1);  // the days out end today
+    QVector<OutRange> outRanges;
+    std::set<std::pair<qint64, QDate>> ordersTaken;
     db.forEachRow(
-        QStringLiteral("SELECT D.DressID, %1, CASE WHEN D.IsReturned = 1 THEN %2 END"
+        QStringLiteral("SELECT D.DressID, D.ParentID, %1, %2, %3, D.IsBooked, D.IsReturned,"
+                       " D.Rent_Received, D.Earnings, D.Booking_Deposit, D.Return_Charges,"
+                       " D.Return_Balance_Collected, D.Return_Refund, M.Type,"
+                       " O.ID IS NOT NULL, O.PayMode, B.ID IS NOT NULL, B.PayMode,"
+                       " R.ID IS NOT NULL, R.PayMode%4"
                        " FROM Dress_OBR_Details D"
-                       " WHERE D.YourProfileID = ? AND D.IsBooked = 1 AND D.Booking_EntryDate < ?"
-                       " AND (COALESCE(D.IsReturned, 0) <> 1 OR D.Return_EntryDate IS NULL"
-                       " OR D.Return_EntryDate >= ?)"
-                       " ORDER BY D.DressID, %1")
-            .arg(dialect.dayText(QStringLiteral("D.Booking_EntryDate")),
-                 dialect.dayText(QStringLiteral("D.Return_EntryDate"))),
-        {ctx.CurrentProfileID, last.addDays(1), f.from}, [&](const QVector<QVariant>& row) {
-            const qint64 id = row.at(0).toLongLong();
-            QDate start = QDate::fromString(row.at(1).toString(), Qt::ISODate);
-            if (!start.isValid()) return true;
-            // A return without its day is taken as the hand-over's.
-            QDate end = row.at(2).isNull() ? last
-                                           : QDate::fromString(row.at(2).toString(), Qt::ISODate);
-            if (!end.isValid()) end = start;
-            start = std::max(start, f.from);
-            end = std::min(end, last);
-            if (end < start) return true;
-            if (id != current) {
-                close();
-                current = id;
+                       " LEFT JOIN Master M ON M.ID = D.DressID"
+                       " LEFT JOIN Dress_Order O ON O.ID = D.ParentID"
+                       " LEFT JOIN Dress_Booking B ON B.ID = D.BookingID"
+                       " LEFT JOIN Dress_Return R ON R.ID = D.ReturnID"
+                       " WHERE D.YourProfileID = ?")
+            .arg(dialect.dayText(QStringLiteral("D.Order_EntryDate")),
+                 dialect.dayText(QStringLiteral("D.Booking_EntryDate")),
+                 dialect.dayText(QStringLiteral("D.Return_EntryDate")), kCarriedColumns),
+        {ctx.CurrentProfileID}, [&](const QVector<QVariant>& row) {
+            const qint64 itemId = row.at(cItem).toLongLong();
+            const int type = typeOf(row.at(cType));
+            const CountedParts parts = countedParts(row, cCarried);
+            const bool booked = row.at(cIsBooked).toLongLong() == 1;
+            const bool returned = row.at(cIsReturned).toLongLong() == 1;
+            const QDate days[3] = {isoDay(row.at(cOrderDay)), isoDay(row.at(cBookingDay)),
+                                   isoDay(row.at(cReturnDay))};
+            const bool counted[3] = {parts.order, booked && parts.booking,
+                                     returned && parts.returned};
+            const auto amount = [&](int column) { return row.at(column).toLongLong(); };
+            for (int kind = 0; kind < 3; ++kind) {
+                const QDate& day = days[kind];
+                if (!counted[kind] || !day.isValid() || day < f.from || day > f.to) continue;
+                const int month = monthIndex(f.from, day);
+                if (month < 0 || month >= f.months.size()) continue;
+                const int paymode = paymodeOf(row.at(cHeaders + 2 * kind).toLongLong() != 0,
+                                              row.at(cHeaders + 2 * kind + 1));
+                MoneySums& s = f.months[month].sums[type][paymode];
+                qint64 earned = 0;
+                if (kind == 0) {
+                    s.rentReceived += amount(cRentReceived);
+                    earned = amount(cEarnings);
+                    ordersTaken.insert({row.at(cOrder).toLongLong(), day});
+                } else if (kind == 1) {
+                    s.deposit += amount(cDeposit);
+                } else {
+                    s.charges += amount(cCharges);
+                    s.balance += amount(cBalance);
+                    s.refund += amount(cRefund);
+                    earned = parts.returnEarnings;
+                }
+                s.earnings += earned;
+                if (earned != 0 || items.contains(itemId)) {
+                    DashboardItem& item = items[itemId];
+                    item.id = itemId;
+                    item.earnings += earned;
+                }
             }
-            if (runStart.isValid() && start <= runEnd.addDays(1)) {
-                runEnd = std::max(runEnd, end);
-            } else {
-                close();
-                runStart = start;
-                runEnd = end;
+            // Out from the hand-over to the return; a return without its day
+            // leaves the item out.
+            if (booked && f.daysSoFar > 0 && days[1].isValid()) {
+                QDate end = returned && !row.at(cReturnDay).isNull() ? days[2] : last;
+                if (!end.isValid()) end = days[1];
+                const QDate start = std::max(days[1], f.from);
+                end = std::min(end, last);
+                if (start <= end) outRanges.append({itemId, start, end});
             }
             return true;
         });
-    close();
+
+    for (const auto& [order, day] : ordersTaken) ++f.ordersByWeekday[day.dayOfWeek() - 1];
+    addDaysOut(outRanges, items);
+    f.items.reserve(items.size());
+    for (const DashboardItem& item : std::as_const(items)) f.items << item;
 }
 
 }  // namespace
@@ -279,12 +265,7 @@ DashboardFigures dashboardFigures(Context& ctx) {
         f.months << month;
     }
     try {
-        readMoney(ctx, f);
-        readOrders(ctx, f);
-        QHash<qint64, DashboardItem> items = readItemEarnings(ctx, f);
-        readDaysOut(ctx, f, items);
-        f.items.reserve(items.size());
-        for (const DashboardItem& item : std::as_const(items)) f.items << item;
+        readYear(ctx, f);
         std::sort(f.items.begin(), f.items.end(),
                   [](const DashboardItem& a, const DashboardItem& b) {
                       if (a.earnings != b.earnings) return a.earnings > b.earnings;

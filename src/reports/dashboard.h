@@ -79,7 +79,7 @@ struct DashboardFigures {
     double utilisation(const DashboardItem& item) const;
 };
 
-// The current financial year's figures from a few grouped queries; a failure
+// The current financial year's figures from one pass over its rows; a failure
 // is reported under the dashboard's caption.
 DashboardFigures dashboardFigures(Context& ctx);
 
