@@ -367,26 +367,38 @@ QHash<qint64, QString> remindersSent(const Database& year, qint64 profileId, Rem
                                      const QList<qint64>& orderIds) {
     QHash<qint64, QString> sent;
     if (orderIds.isEmpty() || !year.hasTable(QStringLiteral("Reminder_Sent"))) return sent;
-    QVariantList values{profileId, reminderKindName(kind)};
-    QStringList marks;
-    for (const qint64 id : orderIds) {
-        marks << QStringLiteral("?");
-        values << id;
+    // In parts: a long alerts list holds more orders than one statement may
+    // take values.
+    constexpr qsizetype kPart = 500;
+    QList<QVector<QVariant>> found;
+    for (qsizetype first = 0; first < orderIds.size(); first += kPart) {
+        const QList<qint64> part = orderIds.mid(first, kPart);
+        QVariantList values{profileId, reminderKindName(kind)};
+        QStringList marks;
+        for (const qint64 id : part) {
+            marks << QStringLiteral("?");
+            values << id;
+        }
+        year.forEachRow(QStringLiteral("SELECT OrderID, SentDate, UserName FROM Reminder_Sent"
+                                       " WHERE YourProfileID = ? AND Kind = ? AND OrderID IN (%1)")
+                            .arg(marks.join(QStringLiteral(", "))),
+                        values, [&](const QVector<QVariant>& row) {
+                            found << row;
+                            return true;
+                        });
     }
-    const RecordSet rs =
-        year.query(QStringLiteral("SELECT OrderID, SentDate, UserName FROM Reminder_Sent"
-                                  " WHERE YourProfileID = ? AND Kind = ? AND OrderID IN (%1)"
-                                  " ORDER BY SentDate")
-                       .arg(marks.join(QStringLiteral(", "))),
-                   values);
     // The latest one of each order stays.
-    for (int r = 0; r < rs.recordCount(); ++r) {
+    std::stable_sort(found.begin(), found.end(),
+                     [](const QVector<QVariant>& a, const QVector<QVariant>& b) {
+                         return a.at(1).toString() < b.at(1).toString();
+                     });
+    for (const QVector<QVariant>& row : std::as_const(found)) {
         const QDateTime when =
-            QDateTime::fromString(rs.value(r, 1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QDateTime::fromString(row.at(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         sent.insert(
-            rs.value(r, 0).toLongLong(),
+            row.at(0).toLongLong(),
             QStringLiteral("%1 by %2")
-                .arg(when.toString(QStringLiteral("dd-MM-yyyy HH:mm")), rs.value(r, 2).toString()));
+                .arg(when.toString(QStringLiteral("dd-MM-yyyy HH:mm")), row.at(2).toString()));
     }
     return sent;
 }

@@ -218,8 +218,15 @@ class TestReminders : public QObject {
         ctx.clock.set(QDateTime(QDate(2024, 10, 16), QTime(17, 5)));
         ctx.CurrentUserName = QStringLiteral("Admin");
         QVERIFY(recordReminder(ctx, list[0]).isSaved());
-        QCOMPARE(remindersSent(*other, 1, ReminderKind::Booking, {1}).value(1),
-                 QStringLiteral("16-10-2024 17:05 by Admin"));
+        const QString later = QStringLiteral("16-10-2024 17:05 by Admin");
+        QCOMPARE(remindersSent(*other, 1, ReminderKind::Booking, {1}).value(1), later);
+
+        // A big shop's alerts list asks about more orders than one statement
+        // takes values.
+        QList<qint64> many;
+        for (qint64 id = 40000; id >= 1; --id) many << id;
+        QCOMPARE(remindersSent(*other, 1, ReminderKind::Booking, many),
+                 (QHash<qint64, QString>{{1, later}, {2, later}}));
     }
 
     void settingsChecks_data() {
