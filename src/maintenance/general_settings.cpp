@@ -68,7 +68,8 @@ SaveResult Save_General_Settings(Context& ctx, ShopDetails& details, const Clean
                     field});
             }
         }
-        writeCleaningDays(ctx.generalDb(), ctx.CurrentProfileID, cleaning, ctx.CurrentUserID);
+        writeCleaningDays(ctx.generalDb(), ctx.CurrentProfileID, cleaning, ctx.CurrentUserID,
+                          ctx.clock.now());
         if (!Update_General_Settings(ctx)) return SaveResult::failed();
         tx.commit();
         return SaveResult::saved();

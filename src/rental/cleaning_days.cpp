@@ -64,10 +64,10 @@ std::optional<CleaningDays> loadCleaningDays(Context& ctx) {
     }
 }
 
-void writeCleaningDays(Database& general, qint64 profile, const CleaningDays& days, qint64 user) {
+void writeCleaningDays(Database& general, qint64 profile, const CleaningDays& days, qint64 user,
+                       const QDateTime& when) {
     Transaction tx(general);
-    const QString now =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     for (const QString& type : {kDress, kJewellery}) {
         const int value = days.of(type);
         if (general.exec(

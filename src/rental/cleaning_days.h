@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -35,8 +36,9 @@ int loadItemCleaningDays(Context& ctx, qint64 itemId);
 // The current profile's days; nullopt after a reported failure.
 std::optional<CleaningDays> loadCleaningDays(Context& ctx);
 
-// Stores the profile's days, inside the caller's transaction when there is
-// one. Throws DbError.
-void writeCleaningDays(Database& general, qint64 profile, const CleaningDays& days, qint64 user);
+// Stores the profile's days, changed by user when, inside the caller's
+// transaction when there is one. Throws DbError.
+void writeCleaningDays(Database& general, qint64 profile, const CleaningDays& days, qint64 user,
+                       const QDateTime& when);
 
 }  // namespace kestrano

@@ -139,6 +139,12 @@ class TestGeneralSettings : public QObject {
                          .scalar(QStringLiteral("SELECT count(*) FROM ItemTypeSettings"))
                          .toInt(),
                      2);
+            // Stamped by the program's clock, as every other change is.
+            QCOMPARE(ctx.generalDb()
+                         .scalar(QStringLiteral("SELECT MIN(ModDate) FROM ItemTypeSettings"))
+                         .toString()
+                         .left(16),
+                     ctx.clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
             return;
         }
         QVERIFY(saved.isRefused());

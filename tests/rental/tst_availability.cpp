@@ -218,9 +218,10 @@ class TestAvailability : public QObject {
         QFETCH(QDate, from);
         QFETCH(QDate, to);
         QFETCH(QString, message);
-        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{dress, jewellery}, 1);
+        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{dress, jewellery}, 1,
+                          ctx().clock.now());
         const Vacancy v = Is_Booking_Date_Vacant(ctx(), item, editing, from, to);
-        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{}, 1);
+        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{}, 1, ctx().clock.now());
         QCOMPARE(v.message, message);
         QCOMPARE(v.vacant, message.isEmpty());
         QVERIFY(m_shop->errors().shown.isEmpty());
@@ -228,7 +229,7 @@ class TestAvailability : public QObject {
 
     // The days are the shop's own: another profile's leave this one's alone.
     void anotherProfilesDaysAreNotThisShops() {
-        writeCleaningDays(ctx().generalDb(), 2, CleaningDays{5, 5}, 1);
+        writeCleaningDays(ctx().generalDb(), 2, CleaningDays{5, 5}, 1, ctx().clock.now());
         const Vacancy v = Is_Booking_Date_Vacant(ctx(), 21, 0, march(13), march(15));
         ctx().generalDb().exec(
             QStringLiteral("DELETE FROM ItemTypeSettings WHERE YourProfileID = 2"));

@@ -402,7 +402,7 @@ class TestOrderService : public QObject {
         next.rows = {itemRow(2, day(3, 13), day(3, 14), 500),
                      itemRow(1, day(3, 13), day(3, 14), 800)};
         QVERIFY(!s.ValidateEntry(next, true));
-        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{1, 0}, 1);
+        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{1, 0}, 1, ctx().clock.now());
         const QStringList before = dump();
         const SaveResult saved = s.SaveFields(next, true);
         QVERIFY(saved.isRefused());

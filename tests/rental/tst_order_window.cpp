@@ -930,7 +930,7 @@ class TestOrderWindow : public QObject {
         addItem(1, QStringLiteral("Dress"), 3);
         addOrder(7, today(), QStringLiteral("Asha"), QStringLiteral("9847000000"));
         addOrderRow(7, 1, 1, today().addDays(2), today().addDays(4), 500);
-        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{1, 0}, 1);
+        writeCleaningDays(ctx().generalDb(), 1, CleaningDays{1, 0}, 1, ctx().clock.now());
         OrderWindow& w = window();
         press(w.cmdNewSave());
         keys(QStringLiteral("3"));

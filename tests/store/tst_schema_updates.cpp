@@ -297,7 +297,8 @@ class TestSchemaUpdates : public QObject {
         QCOMPARE(dump(general), before + QStringLiteral("ShopDetails\nItemTypeSettings\n"));
         QCOMPARE(readCleaningDays(general, 1), CleaningDays{});
         QVERIFY(backups(shop).isEmpty());
-        writeCleaningDays(general, 1, CleaningDays{2, 1}, 1);
+        writeCleaningDays(general, 1, CleaningDays{2, 1}, 1,
+                          QDateTime(QDate(2024, 10, 16), QTime(12, 0)));
         QCOMPARE(readCleaningDays(general, 1), (CleaningDays{2, 1}));
         QVERIFY(checkShop(shop.folder(), TestShop::kDbPassword).ok);
     }

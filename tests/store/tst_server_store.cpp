@@ -317,7 +317,7 @@ class TestServerStore : public QObject {
         QFETCH(QDate, to);
         QFETCH(QString, message);
         Context& ctx = m_shop->context();
-        writeCleaningDays(ctx.generalDb(), 1, CleaningDays{cleaning, 0}, 1);
+        writeCleaningDays(ctx.generalDb(), 1, CleaningDays{cleaning, 0}, 1, ctx.clock.now());
         ctx.CurrentUserID = 1;
         ctx.CurrentUserIsAdmin = true;
         ctx.IDsFolder = m_shop->folder() + QStringLiteral("/IDs");
