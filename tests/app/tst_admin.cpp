@@ -10,6 +10,7 @@
 #include "store/passwords.h"
 
 #include "rental/bill_fixture.h"
+#include "support/admin_process.h"
 #include "support/pdf_text.h"
 #include "support/refused_rows.h"
 #include "support/worker_process.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -72,27 +72,13 @@ class TestAdmin : public QObject {
     // As another user of this computer would run it: another home, other settings.
     Run adminAs(const QString& home, const QString& configHome, const QStringList& args,
                 const QByteArray& input = {}, const QByteArray& dbPasswordOverride = {}) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-        env.remove(QStringLiteral("KESTRANO_HOME"));
-        env.remove(QStringLiteral("KESTRANO_DB_PASSWORD"));
         // A Wednesday of the shops' year 2024-25.
-        env.insert(QStringLiteral("KESTRANO_TODAY"), QStringLiteral("2024-10-16"));
-        if (!dbPasswordOverride.isEmpty()) {
-            env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"),
-                       QString::fromUtf8(dbPasswordOverride));
-        }
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("KESTRANO_ADMIN"), args);
-        if (!p.waitForStarted()) return {-1, {}, QStringLiteral("did not start")};
-        p.write(input);
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        test::AdminEnvironment environment =
+            test::AdminEnvironment(home).settingsIn(configHome).onDay(QStringLiteral("2024-10-16"));
+        if (!dbPasswordOverride.isEmpty())
+            environment.withDbPassword(QString::fromUtf8(dbPasswordOverride));
+        const test::AdminRun run = test::runAdmin(environment, args, input, 120000);
+        return {run.exitCode, run.outText(), run.err};
     }
 
     QString privateIni() const { return m_configHome + QStringLiteral("/KESTRANO/private.ini"); }

@@ -1,11 +1,11 @@
 // kestrano-admin import items, run as the shop's administrator would run it.
 #include "core/context.h"
 
+#include "support/admin_process.h"
 #include "support/test_shop.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 using namespace kestrano;
@@ -42,22 +42,12 @@ class TestAdminImport : public QObject {
     std::unique_ptr<TestShop> m_shop;
 
     Run admin(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("KESTRANO_HOME"));
-        env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"), TestShop::kDbPassword);
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("KESTRANO_ADMIN"),
-                QStringList{QStringLiteral("--folder"), m_shop->folder(), QStringLiteral("import"),
-                            QStringLiteral("items")} +
-                    args);
-        if (!p.waitForStarted()) return {-1, {}, QStringLiteral("did not start")};
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
-                QString::fromUtf8(p.readAllStandardError())};
+        const test::AdminRun run = test::runAdmin(
+            test::AdminEnvironment(m_home.path()).withDbPassword(TestShop::kDbPassword),
+            QStringList{QStringLiteral("--folder"), m_shop->folder(), QStringLiteral("import"),
+                        QStringLiteral("items")} +
+                args);
+        return {run.exitCode, run.outText().split(u'\n', Qt::SkipEmptyParts), run.err};
     }
 
     qint64 items() {

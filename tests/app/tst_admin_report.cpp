@@ -5,12 +5,12 @@
 #include "maintenance/general_settings.h"
 #include "maintenance/shop_generator.h"
 #include "store/database.h"
+#include "support/admin_process.h"
 #include "support/test_shop.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,11 +22,7 @@ using kestrano::test::TestShop;
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QByteArray out;
-    QString err;
-};
+using Run = test::AdminRun;
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -61,23 +57,11 @@ class TestAdminReport : public QObject {
     Run admin(const QStringList& args, const QString& folder = {},
               const QString& dbPassword = TestShop::kDbPassword,
               const QString& today = kToday.toString(Qt::ISODate)) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("KESTRANO_HOME"));
-        env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"), dbPassword);
-        env.insert(QStringLiteral("KESTRANO_TODAY"), today);
-        p.setProcessEnvironment(env);
-        const QString shopFolder = folder.isEmpty() ? m_shop->folder() : folder;
-        p.start(
-            qEnvironmentVariable("KESTRANO_ADMIN"),
-            QStringList{QStringLiteral("--folder"), shopFolder, QStringLiteral("report")} + args);
-        if (!p.waitForStarted()) return {-1, {}, QStringLiteral("did not start")};
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+        return test::runAdmin(
+            test::AdminEnvironment(m_home->path()).withDbPassword(dbPassword).onDay(today),
+            QStringList{QStringLiteral("--folder"), folder.isEmpty() ? m_shop->folder() : folder,
+                        QStringLiteral("report")} +
+                args);
     }
 
     // The reports with rows to show: the generated orders lie in 2024-25,

@@ -16,6 +16,7 @@
 #include "store/schema.h"
 #include "store/server_address.h"
 
+#include "support/admin_process.h"
 #include "support/refused_rows.h"
 #include "support/report_fixture.h"
 #include "support/test_shop.h"
@@ -27,7 +28,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,11 +41,7 @@ using test::TestShop;
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QByteArray out;
-    QString err;
-};
+using Run = test::AdminRun;
 
 // The day the commands run on: in the generated shop's second year.
 const QDate kToday(2025, 7, 15);
@@ -182,32 +178,13 @@ class TestMigrate : public QObject {
     QList<QStringList> m_reportRequests;
     QMap<QString, QByteArray> m_generatedReports;
 
-    QString emptyDatabase() {
-        const QString name = QStringLiteral("km_%1_%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(m_databases.size());
-        Database::connect(TestShop::testServer(), {})
-            ->exec(QStringLiteral("CREATE DATABASE ") + name);
-        m_databases << name;
-        // The later of two settings of a keyword is the one libpq takes.
-        return TestShop::testServer() + QStringLiteral(" dbname=") + name;
-    }
+    QString emptyDatabase() { return test::createEmptyDatabase(QStringLiteral("km"), m_databases); }
 
     Run admin(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("KESTRANO_HOME"));
-        env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"), TestShop::kDbPassword);
-        env.insert(QStringLiteral("KESTRANO_TODAY"), kToday.toString(Qt::ISODate));
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("KESTRANO_ADMIN"), args);
-        if (!p.waitForStarted()) return {-1, {}, QStringLiteral("did not start")};
-        p.closeWriteChannel();
-        p.waitForFinished(300000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+        return test::runAdmin(test::AdminEnvironment(m_home->path())
+                                  .withDbPassword(TestShop::kDbPassword)
+                                  .onDay(kToday.toString(Qt::ISODate)),
+                              args);
     }
 
     Run migrate(const QString& folder, const QString& direction, const QString& target) {

@@ -23,6 +23,7 @@
 #include "store/database.h"
 #include "store/new_ids.h"
 #include "store/server_schemas.h"
+#include "support/admin_process.h"
 #include "support/refused_rows.h"
 #include "support/report_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -36,7 +37,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -765,21 +765,14 @@ class TestNewYear : public QObject {
 
     void commandLine() {
         m_shop->context().files.closeAll();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         QTemporaryDir home;
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-        env.insert(QStringLiteral("KESTRANO_HOME"), m_shop->folder());
-        env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"), TestShop::kDbPassword);
         const auto run = [&](const QStringList& args, const QByteArray& input = {}) {
-            QProcess p;
-            p.setProcessEnvironment(env);
-            p.start(qEnvironmentVariable("KESTRANO_ADMIN"), args);
-            p.write(input);
-            p.closeWriteChannel();
-            p.waitForFinished(120000);
-            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() +
-                                                                  p.readAllStandardError()));
+            const test::AdminRun r = test::runAdmin(test::AdminEnvironment(home.path())
+                                                        .settingsIn(home.path())
+                                                        .withDbPassword(TestShop::kDbPassword)
+                                                        .withShopHome(m_shop->folder()),
+                                                    args, input);
+            return std::make_pair(r.exitCode, QString(r.outText() + r.err));
         };
         const QStringList ga{QStringLiteral("report"), QStringLiteral("general-accounts"),
                              QStringLiteral("--view"), QStringLiteral("summarised"),

@@ -7,6 +7,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 
+#include "support/admin_process.h"
 #include "support/report_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_shop.h"
@@ -118,39 +119,19 @@ class TestServerBackup : public QObject {
             m_shop->server() + QStringLiteral(" application_name='%1'").arg(applicationName), {});
     }
 
-    QString emptyDatabase() {
-        const QString name = QStringLiteral("kb_%1_%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(m_databases.size());
-        Database::connect(TestShop::testServer(), {})
-            ->exec(QStringLiteral("CREATE DATABASE ") + name);
-        m_databases << name;
-        // The later of two settings of a keyword is the one libpq takes.
-        return TestShop::testServer() + QStringLiteral(" dbname=") + name;
-    }
+    QString emptyDatabase() { return test::createEmptyDatabase(QStringLiteral("kb"), m_databases); }
 
     // kestrano-admin, run as on another counter: none of this program's
     // connections may stay open meanwhile.
     Run admin(const QStringList& args, const QString& folder = {}) {
         ctx().files.closeAll();
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("KESTRANO_HOME"));
-        env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"), TestShop::kDbPassword);
-        env.insert(QStringLiteral("KESTRANO_TODAY"), kMonday.date().toString(Qt::ISODate));
-        p.setProcessEnvironment(env);
-        p.start(
-            qEnvironmentVariable("KESTRANO_ADMIN"),
+        const test::AdminRun run = test::runAdmin(
+            test::AdminEnvironment(m_home->path())
+                .withDbPassword(TestShop::kDbPassword)
+                .onDay(kMonday.date().toString(Qt::ISODate)),
             QStringList{QStringLiteral("--folder"), folder.isEmpty() ? m_shop->folder() : folder} +
                 args);
-        if (!p.waitForStarted()) return {-1, {}, QStringLiteral("did not start")};
-        p.closeWriteChannel();
-        p.waitForFinished(300000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return {run.exitCode, run.outText(), run.err};
     }
 
     QString keptCopy() const {

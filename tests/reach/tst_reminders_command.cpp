@@ -1,10 +1,10 @@
 // `kestrano-admin reminders` on the small reminder shop, compared with
 // files written by hand (tests/reach/expected); a missing one fails.
+#include "support/admin_process.h"
 #include "support/reminder_fixture.h"
 #include "support/test_shop.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,35 +30,13 @@ class TestRemindersCommand : public QObject {
     std::unique_ptr<TestShop> m_shop;
     QTemporaryDir m_home;
 
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QString err;
-    };
+    using Run = test::AdminRun;
 
     Run admin(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("KESTRANO_HOME"));
-        env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"), TestShop::kDbPassword);
-        p.setProcessEnvironment(env);
-        p.start(
-            qEnvironmentVariable("KESTRANO_ADMIN"),
+        return test::runAdmin(
+            test::AdminEnvironment(m_home.path()).withDbPassword(TestShop::kDbPassword),
             QStringList{QStringLiteral("--folder"), m_shop->folder(), QStringLiteral("reminders")} +
                 args);
-        Run run;
-        if (!p.waitForStarted()) {
-            run.err = QStringLiteral("did not start");
-            return run;
-        }
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.out = p.readAllStandardOutput();
-        run.err = QString::fromUtf8(p.readAllStandardError());
-        return run;
     }
 
   private slots:

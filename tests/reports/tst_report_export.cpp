@@ -5,6 +5,7 @@
 #include "maintenance/shop_details.h"
 #include "reports/general_accounts.h"
 
+#include "support/admin_process.h"
 #include "support/customer_fixture.h"
 #include "support/pdf_text.h"
 #include "support/report_fixture.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,36 +41,14 @@ class TestReportExport : public QObject {
     std::unique_ptr<TestShop> m_shop;
     QTemporaryDir m_home;
 
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QString err;
-    };
+    using Run = test::AdminRun;
 
     Run admin(const QStringList& args, const QString& folder = {}) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        env.remove(QStringLiteral("KESTRANO_HOME"));
-        env.insert(QStringLiteral("KESTRANO_DB_PASSWORD"), TestShop::kDbPassword);
-        p.setProcessEnvironment(env);
-        p.start(
-            qEnvironmentVariable("KESTRANO_ADMIN"),
+        return test::runAdmin(
+            test::AdminEnvironment(m_home.path()).withDbPassword(TestShop::kDbPassword),
             QStringList{QStringLiteral("--folder"), folder.isEmpty() ? m_shop->folder() : folder,
                         QStringLiteral("report")} +
                 args);
-        Run run;
-        if (!p.waitForStarted()) {
-            run.err = QStringLiteral("did not start");
-            return run;
-        }
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.out = p.readAllStandardOutput();
-        run.err = QString::fromUtf8(p.readAllStandardError());
-        return run;
     }
 
     // Empty when the file is missing; callers check with HAVE_EXPECTED first.
