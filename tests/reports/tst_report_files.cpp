@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -438,6 +439,32 @@ class TestReportFiles : public QObject {
         // A report without a heading prints as before: its tables alone.
         QCOMPARE(test::pdfTexts(pdfOf({smallTable()}, kPrinted)).value(0),
                  QStringLiteral("Orders"));
+    }
+
+    // The tests read every PDF back, so the reader must not depend on the
+    // bytes a compressed page happens to end with: a page whose data ends in
+    // a carriage return (one in a few hundred) read as empty before.
+    void pdfTextIsReadWhateverItsLastByte() {
+        int endingInReturn = 0;
+        for (int n = 0; n < 4000 && endingInReturn == 0; ++n) {
+            // Texts whose bytes add up to every remainder, as the checksum
+            // that ends the data does; letters after f, which Qt would join
+            // into ligatures.
+            const QString text = QStringLiteral("Printed on %1 %2")
+                                     .arg(QString(n % 37, QChar(u'g' + n % 20)))
+                                     .arg(n);
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            {
+                QPdfWriter writer(&buffer);
+                QPainter painter(&writer);
+                painter.drawText(QPointF(100, 100), text);
+            }
+            const QByteArray pdf = buffer.data();
+            if (pdf.contains("\r\nendstream")) ++endingInReturn;
+            QCOMPARE(test::pdfTexts(pdf), QStringList{text});
+        }
+        QVERIFY2(endingInReturn > 0, "no page ended in a carriage return: the case is not tried");
     }
 
     // A list too long for its column goes on over more lines of a taller

@@ -23,9 +23,25 @@ QByteArray inflate(const QByteArray& data) {
     return qUncompress(framed + data);
 }
 
+// The stream's length from its dictionary, given there or as a reference to
+// a number object (which QPdfWriter writes after the stream); -1 when unknown.
+qsizetype streamLength(const QByteArray& dict, const QHash<int, QByteArray>& bodies) {
+    static const QRegularExpression direct(QStringLiteral("/Length (\\d+)\\b(?!\\s+\\d+\\s+R)"));
+    static const QRegularExpression reference(QStringLiteral("/Length (\\d+) 0 R"));
+    const QString text = QString::fromLatin1(dict);
+    if (const QRegularExpressionMatch m = direct.match(text); m.hasMatch())
+        return m.captured(1).toLongLong();
+    if (const QRegularExpressionMatch m = reference.match(text); m.hasMatch()) {
+        bool ok = false;
+        const qsizetype length = bodies.value(m.captured(1).toInt()).trimmed().toLongLong(&ok);
+        return ok ? length : -1;
+    }
+    return -1;
+}
+
 QHash<int, PdfObject> objects(const QByteArray& pdf) {
-    QHash<int, PdfObject> out;
     static const QRegularExpression header(QStringLiteral("(?:^|\\s)(\\d+) 0 obj\\b"));
+    QHash<int, QByteArray> bodies;
     const QString text = QString::fromLatin1(pdf);
     auto it = header.globalMatch(text);
     while (it.hasNext()) {
@@ -33,8 +49,12 @@ QHash<int, PdfObject> objects(const QByteArray& pdf) {
         const qsizetype start = m.capturedEnd();
         const qsizetype end = pdf.indexOf("endobj", start);
         if (end < 0) break;
+        bodies.insert(m.captured(1).toInt(), pdf.mid(start, end - start));
+    }
+    QHash<int, PdfObject> out;
+    for (auto b = bodies.cbegin(); b != bodies.cend(); ++b) {
+        const QByteArray& body = b.value();
         PdfObject object;
-        QByteArray body = pdf.mid(start, end - start);
         const qsizetype stream = body.indexOf("stream");
         if (stream >= 0 && body.indexOf("endstream") > stream) {
             object.dict = body.left(stream);
@@ -45,13 +65,21 @@ QHash<int, PdfObject> objects(const QByteArray& pdf) {
                 from += 1;
             }
             QByteArray data = body.mid(from, body.lastIndexOf("endstream") - from);
-            if (data.endsWith('\n')) data.chop(1);
-            if (data.endsWith('\r')) data.chop(1);
+            // The data's own last bytes may be line ends too: only the length
+            // tells them from the line end before "endstream".
+            const qsizetype length = streamLength(object.dict, bodies);
+            if (length >= 0 && length <= data.size()) {
+                data.truncate(length);
+            } else if (data.endsWith("\r\n")) {
+                data.chop(2);
+            } else if (data.endsWith('\n') || data.endsWith('\r')) {
+                data.chop(1);
+            }
             object.stream = object.dict.contains("/FlateDecode") ? inflate(data) : data;
         } else {
             object.dict = body;
         }
-        out.insert(m.captured(1).toInt(), object);
+        out.insert(b.key(), object);
     }
     return out;
 }
