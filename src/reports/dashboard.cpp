@@ -204,16 +204,6 @@ void readYear(Context& ctx, DashboardFigures& f) {
 
 }  // namespace
 
-MoneySums& MoneySums::operator+=(const MoneySums& o) {
-    rentReceived += o.rentReceived;
-    deposit += o.deposit;
-    charges += o.charges;
-    balance += o.balance;
-    refund += o.refund;
-    earnings += o.earnings;
-    return *this;
-}
-
 QString dashboardTypeName(int type) {
     return type >= 0 && type < kTypeCount ? kTypeNames[type] : QString();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/report_filters.h"
+
 #include <QDate>
 #include <QString>
 #include <QVector>
@@ -11,25 +13,6 @@ namespace kestrano {
 struct Context;
 
 inline const QString kDashboardCaption = QStringLiteral("Dashboard");
-
-// Money of one part of the year, as General Accounts counts it: rent received
-// and earnings by the order's day and paymode, the deposit by the hand-over's,
-// charges, balance, refund (and what a carried order's return earns) by the
-// return's.
-struct MoneySums {
-    qint64 rentReceived = 0;
-    qint64 deposit = 0;
-    qint64 charges = 0;
-    qint64 balance = 0;
-    qint64 refund = 0;
-    qint64 earnings = 0;
-
-    // What came into the till: rent and deposits, less the refunds paid out.
-    // Charges and the balance are kept back from the deposit, not paid in.
-    qint64 received() const { return rentReceived + deposit - refund; }
-    MoneySums& operator+=(const MoneySums& o);
-    bool operator==(const MoneySums&) const = default;
-};
 
 // Item types and paymodes the figures are split by. The last of each takes
 // what matches none of the named ones (an item row whose item is gone, a
@@ -51,7 +34,7 @@ struct DashboardMonth {
 
 struct DashboardItem {
     qint64 id = 0;
-    QString type;   // empty for an item row whose item is gone
+    QString type;  // empty for an item row whose item is gone
     qint64 code = 0;
     QString name;
     qint64 earnings = 0;  // what the year counts of its rows (General Accounts' earnings)

@@ -75,8 +75,9 @@ QString rupees(qint64 amount) {
 // An item as the item charts name it: type, code and name, then how many
 // days it was out.
 QString itemLabel(const DashboardFigures& f, const DashboardItem& item) {
-    QString label = item.type.isEmpty() ? QStringLiteral("(item %1)").arg(item.id)
-                                        : QStringLiteral("%1 %2 %3").arg(item.type).arg(item.code).arg(item.name);
+    QString label = item.type.isEmpty()
+                        ? QStringLiteral("(item %1)").arg(item.id)
+                        : QStringLiteral("%1 %2 %3").arg(item.type).arg(item.code).arg(item.name);
     return label + QStringLiteral("  \u2013 %1 days out (%2%)")
                        .arg(item.daysOut)
                        .arg(QString::number(f.utilisation(item), 'f', 0));
@@ -227,7 +228,8 @@ DashboardWindow::DashboardWindow(Context& ctx, Dialogs& dialogs, QWidget* parent
     connect(esc, &QShortcut::activated, m_close, &QPushButton::click);
     // The next and the previous page from wherever the keyboard is, a list
     // included (which would take PageUp and PageDown itself).
-    for (const auto& [key, step] : {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
+    for (const auto& [key, step] :
+         {std::pair{Qt::Key_PageDown, 1}, std::pair{Qt::Key_PageUp, -1}}) {
         auto* turn = new QShortcut(QKeySequence(Qt::CTRL | key), this);
         turn->setContext(Qt::WidgetWithChildrenShortcut);
         connect(turn, &QShortcut::activated, this, [this, step = step] {
@@ -288,9 +290,9 @@ void DashboardWindow::drawMonths() {
     const double top = high.isEmpty() ? 0 : *std::max_element(high.cbegin(), high.cend());
     const double bottom = low.isEmpty() ? 0 : *std::min_element(low.cbegin(), low.cend());
     const MoneySums total = m_figures.total();
-    QValueAxis* y = valueAxis(
-        QStringLiteral("Rupees (year: %1)").arg(rupees(earnings ? total.earnings : total.received())),
-        bottom, top);
+    QValueAxis* y = valueAxis(QStringLiteral("Rupees (year: %1)")
+                                  .arg(rupees(earnings ? total.earnings : total.received())),
+                              bottom, top);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -303,10 +305,9 @@ void DashboardWindow::drawItems() {
     const bool byDays = list == MostDaysOut || list == FewestDaysOut;
     QVector<DashboardItem> items = m_figures.items;  // highest earner first
     if (byDays) {
-        std::stable_sort(items.begin(), items.end(),
-                         [](const DashboardItem& a, const DashboardItem& b) {
-                             return a.daysOut > b.daysOut;
-                         });
+        std::stable_sort(
+            items.begin(), items.end(),
+            [](const DashboardItem& a, const DashboardItem& b) { return a.daysOut > b.daysOut; });
     }
     const bool bottom = list == BottomEarners || list == FewestDaysOut;
     if (bottom) std::reverse(items.begin(), items.end());
@@ -334,10 +335,10 @@ void DashboardWindow::drawItems() {
     chart->addSeries(series);
     auto* y = new QBarCategoryAxis;
     y->append(names);
-    QValueAxis* x = valueAxis(
-        byDays ? QStringLiteral("Days out of %1 so far").arg(m_figures.daysSoFar)
-               : QStringLiteral("Earnings (rupees)"),
-        lowest, high * 1.1);
+    QValueAxis* x =
+        valueAxis(byDays ? QStringLiteral("Days out of %1 so far").arg(m_figures.daysSoFar)
+                         : QStringLiteral("Earnings (rupees)"),
+                  lowest, high * 1.1);
     chart->addAxis(y, Qt::AlignLeft);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(y);
@@ -386,9 +387,9 @@ QString DashboardWindow::proposedFileName() const {
 }
 
 void DashboardWindow::savePng() {
-    const QString path = askSavePath(m_ctx, m_dialogs, QStringLiteral("Save the chart as PNG"),
-                                     proposedFileName(), QStringLiteral("PNG Pictures (*.png)"),
-                                     QStringLiteral("png"));
+    const QString path =
+        askSavePath(m_ctx, m_dialogs, QStringLiteral("Save the chart as PNG"), proposedFileName(),
+                    QStringLiteral("PNG Pictures (*.png)"), QStringLiteral("png"));
     if (path.isEmpty()) return;
     QString error;
     if (!writePng(m_views[m_pages->currentIndex()], path, &error)) {
@@ -398,9 +399,9 @@ void DashboardWindow::savePng() {
 }
 
 void DashboardWindow::savePdf() {
-    const QString path = askSavePath(m_ctx, m_dialogs, QStringLiteral("Save the chart as PDF"),
-                                     proposedFileName(), QStringLiteral("PDF Files (*.pdf)"),
-                                     QStringLiteral("pdf"));
+    const QString path =
+        askSavePath(m_ctx, m_dialogs, QStringLiteral("Save the chart as PDF"), proposedFileName(),
+                    QStringLiteral("PDF Files (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) return;
     QChartView* view = m_views[m_pages->currentIndex()];
     QString error;

@@ -22,19 +22,12 @@ constexpr int kColumns = 10;
 constexpr int kMoneyColumns[] = {2, 4, 6, 7, 8, 9};
 constexpr int kListColumns[] = {1, 3, 5};
 
-struct Amounts {
-    qint64 rentReceived = 0;
-    qint64 deposit = 0;
-    qint64 charges = 0;
-    qint64 balance = 0;
-    qint64 refund = 0;
-    qint64 earnings = 0;
+using Amounts = MoneySums;
 
-    qint64 at(int moneyIndex) const {
-        const qint64 all[] = {rentReceived, deposit, charges, balance, refund, earnings};
-        return all[moneyIndex];
-    }
-};
+qint64 moneyAt(const Amounts& a, int moneyIndex) {
+    const qint64 all[] = {a.rentReceived, a.deposit, a.charges, a.balance, a.refund, a.earnings};
+    return all[moneyIndex];
+}
 
 // The three transactions an item row records, each dated by its own entry
 // date and taken in its own header's paymode: the order (rent received and
@@ -136,7 +129,7 @@ ReportRow dataRow(const QString& first, const QString lists[3], const Amounts& a
     row.cells.resize(kColumns);
     row.cells[0] = ReportCell::plain(first);
     for (int i = 0; i < 3; ++i) row.cells[kListColumns[i]] = ReportCell::plain(lists[i]);
-    for (int i = 0; i < 6; ++i) row.cells[kMoneyColumns[i]] = ReportCell::number(a.at(i));
+    for (int i = 0; i < 6; ++i) row.cells[kMoneyColumns[i]] = ReportCell::number(moneyAt(a, i));
     return row;
 }
 

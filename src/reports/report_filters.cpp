@@ -26,6 +26,16 @@ bool paymodeMatches(const QString& wanted, bool hasHeader, const QVariant& paymo
     return text.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
+MoneySums& MoneySums::operator+=(const MoneySums& o) {
+    rentReceived += o.rentReceived;
+    deposit += o.deposit;
+    charges += o.charges;
+    balance += o.balance;
+    refund += o.refund;
+    earnings += o.earnings;
+    return *this;
+}
+
 CountedParts countedParts(const QVector<QVariant>& row, int first) {
     CountedParts parts;
     const bool orderCarried = row.at(first).toLongLong() != 0;

@@ -6,6 +6,24 @@
 
 namespace kestrano {
 
+// The money the reports add up: rent received and earnings by the order's
+// day and paymode, the deposit by the hand-over's, charges, balance, refund
+// (and what a carried order's return earns) by the return's.
+struct MoneySums {
+    qint64 rentReceived = 0;
+    qint64 deposit = 0;
+    qint64 charges = 0;
+    qint64 balance = 0;
+    qint64 refund = 0;
+    qint64 earnings = 0;
+
+    // What came into the till: rent and deposits, less the refunds paid out.
+    // Charges and the balance are kept back from the deposit, not paid in.
+    qint64 received() const { return rentReceived + deposit - refund; }
+    MoneySums& operator+=(const MoneySums& o);
+    bool operator==(const MoneySums&) const = default;
+};
+
 // The filter lists' first entries, which filter nothing.
 bool isBothTypes(const QString& type);       // "[Both]"
 bool isAllPaymodes(const QString& paymode);  // "[All]"
