@@ -1132,6 +1132,8 @@ void printShopDetails(const ShopDetails& d) {
     show("Tax Reg. No.:", d.taxId);
     show("Currency:", d.currency);
     show("Terms:", d.terms);
+    show("UPI ID:", d.upiId);
+    show("UPI Payee:", d.upiName);
     QString logo = QStringLiteral("none");
     if (!d.logo.isEmpty()) {
         QBuffer buffer;
@@ -1174,7 +1176,8 @@ int runShop(const std::string& folderArg, const ShopChanges& changes) {
         {"--name", &details->name},         {"--tagline", &details->tagline},
         {"--address", &details->address},   {"--phone", &details->phones},
         {"--email", &details->email},       {"--tax-id", &details->taxId},
-        {"--currency", &details->currency}, {"--terms", &details->terms}};
+        {"--currency", &details->currency}, {"--terms", &details->terms},
+        {"--upi-id", &details->upiId},      {"--upi-name", &details->upiName}};
     for (const auto& [option, text] : changes.texts) *fields.at(option) = qs(text);
     if (changes.logo) {
         details->logo.clear();
@@ -1495,7 +1498,11 @@ int main(int argc, char** argv) {
              {"--email", "The e-mail address"},
              {"--tax-id", "The tax registration number"},
              {"--currency", "The currency symbol written before amounts (a new shop has \u20B9)"},
-             {"--terms", "The bill's terms; paragraphs separated by line breaks"}}) {
+             {"--terms", "The bill's terms; paragraphs separated by line breaks"},
+             {"--upi-id",
+              "The UPI ID (name@handle) customers pay to; bills with a balance due show a UPI "
+              "QR code for it"},
+             {"--upi-name", "The payee name UPI apps show (the shop's name when empty)"}}) {
         shopOptions.emplace_back(
             flag, shop->add_option(flag, shopChanges.texts[flag], help)->type_name("TEXT"));
     }

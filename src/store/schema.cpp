@@ -73,7 +73,8 @@ const std::vector<TableDef>& generalTables() {
          {col("YourProfileID", K::Long), col("ShopName", K::Text), col("Tagline", K::Text),
           col("Address", K::Text), col("Phones", K::Text), col("Email", K::Text),
           col("TaxID", K::Text), col("CurrencySymbol", K::Text), col("BillTerms", K::Text),
-          col("Logo", K::Picture), col("ModUserID", K::Long), col("ModDate", K::Stamp)},
+          col("Logo", K::Picture), col("ModUserID", K::Long), col("ModDate", K::Stamp),
+          col("UpiID", K::Text), col("UpiName", K::Text)},
          idx({"CREATE UNIQUE INDEX idxShopDetails_Profile ON ShopDetails (YourProfileID)"})},
         // The texts of the reminders sent to customers and the shop's country
         // code for their numbers, one row per profile.
