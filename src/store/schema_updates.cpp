@@ -17,7 +17,7 @@ namespace kestrano {
 
 namespace {
 
-enum class Fill { Zero, False, OrderDate, BookingDate, ReturnDate };
+enum class Fill { Zero, False, OrderDate, BookingDate, ReturnDate, Null };
 
 struct Step {
     const char* table;
@@ -45,6 +45,9 @@ constexpr Step kSteps[] = {
     {"Dress_OBR_Details", "Carried_Earnings", Fill::Zero},
     // Rows saved before cleaning days were kept needed none.
     {"Dress_OBR_Details", "CleaningDays", Fill::Zero},
+    // The day an item was added, for its labels. Nobody knows it for the
+    // items kept before: they count as added before any day asked for.
+    {"Master", "CreatedDate", Fill::Null},
 };
 
 // Tables that earlier general data files lack, in the order they are added.
@@ -104,6 +107,8 @@ QString fillStatement(const Step& step) {
         case Fill::ReturnDate:
             return copyParentDate(column, QStringLiteral("Dress_Return"),
                                   QStringLiteral("ReturnID"));
+        case Fill::Null:
+            return {};
     }
     Q_UNREACHABLE();
 }
@@ -232,7 +237,7 @@ void updateYearDataFile(Context& ctx, const QString& dataFile) {
                         def.name + QLatin1Char(' ') + columnTypeClause(def, db.dialect());
             db.exec(statement);
             statement = fillStatement(*step);
-            db.exec(statement);
+            if (!statement.isEmpty()) db.exec(statement);
         }
         // Added columns of money hold what the rows say, not zeros that would
         // leave the year's reports without its earnings.
