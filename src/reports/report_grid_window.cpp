@@ -6,6 +6,7 @@
 #include "reports/report_export.h"
 #include "reports/report_print.h"
 #include "shell/grid.h"
+#include "shell/save_path.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -422,18 +423,10 @@ void ReportGridWindow::exportFile(FileKind kind) {
     const QVector<ReportTable> blocks = exportBlocks();
     if (blocks.isEmpty()) return;
     const QString suffix = QString::fromLatin1(k.suffix);
-    QString path =
-        m_dialogs.saveFile(QString::fromLatin1(k.title), m_ctx.folder(QStringLiteral("Reports")),
-                           proposedFileName() + u'.' + suffix, QString::fromLatin1(k.filter));
+    const QString path = askSavePath(
+        m_dialogs, QString::fromLatin1(k.title), m_ctx.folder(QStringLiteral("Reports")),
+        proposedFileName() + u'.' + suffix, QString::fromLatin1(k.filter), suffix);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += u'.' + suffix;
-    // The file dialog leaves the question of an existing file to its caller.
-    if (QFileInfo::exists(path) &&
-        !m_dialogs.ask(
-            QDir::toNativeSeparators(path) + QStringLiteral(" already exists. Replace it?"),
-            true)) {
-        return;
-    }
     QString error;
     bool written = false;
     {
