@@ -20,9 +20,12 @@
 #include "maintenance/shop_logo.h"
 #include "maintenance/shop_setup.h"
 #include "masters/item_import.h"
+#include "masters/item_labels.h"
+#include "masters/item_service.h"
 #include "reach/reminders.h"
 #include "rental/bill.h"
 #include "rental/bill_print.h"
+#include "reports/label_print.h"
 #include "reports/report_export.h"
 #include "reports/report_print.h"
 #include "store/database.h"
@@ -79,7 +82,8 @@ enum ExitCode {
     ImportFileRefused = 17,
     ImportRowsLeftOut = 18,
     ImportPhotosNotCopied = 19,
-    NewYearRefused = 20
+    NewYearRefused = 20,
+    NoLabels = 21
 };
 
 QString qs(const std::string& s) {
@@ -1132,6 +1136,8 @@ void printShopDetails(const ShopDetails& d) {
     show("Tax Reg. No.:", d.taxId);
     show("Currency:", d.currency);
     show("Terms:", d.terms);
+    show("UPI ID:", d.upiId);
+    show("UPI Payee:", d.upiName);
     QString logo = QStringLiteral("none");
     if (!d.logo.isEmpty()) {
         QBuffer buffer;
@@ -1174,7 +1180,8 @@ int runShop(const std::string& folderArg, const ShopChanges& changes) {
         {"--name", &details->name},         {"--tagline", &details->tagline},
         {"--address", &details->address},   {"--phone", &details->phones},
         {"--email", &details->email},       {"--tax-id", &details->taxId},
-        {"--currency", &details->currency}, {"--terms", &details->terms}};
+        {"--currency", &details->currency}, {"--terms", &details->terms},
+        {"--upi-id", &details->upiId},      {"--upi-name", &details->upiName}};
     for (const auto& [option, text] : changes.texts) *fields.at(option) = qs(text);
     if (changes.logo) {
         details->logo.clear();
@@ -1236,6 +1243,94 @@ int runBill(const std::string& folderArg, qint64 order, const std::string& fileA
         return WriteFailed;
     }
     say(QStringLiteral("The bill of order %1 is in %2").arg(bill.orderNumber).arg(target));
+    return Ok;
+}
+
+// What `labels` was given.
+struct LabelArgs {
+    std::string type;
+    std::string codes;
+    std::string since;
+    std::string layout = "3x8";
+    std::string barcode = "code128";
+    double top = 0;
+    double left = 0;
+    double width = 50;
+    double height = 25;
+    std::string output;
+};
+
+// Writes item labels as PDF, drawn as the Item Labels window's Save as PDF
+// draws them.
+int runLabels(const std::string& folderArg, const LabelArgs& args) {
+    LabelChoice choice;
+    if (!args.type.empty()) {
+        choice.type = labelItemType(qs(args.type));
+        if (choice.type.isEmpty()) {
+            complain(QStringLiteral("the type must be Dress or Jewellery."));
+            return BadRequest;
+        }
+    }
+    if (!args.codes.empty() && !parseCodeRange(qs(args.codes), &choice.codeFrom, &choice.codeTo)) {
+        complain(QStringLiteral("the codes must be given as FROM-TO or one code, from 1 to %1, "
+                                "FROM not above TO.")
+                     .arg(ItemService::kLastCode));
+        return BadRequest;
+    }
+    if (!args.since.empty()) {
+        choice.addedSince = QDate::fromString(qs(args.since), Qt::ISODate);
+        if (!choice.addedSince.isValid()) {
+            complain(QStringLiteral("the date must be given as YYYY-MM-DD."));
+            return BadRequest;
+        }
+    }
+    LabelLayout layout;
+    if (!labelKindFromName(qs(args.layout), &layout.kind)) {
+        complain(QStringLiteral("the layout must be 3x8, 4x10 or roll."));
+        return BadRequest;
+    }
+    layout.topMm = args.top;
+    layout.leftMm = args.left;
+    layout.rollWidthMm = args.width;
+    layout.rollHeightMm = args.height;
+    if (const QString problem = labelLayoutProblem(layout); !problem.isEmpty()) {
+        complain(problem);
+        return BadRequest;
+    }
+    const QString barcodeName = qs(args.barcode).toLower();
+    if (barcodeName != QStringLiteral("code128") && barcodeName != QStringLiteral("qr")) {
+        complain(QStringLiteral("the barcode must be code128 or qr."));
+        return BadRequest;
+    }
+    const BarcodeKind barcode =
+        barcodeName == QStringLiteral("qr") ? BarcodeKind::Qr : BarcodeKind::Code128;
+
+    ShopCommand shop;
+    if (const int refused = openCurrentYear(shop, folderArg, ShopLock::Mode::Shared, true)) {
+        return refused;
+    }
+    Context& ctx = *shop.ctx;
+    const std::optional<QVector<LabelItem>> items = loadLabelItems(ctx, choice);
+    if (!items) return DataError;
+    if (items->isEmpty()) {
+        complain(QStringLiteral("no active item is chosen; no labels were written."));
+        return NoLabels;
+    }
+    const std::optional<ShopDetails> details = loadShopDetails(ctx);
+    if (!details) return DataError;
+    QString error;
+    const QByteArray pdf = labelsPdf(*items, layout, barcode, details->currency, &error);
+    const QString target = QFileInfo(qs(args.output)).absoluteFilePath();
+    const bool written =
+        !pdf.isEmpty() &&
+        replaceWholeFile(
+            target, [&pdf](QIODevice& out, QString*) { return out.write(pdf) == pdf.size(); },
+            &error);
+    if (!written) {
+        complain(QStringLiteral("the labels were not written: %1").arg(error));
+        return WriteFailed;
+    }
+    say(QStringLiteral("%1 labels are in %2").arg(items->size()).arg(target));
     return Ok;
 }
 
@@ -1303,8 +1398,8 @@ int runImportItems(const std::string& folderArg, const std::string& fileArg,
     return skipBad ? ImportRowsLeftOut : ImportRowsRefused;
 }
 
-// Whether the command draws text (a bill, or a report as PDF), which needs
-// fonts and so a GUI application: "bill" as the command, or "--format pdf"
+// Whether the command draws text (a bill, labels, or a report as PDF), which
+// needs fonts and so a GUI application: "bill" or "labels" as the command, or "--format pdf"
 // or "--format=pdf" anywhere on the command line.
 bool drawsText(int argc, char** argv) {
     bool commandSeen = false;
@@ -1320,7 +1415,7 @@ bool drawsText(int argc, char** argv) {
             ++i;  // its value
         } else if (arg[0] != '-') {
             commandSeen = true;
-            if (arg == "bill") return true;
+            if (arg == "bill" || arg == "labels") return true;
         }
     }
     return false;
@@ -1495,7 +1590,11 @@ int main(int argc, char** argv) {
              {"--email", "The e-mail address"},
              {"--tax-id", "The tax registration number"},
              {"--currency", "The currency symbol written before amounts (a new shop has \u20B9)"},
-             {"--terms", "The bill's terms; paragraphs separated by line breaks"}}) {
+             {"--terms", "The bill's terms; paragraphs separated by line breaks"},
+             {"--upi-id",
+              "The UPI ID (name@handle) customers pay to; bills with a balance due show a UPI "
+              "QR code for it"},
+             {"--upi-name", "The payee name UPI apps show (the shop's name when empty)"}}) {
         shopOptions.emplace_back(
             flag, shop->add_option(flag, shopChanges.texts[flag], help)->type_name("TEXT"));
     }
@@ -1567,6 +1666,41 @@ int main(int argc, char** argv) {
         "codes: 0 the list was written; 5 a data file could not be read; 12 the request was "
         "refused; 13 the list could not be written.");
 
+    auto* labels = cli.add_subcommand(
+        "labels", "Write item labels with barcodes as PDF, as the Item Labels window saves them");
+    LabelArgs labelArgs;
+    labels->add_option("--type", labelArgs.type, "Only the items of this type")
+        ->type_name("Dress|Jewellery");
+    labels->add_option("--codes", labelArgs.codes, "Only the items with these codes (or one code)")
+        ->type_name("FROM-TO");
+    labels->add_option("--since", labelArgs.since, "Only the items added on this day or later")
+        ->type_name("YYYY-MM-DD");
+    labels
+        ->add_option("--layout", labelArgs.layout,
+                     "3x8 or 4x10 labels on A4 sheets, or roll (one label per page); "
+                     "default 3x8")
+        ->type_name("3x8|4x10|roll");
+    labels->add_option("--barcode", labelArgs.barcode, "code128 (the default) or qr")
+        ->type_name("code128|qr");
+    labels->add_option("--top", labelArgs.top, "Sheets: move the labels down by MM (-20 to 20)")
+        ->type_name("MM");
+    labels->add_option("--left", labelArgs.left, "Sheets: move the labels right by MM (-20 to 20)")
+        ->type_name("MM");
+    labels
+        ->add_option("--width", labelArgs.width, "Roll: the label's width (15 to 150; default 50)")
+        ->type_name("MM");
+    labels
+        ->add_option("--height", labelArgs.height,
+                     "Roll: the label's height (15 to 150; default 25)")
+        ->type_name("MM");
+    labels->add_option("-o,--output", labelArgs.output, "The PDF file, written whole or not at all")
+        ->required()
+        ->type_name("FILE.pdf");
+    labels->footer(
+        "The options given choose together; without any, every active item gets a label. "
+        "Exit codes: 0 the labels were written; 5 a data file could not be read; 12 the "
+        "request was refused; 13 the file could not be written; 21 no active item is chosen.");
+
     auto* importCommand = cli.add_subcommand("import", "Add to the catalogue from a file");
     importCommand->require_subcommand(1);
     auto* importItems = importCommand->add_subcommand(
@@ -1599,7 +1733,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         const int code = cli.exit(e);
         // The report's refusals share one exit code, whichever side found them.
-        return code != 0 && report->parsed() ? int(BadRequest) : code;
+        return code != 0 && (report->parsed() || labels->parsed()) ? int(BadRequest) : code;
     }
 
     if (*init) {
@@ -1639,6 +1773,7 @@ int main(int argc, char** argv) {
         return runShop(folder, shopChanges);
     }
     if (*bill) return runBill(folder, billOrder, billFile);
+    if (*labels) return runLabels(folder, labelArgs);
     if (*importItems) {
         return runImportItems(folder, importFile, importPhotos, importDryRun, importSkipBad);
     }

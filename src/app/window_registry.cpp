@@ -5,6 +5,7 @@
 #include "maintenance/general_settings.h"
 #include "maintenance/general_settings_window.h"
 #include "maintenance/new_year_command.h"
+#include "masters/item_labels_window.h"
 #include "masters/item_window.h"
 #include "masters/user_window.h"
 #include "reach/reminder_texts_window.h"
@@ -66,6 +67,9 @@ void registerWindows(MainWindow& main, Context& ctx, Dialogs& dialogs) {
     });
     main.setWindowFactory(kReminderTextsCaption, [&ctx, &dialogs](const QString&) {
         return new ReminderTextsWindow(ctx, dialogs);
+    });
+    main.setWindowFactory(kItemLabelsCaption, [&ctx, &dialogs](const QString&) {
+        return new ItemLabelsWindow(ctx, dialogs);
     });
 }
 

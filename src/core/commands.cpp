@@ -74,6 +74,10 @@ QList<Command> buildCommands() {
          .caption = QStringLiteral("Arrange Windows"),
          .menu = QStringLiteral("Others"),
          .action = A::ArrangeWindows},
+        // A clerk labels new stock as it comes in.
+        {.key = QStringLiteral("Item Labels"),
+         .caption = QStringLiteral("Item Labels"),
+         .menu = QStringLiteral("Others")},
         {.key = QStringLiteral("General Settings"),
          .caption = QStringLiteral("General Settings"),
          .icon = QStringLiteral("general_settings.svg"),

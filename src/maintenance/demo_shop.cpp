@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDate>
 #include <QDir>
 #include <QImage>
 #include <QLinearGradient>
@@ -137,10 +138,11 @@ int fillDemoCatalogue(Database& year, const QString& photosFolder) {
         year.exec(QStringLiteral("INSERT INTO Master (YourProfileID, ID, Type, Code, Name, "
                                  "Rent_Amount, Deposit_Amount, Color, Size, IsPhoto_1, IsPhoto_2, "
                                  "IsActive, Remarks, Status, BookingID, ReturnID, CreatedUserID, "
-                                 "ModUserID) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, '', "
-                                 "'Available', 0, 0, 1, 1)"),
+                                 "ModUserID, CreatedDate) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, "
+                                 "1, '', 'Available', 0, 0, 1, 1, ?)"),
                   {id, type, code, QString::fromUtf8(s.name), s.rent, s.deposit,
-                   QString::fromUtf8(s.colour), QString::fromUtf8(s.size), saved ? 1 : 0});
+                   QString::fromUtf8(s.colour), QString::fromUtf8(s.size), saved ? 1 : 0,
+                   QDate::currentDate()});
         ++count;
     };
     int code = 0;

@@ -48,6 +48,8 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
       m_email(new QLineEdit(m_shop)),
       m_taxId(new QLineEdit(m_shop)),
       m_currency(new QLineEdit(m_shop)),
+      m_upiId(new QLineEdit(m_shop)),
+      m_upiName(new QLineEdit(m_shop)),
       m_terms(linesBox(m_shop, 5)),
       m_logo(new QLabel(m_shop)),
       m_chooseLogo(new QPushButton(QStringLiteral("Choose L&ogo\u2026"), m_shop)),
@@ -69,6 +71,8 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     m_email->setObjectName(shop_fields::Email);
     m_taxId->setObjectName(shop_fields::TaxId);
     m_currency->setObjectName(shop_fields::Currency);
+    m_upiId->setObjectName(shop_fields::UpiId);
+    m_upiName->setObjectName(shop_fields::UpiName);
     m_terms->setObjectName(shop_fields::Terms);
     m_logo->setObjectName(QStringLiteral("imgLogo"));
     m_chooseLogo->setObjectName(shop_fields::Logo);
@@ -79,6 +83,13 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     m_email->setMaxLength(shop_limits::kEmail);
     m_taxId->setMaxLength(shop_limits::kTaxId);
     m_currency->setMaxLength(shop_limits::kCurrency);
+    m_upiId->setMaxLength(shop_limits::kUpiId);
+    m_upiName->setMaxLength(shop_limits::kUpiName);
+    m_upiId->setPlaceholderText(QStringLiteral("name@bank"));
+    m_upiId->setToolTip(
+        QStringLiteral("Where customers pay by UPI: bills with a balance due show a QR code "
+                       "for it. Leave it empty for none."));
+    m_upiName->setToolTip(QStringLiteral("The name UPI apps show; the shop's name when empty."));
 
     m_details->setObjectName(QStringLiteral("fraDetails"));
     m_auto->setObjectName(QStringLiteral("chkIsAutoBackup"));
@@ -127,7 +138,24 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     add(QStringLiteral("&Phones:"), m_phones);
     add(QStringLiteral("E-&mail:"), m_email);
     add(QStringLiteral("Ta&x Reg. No.:"), m_taxId);
-    add(QStringLiteral("C&urrency:"), m_currency);
+    // The currency and the UPI details share a row, so the window keeps its height.
+    {
+        auto* label = new QLabel(QStringLiteral("C&urrency:"), m_shop);
+        label->setBuddy(m_currency);
+        shop->addWidget(label, row, 0, Qt::AlignVCenter | Qt::AlignLeft);
+        auto* line = new QHBoxLayout;
+        line->addWidget(m_currency);
+        line->addSpacing(12);
+        for (const auto& [caption, box] : {std::pair{QStringLiteral("UP&I ID:"), m_upiId},
+                                           std::pair{QStringLiteral("Pa&yee:"), m_upiName}}) {
+            auto* upiLabel = new QLabel(caption, m_shop);
+            upiLabel->setBuddy(box);
+            line->addWidget(upiLabel);
+            line->addWidget(box, 1);
+        }
+        shop->addLayout(line, row, 1);
+        ++row;
+    }
     add(QStringLiteral("Te&rms:"), m_terms, 2);
     auto* logoColumn = new QVBoxLayout;
     logoColumn->addWidget(m_logo, 0, Qt::AlignHCenter);
@@ -179,14 +207,11 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
 
     // The keyboard follows the form: the details, the logo's buttons, the
     // backup, the cleaning days, then Edit/Save and Close/Cancel.
-    const QList<QWidget*> order{m_name,          m_tagline,
-                                m_address,       m_phones,
-                                m_email,         m_taxId,
-                                m_currency,      m_terms,
-                                m_chooseLogo,    m_removeLogo,
-                                m_auto,          m_type,
-                                m_dressCleaning, m_jewelleryCleaning,
-                                m_editSave,      m_closeCancel};
+    const QList<QWidget*> order{m_name,     m_tagline,    m_address,       m_phones,
+                                m_email,    m_taxId,      m_currency,      m_upiId,
+                                m_upiName,  m_terms,      m_chooseLogo,    m_removeLogo,
+                                m_auto,     m_type,       m_dressCleaning, m_jewelleryCleaning,
+                                m_editSave, m_closeCancel};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(m_editSave, &QPushButton::clicked, this, &GeneralSettingsWindow::onEditSave);
@@ -224,6 +249,8 @@ void GeneralSettingsWindow::showStoredValues() {
     m_email->setText(m_stored.email);
     m_taxId->setText(m_stored.taxId);
     m_currency->setText(m_stored.currency);
+    m_upiId->setText(m_stored.upiId);
+    m_upiName->setText(m_stored.upiName);
     m_terms->setPlainText(m_stored.terms);
     m_logoBytes = m_stored.logo;
     showLogo();
@@ -257,6 +284,8 @@ ShopDetails GeneralSettingsWindow::enteredDetails() const {
     d.email = m_email->text();
     d.taxId = m_taxId->text();
     d.currency = m_currency->text();
+    d.upiId = m_upiId->text();
+    d.upiName = m_upiName->text();
     d.terms = m_terms->toPlainText();
     d.logo = m_logoBytes;
     return d;

@@ -41,6 +41,8 @@ class GeneralSettingsWindow : public ChildWindow {
     QLineEdit* txtEmail() const { return m_email; }
     QLineEdit* txtTaxID() const { return m_taxId; }
     QLineEdit* txtCurrency() const { return m_currency; }
+    QLineEdit* txtUpiID() const { return m_upiId; }
+    QLineEdit* txtUpiName() const { return m_upiName; }
     QPlainTextEdit* txtTerms() const { return m_terms; }
     QLabel* imgLogo() const { return m_logo; }
     QPushButton* cmdLogo() const { return m_chooseLogo; }
@@ -74,6 +76,8 @@ class GeneralSettingsWindow : public ChildWindow {
     QLineEdit* m_email;
     QLineEdit* m_taxId;
     QLineEdit* m_currency;
+    QLineEdit* m_upiId;
+    QLineEdit* m_upiName;
     QPlainTextEdit* m_terms;
     QLabel* m_logo;
     QPushButton* m_chooseLogo;

@@ -1,6 +1,7 @@
 #include "maintenance/shop_details.h"
 
 #include "core/context.h"
+#include "core/upi.h"
 #include "store/database.h"
 
 #include <QDateTime>
@@ -48,11 +49,21 @@ ShopDetails defaultShopDetails() {
     return d;
 }
 
+QString upiPayeeName(const ShopDetails& details) {
+    return details.upiName.isEmpty() ? details.name : details.upiName;
+}
+
 ShopDetails readShopDetails(const Database& general, qint64 profileId) {
     if (!general.hasTable(kTable)) return defaultShopDetails();
+    // A file from before the UPI details were kept gets their columns at the
+    // start; until then (kestrano-admin reads it too) it has none.
+    const bool hasUpi =
+        general.columns(kTable).contains(QStringLiteral("UpiID"), Qt::CaseInsensitive);
     const RecordSet rs = general.query(
         QStringLiteral("SELECT ShopName, Tagline, Address, Phones, Email, TaxID, CurrencySymbol, "
-                       "BillTerms, Logo FROM ShopDetails WHERE YourProfileID = ?"),
+                       "BillTerms, Logo, ") +
+            (hasUpi ? QStringLiteral("UpiID, UpiName") : QStringLiteral("NULL, NULL")) +
+            QStringLiteral(" FROM ShopDetails WHERE YourProfileID = ?"),
         {profileId});
     if (rs.isEmpty()) return defaultShopDetails();
     const auto text = [&](int c) { return rs.value(0, c).toString(); };
@@ -66,6 +77,8 @@ ShopDetails readShopDetails(const Database& general, qint64 profileId) {
     d.currency = text(6);
     d.terms = text(7);
     d.logo = rs.value(0, 8).toByteArray();
+    d.upiId = text(9);
+    d.upiName = text(10);
     return d;
 }
 
@@ -75,21 +88,23 @@ void writeShopDetails(Database& general, qint64 profileId, const ShopDetails& de
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // An empty logo is stored as Null, not as a picture of no bytes.
     const QVariant logo = details.logo.isEmpty() ? QVariant() : QVariant(details.logo);
-    const QVariantList values{
-        details.name,  details.tagline,  details.address, details.phones, details.email,
-        details.taxId, details.currency, details.terms,   logo,           userId,
-        now,           profileId};
+    const QVariantList values{details.name,  details.tagline, details.address,  details.phones,
+                              details.email, details.taxId,   details.currency, details.terms,
+                              logo,          details.upiId,   details.upiName,  userId,
+                              now,           profileId};
     Transaction tx(general);
     const qint64 changed = general.exec(
         QStringLiteral("UPDATE ShopDetails SET ShopName = ?, Tagline = ?, Address = ?, "
                        "Phones = ?, Email = ?, TaxID = ?, CurrencySymbol = ?, BillTerms = ?, "
-                       "Logo = ?, ModUserID = ?, ModDate = ? WHERE YourProfileID = ?"),
+                       "Logo = ?, UpiID = ?, UpiName = ?, ModUserID = ?, ModDate = ? "
+                       "WHERE YourProfileID = ?"),
         values);
     if (changed == 0) {
         general.exec(
             QStringLiteral("INSERT INTO ShopDetails (ShopName, Tagline, Address, Phones, Email, "
-                           "TaxID, CurrencySymbol, BillTerms, Logo, ModUserID, ModDate, "
-                           "YourProfileID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           "TaxID, CurrencySymbol, BillTerms, Logo, UpiID, UpiName, ModUserID, "
+                           "ModDate, YourProfileID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?)"),
             values);
     }
     tx.commit();
@@ -104,6 +119,8 @@ CheckResult validateShopDetails(ShopDetails& d) {
     d.taxId = oneLine(d.taxId);
     d.currency = oneLine(d.currency);
     d.terms = lineByLine(d.terms);
+    d.upiId = oneLine(d.upiId);
+    d.upiName = oneLine(d.upiName);
 
     using namespace shop_limits;
     if (d.name.isEmpty())
@@ -131,6 +148,17 @@ CheckResult validateShopDetails(ShopDetails& d) {
     }
     if (d.currency.size() > kCurrency)
         return tooLong(QStringLiteral("Currency Symbol"), kCurrency, shop_fields::Currency);
+    if (d.upiId.size() > kUpiId)
+        return tooLong(QStringLiteral("UPI ID"), kUpiId, shop_fields::UpiId);
+    if (!d.upiId.isEmpty() && !isValidUpiId(d.upiId)) {
+        return CheckFailure{
+            QStringLiteral("Enter the UPI ID as name@handle: letters, digits, '.', '-' or '_' "
+                           "before the @, letters and digits after it. Leave it empty for no "
+                           "UPI code on the bills."),
+            shop_fields::UpiId};
+    }
+    if (d.upiName.size() > kUpiName)
+        return tooLong(QStringLiteral("UPI Payee Name"), kUpiName, shop_fields::UpiName);
     if (d.terms.size() > kTerms)
         return tooLong(QStringLiteral("Terms"), kTerms, shop_fields::Terms);
     // The logo is made into a PNG when it is chosen; anything else here did

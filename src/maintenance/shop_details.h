@@ -25,6 +25,8 @@ struct ShopDetails {
     QString currency;  // the symbol written before amounts
     QString terms;     // the bill's terms; paragraphs separated by "\n"
     QByteArray logo;   // PNG; empty for none
+    QString upiId;     // where customers pay by UPI (name@handle); empty for none
+    QString upiName;   // the payee name UPI apps show; empty for the shop's name
 
     bool operator==(const ShopDetails&) const = default;
 };
@@ -40,6 +42,8 @@ constexpr int kTaxId = 30;
 constexpr int kCurrency = 5;
 constexpr int kTerms = 1000;
 constexpr int kLogoBytes = 512 * 1024;
+constexpr int kUpiId = 60;
+constexpr int kUpiName = 60;
 }  // namespace shop_limits
 
 // Names of the controls a failed check puts the focus into.
@@ -53,6 +57,8 @@ inline const QString TaxId = QStringLiteral("txtTaxID");
 inline const QString Currency = QStringLiteral("txtCurrency");
 inline const QString Terms = QStringLiteral("txtTerms");
 inline const QString Logo = QStringLiteral("cmdLogo");
+inline const QString UpiId = QStringLiteral("txtUpiID");
+inline const QString UpiName = QStringLiteral("txtUpiName");
 }  // namespace shop_fields
 
 inline const QString kDefaultCurrency = QStringLiteral("\u20B9");  // ₹
@@ -60,6 +66,9 @@ inline const QString kDefaultCurrency = QStringLiteral("\u20B9");  // ₹
 // What a new shop starts with, and what a general data file from before the
 // details were kept gives: the bill as it looked then.
 ShopDetails defaultShopDetails();
+
+// The name UPI apps show for the shop: the payee name, else the shop's name.
+QString upiPayeeName(const ShopDetails& details);
 
 // The profile's details; the defaults when the file has none. Throws DbError.
 ShopDetails readShopDetails(const Database& general, qint64 profileId);

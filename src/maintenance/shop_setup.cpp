@@ -200,14 +200,14 @@ ShopCheck checkShop(const QString& folder, const QString& password) {
             result.lines << label + QStringLiteral(": every table and column is present");
         } else {
             // Missing year columns, the year's table of numbers given and the
-            // general file's shop details are added at the next start; any
-            // other missing table or general column is not.
+            // general file's later tables and columns are added at the next
+            // start; any other missing table or general column is not.
             const bool isGeneral = &tables == &generalTables();
             const bool tablesMissing =
                 std::any_of(missing.cbegin(), missing.cend(), [isGeneral](const QString& m) {
                     if (isGeneral) {
-                        return !m.endsWith(QStringLiteral(" (table)")) ||
-                               !isAddedToGeneralFile(m.chopped(8));
+                        return !isAddedToGeneralFile(
+                            m.endsWith(QStringLiteral(" (table)")) ? m.chopped(8) : m);
                     }
                     return m.endsWith(QStringLiteral("(table)")) &&
                            m != QStringLiteral("IdSequence (table)") &&

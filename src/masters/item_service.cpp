@@ -185,13 +185,13 @@ SaveResult ItemService::SaveFields(ItemEntry& entry, bool isNew) {
             sql = QStringLiteral(
                 "INSERT INTO Master (YourProfileID, ID, Type, Code, Name, Rent_Amount, "
                 "Deposit_Amount, Color, Size, IsPhoto_1, IsPhoto_2, IsActive, Remarks, "
-                "CreatedUserID, ModUserID, ModDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?, ?, ?)");
+                "CreatedUserID, ModUserID, ModDate, CreatedDate) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             db.exec(sql, {m_ctx.CurrentProfileID, id, m_itemType, entry.code, entry.name,
                           entry.rentAmount, entry.depositAmount, entry.color, entry.size,
                           entry.photo1.flagToSave() ? 1 : 0, entry.photo2.flagToSave() ? 1 : 0,
                           entry.isActive ? 1 : 0, entry.remarks, m_ctx.CurrentUserID,
-                          m_ctx.CurrentUserID, date});
+                          m_ctx.CurrentUserID, date, date});
         } else {
             sql = QStringLiteral(
                 "UPDATE Master SET Code = ?, Name = ?, Rent_Amount = ?, Deposit_Amount = ?, "

@@ -142,6 +142,10 @@ ItemWindow::ItemWindow(Context& ctx, Dialogs& dialogs, const QString& formName, 
 
     connect(m_list->searchButton(), &QToolButton::clicked, this, &ItemWindow::Fill_List);
     connect(m_list->searchBox(), &QLineEdit::returnPressed, this, &ItemWindow::Fill_List);
+    // The next label scanned, or code typed, replaces the one searched for
+    // instead of running on from it.
+    connect(m_list->searchBox(), &QLineEdit::returnPressed, m_list->searchBox(),
+            &QLineEdit::selectAll);
     connect(m_list->searchBox(), &QLineEdit::textChanged, this, [this] {
         ClearEntry();
         SetViewingState();

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/money.h"
+#include "core/upi.h"
 #include "core/years.h"
 #include "maintenance/shop_details.h"
 #include "rental/order_service.h"
@@ -32,6 +33,7 @@ const QString kResourcePath = QStringLiteral(":/kestrano/rental/Register_Bill.ht
 const QByteArray kFormerDefaults[] = {
     QByteArrayLiteral("75ff8dbe7e430cdfbc61da683f1c1897dfa21a51c5efc375d4b001993a049f35"),
     QByteArrayLiteral("788a36bf1c346fc81bed21e067aae2bd2f47e9eef8d76ecdadb2d38c408d059a"),
+    QByteArrayLiteral("d8c74fe11fb436c1fd97f225ebfa8ad50c0466d0b7366e4c6e348f39a4b7671a"),
 };
 const QString kDateFormat = QStringLiteral("dd-MM-yyyy");
 // Where the operator is sent when the template is gone.
@@ -179,6 +181,12 @@ mustache::data billData(const Context& ctx, const ShopDetails& shop, const Order
     setAmount(data, "total_discount", totals.discount, currency);
     setAmount(data, "total_received", totals.received, currency);
     setAmount(data, "total_balance", totals.balance, currency);
+    const QString upi = billUpiLink(shop, order.id, totals.balance);
+    if (!upi.isEmpty()) {
+        data.set("upi_link", utf8(upi));
+        data.set("upi_id", utf8(shop.upiId));
+        data.set("upi_name", utf8(upiPayeeName(shop)));
+    }
     return data;
 }
 
@@ -189,6 +197,13 @@ BillResult failed(const QString& text) {
 }
 
 }  // namespace
+
+QString billUpiLink(const ShopDetails& shop, qint64 orderNumber, qint64 balanceDue) {
+    if (shop.upiId.isEmpty() || balanceDue <= 0) return {};
+    // Amounts are kept in whole rupees.
+    return upiPayLink(shop.upiId, upiPayeeName(shop), balanceDue * 100,
+                      QStringLiteral("Order No. ") + QString::number(orderNumber));
+}
 
 QString billTemplatePath(const QString& shopFolder) {
     return QDir(shopFolder).filePath(kBillTemplateName);

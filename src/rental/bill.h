@@ -25,6 +25,13 @@ QByteArray defaultBillTemplate();
 // template is kept unless `replace`; false with the reason in `error`.
 bool writeDefaultBillTemplate(const QString& shopFolder, bool replace, QString* error = nullptr);
 
+struct ShopDetails;
+
+// The UPI link the bill's QR code carries: the balance due paid to the
+// shop's UPI ID, the order named in the note. Empty when the shop has no UPI
+// ID or nothing is due.
+QString billUpiLink(const ShopDetails& shop, qint64 orderNumber, qint64 balanceDue);
+
 // A filled bill, or the message that says why there is none.
 struct BillResult {
     QString html;

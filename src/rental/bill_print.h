@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QPageLayout>
 #include <QString>
 
@@ -17,6 +18,10 @@ QPageLayout billPageLayout();
 // Lays the bill out on a page device, the same way for the preview, a printer
 // and a PDF file.
 void paintBill(const QString& html, QPagedPaintDevice& device);
+
+// The first page of the bill as a picture at `dpi`, laid out as for paper:
+// what a scanner or a screen sees of it.
+QImage billPageImage(const QString& html, int dpi);
 
 // The bill as PDF bytes; empty when nothing could be drawn.
 QByteArray billPdf(const QString& html, const QString& title);

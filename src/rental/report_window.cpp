@@ -5,6 +5,7 @@
 #include "rental/bill.h"
 #include "rental/bill_print.h"
 #include "shell/main_window.h"
+#include "shell/save_path.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,17 +138,9 @@ bool ReportWindow::savePdf(const QString& path) {
 
 void ReportWindow::saveAsPdf() {
     const QString folder = m_ctx.folder(QStringLiteral("Reports"));
-    QString path = m_dialogs.saveFile(kPdfTitle, folder, proposedPdfName(), kPdfFilter);
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
-    // The file dialog leaves the question of an existing file to its caller.
-    if (QFileInfo::exists(path) &&
-        !m_dialogs.ask(
-            QDir::toNativeSeparators(path) + QStringLiteral(" already exists. Replace it?"),
-            true)) {
-        return;
-    }
-    savePdf(path);
+    const QString path = askSavePath(m_dialogs, kPdfTitle, folder, proposedPdfName(), kPdfFilter,
+                                     QStringLiteral("pdf"));
+    if (!path.isEmpty()) savePdf(path);
 }
 
 void openBill(MainWindow& main, Context& ctx, Dialogs& dialogs, qint64 orderId) {

@@ -4,6 +4,7 @@
 #include "masters/photo_cells.h"
 #include "shell/grid.h"
 #include "shell/inputs.h"
+#include "shell/keyboard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,6 +90,12 @@ AllItemsWindow::AllItemsWindow(Context& ctx, Dialogs& dialogs, QWidget* parent)
     connect(m_type, &ListCombo::selectionChanged, this, &AllItemsWindow::clearList);
     connect(m_showImages, &QCheckBox::clicked, this, &AllItemsWindow::clearList);
     connect(m_code, &NumberBox::valueChanged, this, &AllItemsWindow::Jump);
+    // Enter leaves the focus in the code box, the code selected: label after
+    // label scanned (or code after code typed) each marks its own row.
+    EntryKeys::keepEnter(m_code);
+    connect(m_code, &NumberBox::keyPressed, this, [this](QChar ch) {
+        if (ch == u'\r') m_code->selectAll();
+    });
     connect(m_jump, &QPushButton::clicked, this, &AllItemsWindow::Jump);
     connect(&g, &Grid::buttonClicked, this, [this](int c, int row) {
         if (c == col(kPic)) viewPhoto(row);

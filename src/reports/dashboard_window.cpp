@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/dialogs.h"
 #include "reports/report_grid_window.h"
+#include "shell/save_path.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -387,9 +388,10 @@ QString DashboardWindow::proposedFileName() const {
 }
 
 void DashboardWindow::savePng() {
-    const QString path =
-        askSavePath(m_ctx, m_dialogs, QStringLiteral("Save the chart as PNG"), proposedFileName(),
-                    QStringLiteral("PNG Pictures (*.png)"), QStringLiteral("png"));
+    const QString path = askSavePath(m_dialogs, QStringLiteral("Save the chart as PNG"),
+                                     m_ctx.folder(QStringLiteral("Reports")),
+                                     proposedFileName() + QStringLiteral(".png"),
+                                     QStringLiteral("PNG Pictures (*.png)"), QStringLiteral("png"));
     if (path.isEmpty()) return;
     QString error;
     if (!writePng(m_views[m_pages->currentIndex()], path, &error)) {
@@ -399,9 +401,10 @@ void DashboardWindow::savePng() {
 }
 
 void DashboardWindow::savePdf() {
-    const QString path =
-        askSavePath(m_ctx, m_dialogs, QStringLiteral("Save the chart as PDF"), proposedFileName(),
-                    QStringLiteral("PDF Files (*.pdf)"), QStringLiteral("pdf"));
+    const QString path = askSavePath(m_dialogs, QStringLiteral("Save the chart as PDF"),
+                                     m_ctx.folder(QStringLiteral("Reports")),
+                                     proposedFileName() + QStringLiteral(".pdf"),
+                                     QStringLiteral("PDF Files (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) return;
     QChartView* view = m_views[m_pages->currentIndex()];
     QString error;

@@ -176,10 +176,13 @@ ItemHistoryWindow::ItemHistoryWindow(Context& ctx, Dialogs& dialogs, QWidget* pa
     addItemCalendarKey(
         m_ctx, this, [this] { return m_itemId; },
         [this] { return QStringLiteral("Code %1").arg(m_code->text()); });
-    // Enter in the code box presses Show, the window's default button.
+    // Enter in the code box presses Show, the window's default button; the
+    // next label scanned, or code typed, then replaces the code shown.
     EntryKeys::keepEnter(m_code);
     connect(m_code, &NumberBox::keyPressed, this, [this](QChar ch) {
-        if (ch == u'\r' && cmdShow()->isEnabled()) cmdShow()->click();
+        if (ch != u'\r') return;
+        if (cmdShow()->isEnabled()) cmdShow()->click();
+        m_code->selectAll();
     });
     connect(m_code, &NumberBox::valueChanged, this, [this] {
         clearGrid();

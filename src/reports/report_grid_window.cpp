@@ -6,6 +6,7 @@
 #include "reports/report_export.h"
 #include "reports/report_print.h"
 #include "shell/grid.h"
+#include "shell/save_path.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -62,21 +63,6 @@ const ReportCell& cellOf(const ReportRow& row, int col) {
 }
 
 }  // namespace
-
-QString askSavePath(Context& ctx, Dialogs& dialogs, const QString& title,
-                    const QString& proposedName, const QString& filter, const QString& suffix) {
-    QString path = dialogs.saveFile(title, ctx.folder(QStringLiteral("Reports")),
-                                    proposedName + u'.' + suffix, filter);
-    if (path.isEmpty()) return {};
-    if (QFileInfo(path).suffix().isEmpty()) path += u'.' + suffix;
-    // The file dialog leaves the question of an existing file to its caller.
-    if (QFileInfo::exists(path) &&
-        !dialogs.ask(QDir::toNativeSeparators(path) + QStringLiteral(" already exists. Replace it?"),
-                     true)) {
-        return {};
-    }
-    return path;
-}
 
 ReportGridWindow::ReportGridWindow(Context& ctx, Dialogs& dialogs, const QString& windowName,
                                    const QString& caption, QWidget* parent)
@@ -436,9 +422,10 @@ void ReportGridWindow::exportFile(FileKind kind) {
     const Kind& k = kinds[int(kind)];
     const QVector<ReportTable> blocks = exportBlocks();
     if (blocks.isEmpty()) return;
-    const QString path =
-        askSavePath(m_ctx, m_dialogs, QString::fromLatin1(k.title), proposedFileName(),
-                    QString::fromLatin1(k.filter), QString::fromLatin1(k.suffix));
+    const QString suffix = QString::fromLatin1(k.suffix);
+    const QString path = askSavePath(
+        m_dialogs, QString::fromLatin1(k.title), m_ctx.folder(QStringLiteral("Reports")),
+        proposedFileName() + u'.' + suffix, QString::fromLatin1(k.filter), suffix);
     if (path.isEmpty()) return;
     QString error;
     bool written = false;

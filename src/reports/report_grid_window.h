@@ -14,13 +14,6 @@ namespace kestrano {
 
 class Grid;
 
-// Asks where to save a file, offering the shop's Reports folder and the
-// proposed name with the suffix, then whether to replace a file that exists;
-// empty when the operator cancels or keeps that file. A name typed without a
-// suffix gets it.
-QString askSavePath(Context& ctx, Dialogs& dialogs, const QString& title,
-                    const QString& proposedName, const QString& filter, const QString& suffix);
-
 // The frame the report windows and the alerts list share: a window on a grey
 // ground, filters over one read-only grid, a Show and a Close button (Esc).
 // It opens at the size its columns need and may be resized or maximised, the

@@ -11,12 +11,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrano {
 
 namespace {
 
-enum class Fill { Zero, False, OrderDate, BookingDate, ReturnDate };
+enum class Fill { Zero, False, OrderDate, BookingDate, ReturnDate, Null };
 
 struct Step {
     const char* table;
@@ -44,17 +45,33 @@ constexpr Step kSteps[] = {
     {"Dress_OBR_Details", "Carried_Earnings", Fill::Zero},
     // Rows saved before cleaning days were kept needed none.
     {"Dress_OBR_Details", "CleaningDays", Fill::Zero},
+    // The day an item was added, for its labels. Nobody knows it for the
+    // items kept before: they count as added before any day asked for.
+    {"Master", "CreatedDate", Fill::Null},
 };
 
 // Tables that earlier general data files lack, in the order they are added.
 // A new table changes no stored row, so the file is not copied aside first.
 constexpr const char* kGeneralTables[] = {"ShopDetails", "ReminderSettings", "ItemTypeSettings"};
 
+// Columns that earlier general data files lack, added empty: like a new
+// table, they change no stored value.
+struct GeneralColumn {
+    const char* table;
+    const char* column;
+};
+constexpr GeneralColumn kGeneralColumns[] = {
+    // Where customers pay by UPI, for the code on the bill.
+    {"ShopDetails", "UpiID"},
+    {"ShopDetails", "UpiName"},
+};
+
 // Tables that earlier year files lack; like the general ones, added empty.
 constexpr const char* kYearTables[] = {"Reminder_Sent"};
 
-ColumnDef definitionOf(const QString& table, const QString& column) {
-    for (const TableDef& t : yearTables()) {
+ColumnDef definitionOf(const QString& table, const QString& column,
+                       const std::vector<TableDef>& tables = yearTables()) {
+    for (const TableDef& t : tables) {
         if (t.name != table) continue;
         for (const ColumnDef& c : t.columns) {
             if (c.name == column) return c;
@@ -90,6 +107,8 @@ QString fillStatement(const Step& step) {
         case Fill::ReturnDate:
             return copyParentDate(column, QStringLiteral("Dress_Return"),
                                   QStringLiteral("ReturnID"));
+        case Fill::Null:
+            return {};
     }
     Q_UNREACHABLE();
 }
@@ -129,8 +148,14 @@ bool addsEarnings(const Step& step) {
 }  // namespace
 
 bool isAddedToGeneralFile(const QString& table) {
-    return std::any_of(std::begin(kGeneralTables), std::end(kGeneralTables),
-                       [&](const char* name) { return table == QLatin1String(name); });
+    if (std::any_of(std::begin(kGeneralTables), std::end(kGeneralTables),
+                    [&](const char* name) { return table == QLatin1String(name); })) {
+        return true;
+    }
+    return std::any_of(
+        std::begin(kGeneralColumns), std::end(kGeneralColumns), [&](const GeneralColumn& c) {
+            return table == QLatin1String(c.table) + QLatin1Char('.') + QLatin1String(c.column);
+        });
 }
 
 QString copyAsideBeforeUpdate(Context& ctx, const QString& dataFile) {
@@ -156,11 +181,25 @@ void updateGeneralDataFile(Database& general) {
             if (t.name == QLatin1String(name) && !general.hasTable(t.name)) pending.push_back(&t);
         }
     }
-    if (pending.empty()) return;
+    // A table made now has every column already.
+    std::vector<std::pair<QString, ColumnDef>> columns;
+    for (const GeneralColumn& c : kGeneralColumns) {
+        const QString table = QString::fromLatin1(c.table);
+        const QString column = QString::fromLatin1(c.column);
+        if (general.hasTable(table) &&
+            !general.columns(table).contains(column, Qt::CaseInsensitive)) {
+            columns.emplace_back(table, definitionOf(table, column, generalTables()));
+        }
+    }
+    if (pending.empty() && columns.empty()) return;
     Transaction tx(general);
     for (const TableDef* t : pending) {
         general.exec(createTableStatement(*t, general.dialect()));
         for (const QString& index : t->indexes) general.exec(index);
+    }
+    for (const auto& [table, def] : columns) {
+        general.exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") +
+                     def.name + QLatin1Char(' ') + columnTypeClause(def, general.dialect()));
     }
     tx.commit();
 }
@@ -198,7 +237,7 @@ void updateYearDataFile(Context& ctx, const QString& dataFile) {
                         def.name + QLatin1Char(' ') + columnTypeClause(def, db.dialect());
             db.exec(statement);
             statement = fillStatement(*step);
-            db.exec(statement);
+            if (!statement.isEmpty()) db.exec(statement);
         }
         // Added columns of money hold what the rows say, not zeros that would
         // leave the year's reports without its earnings.

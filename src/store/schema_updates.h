@@ -23,14 +23,15 @@ bool Update_Database_Changes(Context& ctx);
 // nothing of the file changed.
 void updateYearDataFile(Context& ctx, const QString& dataFile);
 
-// Adds the tables that a general data file from an earlier version lacks, in
-// their order, in one transaction; does nothing to a file that has them all.
-// Throws DbError, with nothing changed.
+// Adds the tables and then the columns that a general data file from an
+// earlier version lacks, in their order, in one transaction; does nothing to
+// a file that has them all. Throws DbError, with nothing changed.
 void updateGeneralDataFile(Database& general);
 
-// Whether a general data file that lacks the table gets it at the start
-// (updateGeneralDataFile), so that its absence is no fault of the file.
-bool isAddedToGeneralFile(const QString& table);
+// Whether a general data file that lacks the table ("ShopDetails") or the
+// column ("ShopDetails.UpiID") gets it at the start (updateGeneralDataFile),
+// so that its absence is no fault of the file.
+bool isAddedToGeneralFile(const QString& tableOrColumn);
 
 // The copy made before the columns change: Backup/<file>_BeforeUpdate_<when>.KBK.
 QString copyAsideBeforeUpdate(Context& ctx, const QString& dataFile);

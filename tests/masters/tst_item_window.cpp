@@ -428,6 +428,24 @@ class TestItemWindow : public QObject {
         QCOMPARE(w.sprName()->rowCount(), 3);
     }
 
+    // A barcode scanner types a label's digits at once and then Enter: the
+    // search finds the item as typed digits do.
+    void aScannedLabelSearchesLikeTypedDigits() {
+        addItem(1, QStringLiteral("Dress"), 12, QStringLiteral("Saree"));
+        addItem(2, QStringLiteral("Dress"), 120, QStringLiteral("Red gown"));
+        ItemWindow& w = window(QStringLiteral("Dress"));
+        w.txtSearch_Name()->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("120"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.sprName()->rowCount(), 1);
+        QCOMPARE(w.sprName()->text(2, 1), QStringLiteral("120"));
+        // The next label scanned replaces the one searched for.
+        QCOMPARE(QApplication::focusWidget(), w.txtSearch_Name());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.sprName()->text(2, 1), QStringLiteral("12"));
+    }
+
     void closingDuringAnEditIsRefused() {
         ItemWindow& w = window(QStringLiteral("Dress"));
         QTest::mouseClick(w.cmdNewSave(), Qt::LeftButton);

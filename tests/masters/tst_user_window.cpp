@@ -387,6 +387,44 @@ class TestUserWindow : public QObject {
         QCOMPARE(readShopDetails(ctx().generalDb(), 1), before);
     }
 
+    // The UPI details follow the currency from the keyboard; a UPI ID that
+    // is not name@handle is refused with the focus on it, and a good one is
+    // stored with the payee name.
+    void upiDetailsAreTypedCheckedAndSaved() {
+        auto w = open<GeneralSettingsWindow>();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(w->isEditing());
+        QTest::keyClick(w.get(), Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w->txtCurrency());
+        QTest::keyClick(w->txtCurrency(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->txtUpiID());
+        QTest::keyClicks(w->txtUpiID(), QStringLiteral("lakshmi rentals@okaxis"));
+        QTest::keyClick(w->txtUpiID(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->txtUpiName());
+        QTest::keyClicks(w->txtUpiName(), QStringLiteral("Lakshmi Bridal"));
+        m_dialogs.failure(
+            QStringLiteral("Enter the UPI ID as name@handle: letters, digits, '.', '-' or '_' "
+                           "before the @, letters and digits after it. Leave it empty for no "
+                           "UPI code on the bills."));
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), w->txtUpiID());
+        QVERIFY(w->isEditing());
+        QCOMPARE(readShopDetails(ctx().generalDb(), 1), defaultShopDetails());
+
+        QTest::keyClick(w->txtUpiID(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtUpiID(), QStringLiteral("lakshmi.rentals@okaxis"));
+        m_dialogs.yes();
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!w->isVisible());
+        const ShopDetails stored = readShopDetails(ctx().generalDb(), 1);
+        QCOMPARE(stored.upiId, QStringLiteral("lakshmi.rentals@okaxis"));
+        QCOMPARE(stored.upiName, QStringLiteral("Lakshmi Bridal"));
+
+        auto again = open<GeneralSettingsWindow>();
+        QCOMPARE(again->txtUpiID()->text(), QStringLiteral("lakshmi.rentals@okaxis"));
+        QCOMPARE(again->txtUpiName()->text(), QStringLiteral("Lakshmi Bridal"));
+    }
+
     // The cleaning days are typed from the keyboard: Alt and the label's
     // letter reach a box, Enter moves on to the next; Save stores them and
     // the window shows them when it opens again.

@@ -318,6 +318,29 @@ class TestOrderWindow : public QObject {
 
     // Tab goes the same way as Enter through the items, and back with
     // Shift+Tab.
+    // A barcode scanner types a label's digits at once and then Enter, into
+    // the code cell with its list open or shut: the row takes the item and
+    // moves on to the booking date, as typed digits do.
+    void aScannedLabelFillsTheCodeCell_data() {
+        QTest::addColumn<bool>("listShut");
+        QTest::newRow("list open") << false;
+        QTest::newRow("list shut") << true;
+    }
+    void aScannedLabelFillsTheCodeCell() {
+        QFETCH(bool, listShut);
+        addItem(1, QStringLiteral("Dress"), 3, true);
+        addItem(2, QStringLiteral("Jewellery"), 5002);
+        OrderWindow& w = window();
+        press(w.cmdNewSave());
+        QCOMPARE(grid()->activeCol(), Code);
+        if (listShut) closeList();
+        QTest::keyClicks(focus(), QStringLiteral("5002"));
+        QTest::keyClick(focus(), Qt::Key_Return);
+        QCOMPARE(grid()->text(ItemID, 1), QStringLiteral("2"));
+        QCOMPARE(grid()->activeCol(), BookingDate);
+        QVERIFY(m_dialogs.shown.isEmpty());
+    }
+
     void tabFollowsTheItems() {
         addItem(1, QStringLiteral("Dress"), 3);
         OrderWindow& w = window();

@@ -244,6 +244,41 @@ class TestItemReportWindows : public QObject {
         calendar->close();
     }
 
+    // A barcode scanner types a label's digits at once and then Enter: Item
+    // History shows the item, All Items marks its row, as typed digits do.
+    void aScannedLabelWorksLikeTypedDigits() {
+        ItemHistoryWindow& h = history();
+        QCOMPARE(QApplication::focusWidget(), h.txtDress_Code());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5001"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(h.itemId(), itemHistory(ctx(), 5001).itemId);
+        QVERIFY(m_dialogs.shown.isEmpty());
+        // Label after label: each scan shows its item.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("120"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(h.itemId(), itemHistory(ctx(), 120).itemId);
+        QVERIFY(m_dialogs.shown.isEmpty());
+
+        AllItemsWindow& w = items();
+        m_dialogs.information(QStringLiteral("Completed."));
+        QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
+        Grid* g = w.sprDress();
+        w.txtDress_Code()->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("120"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const int row120 = g->searchColumn(col(all_items::kCode), 0, QStringLiteral("120"));
+        QVERIFY(row120 > 0);
+        QVERIFY(rowIs(*g, row120, kCyan));
+        QVERIFY(allCellsAre(*g, kWhite, row120));
+        QCOMPARE(g->activeRow(), row120);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5001"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const int row5001 = g->searchColumn(col(all_items::kCode), 0, QStringLiteral("5001"));
+        QVERIFY(row5001 > 0);
+        QVERIFY(rowIs(*g, row5001, kCyan));
+        QVERIFY(allCellsAre(*g, kWhite, row5001));
+    }
+
     // The export buttons write what the windows show: the item's three blocks,
     // and the items with their total, the same files as the command line's.
     void exportsWhatTheWindowsShow() {

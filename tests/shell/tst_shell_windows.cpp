@@ -436,14 +436,17 @@ class TestShellWindows : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QStringList>("others");
-        QTest::newRow("administrator")
-            << QStringLiteral("admin") << TestShop::kAdminPassword
-            << QStringList{
-                   QStringLiteral("Arrange Windows"), QStringLiteral("General Settings"),
-                   QStringLiteral("Reminder Texts"),  QStringLiteral("User"),
-                   QStringLiteral("Backup"),          QStringLiteral("New Financial Year\u2026")};
+        QTest::newRow("administrator") << QStringLiteral("admin") << TestShop::kAdminPassword
+                                       << QStringList{QStringLiteral("Arrange Windows"),
+                                                      QStringLiteral("Item Labels"),
+                                                      QStringLiteral("General Settings"),
+                                                      QStringLiteral("Reminder Texts"),
+                                                      QStringLiteral("User"),
+                                                      QStringLiteral("Backup"),
+                                                      QStringLiteral("New Financial Year\u2026")};
         QTest::newRow("staff") << QStringLiteral("Staff") << QStringLiteral("counter")
                                << QStringList{QStringLiteral("Arrange Windows"),
+                                              QStringLiteral("Item Labels"),
                                               QStringLiteral("Backup")};
     }
     // What the log-in allows is all the Others menu shows.

@@ -31,6 +31,7 @@ const QStringList kLaterColumns = {
     QStringLiteral("Dress_Order.IsPhoto"),
     QStringLiteral("Dress_Order.Total_Rent_Discount"),
     QStringLiteral("Dress_OBR_Details.Rent_Discount"),
+    QStringLiteral("Master.CreatedDate"),
 };
 
 // Replaces the shop's year file by one of the older layout, with a few rows.
@@ -172,6 +173,10 @@ class TestSchemaUpdates : public QObject {
         QCOMPARE(statuses,
                  (QStringList{QStringLiteral("Available"), QStringLiteral("Available"), QString(),
                               QStringLiteral("Booked"), QStringLiteral("Available")}));
+        // Nobody knows when the items kept before were added.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Master WHERE CreatedDate IS NULL"))
+                     .toInt(),
+                 5);
 
         // The copy taken before the change is the older file, readable with the password.
         const QStringList copies = backups(shop);
