@@ -53,6 +53,9 @@ QChart* newChart(const QString& title) {
     chart->setTitleFont(font);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // Axis and bar figures grouped as the shop reads rupees: 1,50,00,000.
+    chart->setLocale(QLocale(QLocale::English, QLocale::India));
+    chart->setLocalizeNumbers(true);
     return chart;
 }
 
@@ -69,7 +72,8 @@ QValueAxis* valueAxis(const QString& title, double low, double high) {
     return axis;
 }
 
-QString rupees(qint64 amount) {
+// With Indian digit grouping: 12,15,22,750.
+QString grouped(qint64 amount) {
     return QLocale(QLocale::English, QLocale::India).toString(amount);
 }
 
@@ -292,7 +296,7 @@ void DashboardWindow::drawMonths() {
     const double bottom = low.isEmpty() ? 0 : *std::min_element(low.cbegin(), low.cend());
     const MoneySums total = m_figures.total();
     QValueAxis* y = valueAxis(QStringLiteral("Rupees (year: %1)")
-                                  .arg(rupees(earnings ? total.earnings : total.received())),
+                                  .arg(grouped(earnings ? total.earnings : total.received())),
                               bottom, top);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
@@ -350,8 +354,8 @@ void DashboardWindow::drawItems() {
 void DashboardWindow::drawWeekdays() {
     qint64 total = 0;
     for (qint64 n : m_figures.ordersByWeekday) total += n;
-    auto* chart = newChart(
-        QStringLiteral("Orders taken by weekday, %1 (%2 orders)").arg(m_ctx.YearLabel).arg(total));
+    auto* chart = newChart(QStringLiteral("Orders taken by weekday, %1 (%2 orders)")
+                               .arg(m_ctx.YearLabel, grouped(total)));
     chart->legend()->hide();
     auto* series = new QBarSeries;
     auto* set = new QBarSet(QStringLiteral("Orders"));
