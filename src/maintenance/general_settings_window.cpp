@@ -138,22 +138,22 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     add(QStringLiteral("&Phones:"), m_phones);
     add(QStringLiteral("E-&mail:"), m_email);
     add(QStringLiteral("Ta&x Reg. No.:"), m_taxId);
-    // The currency and the UPI details share a row, so the window keeps its height.
+    add(QStringLiteral("C&urrency:"), m_currency);
+    // The logo column runs beside the rows above; the UPI details and the
+    // terms take the whole width below it.
+    const int logoRows = row;
     {
-        auto* label = new QLabel(QStringLiteral("C&urrency:"), m_shop);
-        label->setBuddy(m_currency);
+        auto* label = new QLabel(QStringLiteral("UP&I ID:"), m_shop);
+        label->setBuddy(m_upiId);
         shop->addWidget(label, row, 0, Qt::AlignVCenter | Qt::AlignLeft);
         auto* line = new QHBoxLayout;
-        line->addWidget(m_currency);
+        line->addWidget(m_upiId, 1);
         line->addSpacing(12);
-        for (const auto& [caption, box] : {std::pair{QStringLiteral("UP&I ID:"), m_upiId},
-                                           std::pair{QStringLiteral("Pa&yee:"), m_upiName}}) {
-            auto* upiLabel = new QLabel(caption, m_shop);
-            upiLabel->setBuddy(box);
-            line->addWidget(upiLabel);
-            line->addWidget(box, 1);
-        }
-        shop->addLayout(line, row, 1);
+        auto* payee = new QLabel(QStringLiteral("Pa&yee:"), m_shop);
+        payee->setBuddy(m_upiName);
+        line->addWidget(payee);
+        line->addWidget(m_upiName, 1);
+        shop->addLayout(line, row, 1, 1, 2);
         ++row;
     }
     add(QStringLiteral("Te&rms:"), m_terms, 2);
@@ -162,7 +162,7 @@ GeneralSettingsWindow::GeneralSettingsWindow(Context& ctx, Dialogs& dialogs, QWi
     logoColumn->addWidget(m_chooseLogo);
     logoColumn->addWidget(m_removeLogo);
     logoColumn->addStretch();
-    shop->addLayout(logoColumn, 0, 2, row - 1, 1);
+    shop->addLayout(logoColumn, 0, 2, logoRows, 1);
     shop->setColumnMinimumWidth(1, em * 26);
     shop->setColumnStretch(1, 1);
 
