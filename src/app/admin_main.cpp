@@ -1232,11 +1232,7 @@ int runBill(const std::string& folderArg, qint64 order, const std::string& fileA
     const QByteArray pdf = billPdf(bill.html, billTitle(bill.orderNumber));
     const QString target = QFileInfo(qs(fileArg)).absoluteFilePath();
     QString error;
-    const bool written =
-        !pdf.isEmpty() &&
-        replaceWholeFile(
-            target, [&pdf](QIODevice& out, QString*) { return out.write(pdf) == pdf.size(); },
-            &error);
+    const bool written = !pdf.isEmpty() && writeWholeFile(target, pdf, &error);
     if (!written) {
         complain(QStringLiteral("the bill was not written: %1")
                      .arg(error.isEmpty() ? QStringLiteral("it could not be drawn.") : error));
@@ -1321,11 +1317,7 @@ int runLabels(const std::string& folderArg, const LabelArgs& args) {
     QString error;
     const QByteArray pdf = labelsPdf(*items, layout, barcode, details->currency, &error);
     const QString target = QFileInfo(qs(args.output)).absoluteFilePath();
-    const bool written =
-        !pdf.isEmpty() &&
-        replaceWholeFile(
-            target, [&pdf](QIODevice& out, QString*) { return out.write(pdf) == pdf.size(); },
-            &error);
+    const bool written = !pdf.isEmpty() && writeWholeFile(target, pdf, &error);
     if (!written) {
         complain(QStringLiteral("the labels were not written: %1").arg(error));
         return WriteFailed;

@@ -310,11 +310,7 @@ void ItemLabelsWindow::saveAsPdf() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         const QByteArray pdf = labelsPdf(*items, r->layout, r->barcode, currency(), &error);
-        written =
-            !pdf.isEmpty() &&
-            replaceWholeFile(
-                path, [&pdf](QIODevice& out, QString*) { return out.write(pdf) == pdf.size(); },
-                &error);
+        written = !pdf.isEmpty() && writeWholeFile(path, pdf, &error);
     }
     const QString shown = QDir::toNativeSeparators(path);
     if (!written) {

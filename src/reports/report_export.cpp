@@ -45,10 +45,15 @@ bool replaceWholeFile(const QString& path,
     return true;
 }
 
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
+    return replaceWholeFile(
+        path, [&bytes](QIODevice& out, QString*) { return out.write(bytes) == bytes.size(); },
+        error);
+}
+
 bool writeCsvFile(const QString& path, const QVector<ReportTable>& blocks, QString* error) {
     const QByteArray bytes = toCsv(blocks).toUtf8();
-    return replaceWholeFile(
-        path, [&](QIODevice& out, QString*) { return out.write(bytes) == bytes.size(); }, error);
+    return writeWholeFile(path, bytes, error);
 }
 
 namespace {

@@ -20,6 +20,9 @@ bool replaceWholeFile(const QString& path,
                       const std::function<bool(QIODevice& out, QString* why)>& fill,
                       QString* error);
 
+// The bytes as the whole file, replaced as replaceWholeFile replaces it.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error);
+
 // One table: its CSV. Several: each block as its title line, its captions and
 // its rows, the blocks separated by an empty line.
 QString toCsv(const QVector<ReportTable>& blocks);
